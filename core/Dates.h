@@ -1,0 +1,78 @@
+// Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace knot {
+
+// A month (1..12) and day of month, without a year.
+struct MonthDay {
+    int month = 0;
+    int day = 0;
+    friend bool operator==(const MonthDay&, const MonthDay&) = default;
+};
+
+// The day whose events the main list shows. Process-wide; it lies in the current calendar
+// year and has no year of its own. Today's date until someone sets another.
+MonthDay ViewedDay();
+void SetViewedDay(int month, int day);
+void SetViewedDayToToday();
+bool ViewedDayIsToday();
+
+// Result of MakeDateInfo, fields in this order.
+struct DateInfo {
+    int day = 0;        // 1..31
+    int month = 0;      // 1..12
+    int year = 0;       // four digits
+    int dayNumber = 0;  // DayNumber of the date
+    int weekday = 0;    // 1 = Sunday .. 7 = Saturday
+};
+
+enum WindowState { NotInWindow = 0, OnViewedDay = 1, Coming = 2 };
+
+// The clock (each call reads the local clock afresh).
+int CurrentYear();
+int CurrentMonth();
+int CurrentDay();
+int CurrentHour();
+int CurrentMinute();
+
+// 29 when the year is divisible by 4, else 28 (no century rule).
+int FebruaryLength(int year);
+// Month length for months 1..12; callers check the month first.
+int MonthLength(int month, int year);
+// Days from 1 January of the current year (= 1), running on through the next year. A year
+// before the current one counts as the current year, any later one as the next year.
+int DayNumber(int month, int day, int year);
+// Normalises day overflow into the following months; the weekday is the true one.
+DateInfo MakeDateInfo(int month, int day, int year);
+// The current year when (month, day) is on or after the ViewedDay, else the next year.
+int OccurrenceYear(int month, int day);
+// Classifies (month, day) against the viewed day and the look-ahead.
+WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead);
+// Steps (month, day) forward by 0 < n <= 28 days, crossing at most one month boundary.
+void AddDays(int& month, int& day, int n);
+// First date on or after the ViewedDay with the weekday (0 = Sunday .. 6 = Saturday).
+MonthDay FirstWeekdayOnOrAfter(int weekday);
+// First date of the 14-day cycle anchored at (month, day) of the current year that is not
+// before the ViewedDay.
+MonthDay FirstFortnightOnOrAfter(int month, int day);
+
+// Date and time texts; Datetyp and Datesep are read from KNOT.INI on every call.
+char DateSeparator();
+std::string DateText(int month, int day);
+std::string TodayDateText();
+std::string DateTextWithYear(int month, int day);
+std::string WeekdayName(int index);
+int WeekdayIndex(std::string_view name);
+std::string WeekdayNameOf(int month, int day);
+std::string TwoDigits(int n);
+std::string TimeText(int hour, int minute);
+// Reads a typed time; the text is changed in place (upper-cased and trimmed).
+void ParseTime(std::string& text, int& hour, int& minute);
+// a-z to A-Z in place; every other byte unchanged.
+void UpperAscii(std::string& text);
+void UpperAscii(char* text);
+
+}  // namespace knot
