@@ -1,0 +1,30 @@
+// Occurrence helpers of the event kinds: numeric columns as whole numbers, the nth weekday of a
+// month, and the yearly move of an every-other-week anchor.
+#pragma once
+
+#include "core/EventRecord.h"
+
+namespace knot {
+
+// The whole number a numeric column holds, or NoFieldNumber when it holds none (not finite,
+// not whole, or outside -999999..999999). Damaged rows therefore never reach date arithmetic
+// with values that do not fit an int.
+inline constexpr int NoFieldNumber = -1000000;
+int FieldNumber(double value);
+
+// For an NthDayOfMonth record (MONTH 1..12, DAY the weekday 0 = Sunday .. 6 = Saturday, MINUTES
+// the ordinal 1..4, 5 or more = last) puts the day of month of the next occurrence, seen from
+// the ViewedDay, into DAY. The change is for the in-memory copy only; callers never write it
+// back. An ordinal of 0 or less gives a day of 0 or less, and a weekday outside 0..6 gives 0,
+// which no rule lists. A record of another TYPE, or with a MONTH outside 1..12, is unchanged.
+void ResolveNthWeekday(EventRecord& record);
+
+// The every-other-week anchor (month, day) of year fromYear moved into year toYear so that the
+// 14-day cycle runs on without a break: the dates the cycle reaches in toYear are exactly those
+// it reached counting on from the old anchor, so the weekday is kept. Uses the program's own
+// leap rule (FebruaryLength). The result lies in toYear. Returns false, leaving month and day
+// unchanged, when the anchor is no date (month outside 1..12, day outside 1..31) or either
+// year is outside 1..9999.
+bool MoveFortnightAnchor(int& month, int& day, int fromYear, int toYear);
+
+}  // namespace knot

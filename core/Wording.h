@@ -1,0 +1,44 @@
+// Wording of event lines and the keyword rule that picks their pictures.
+#pragma once
+
+#include "core/ComingList.h"
+#include "core/EventRecord.h"
+
+#include <string>
+#include <string_view>
+
+namespace knot {
+
+// Picture codes of the keyword table (small bitmaps), and the default.
+inline constexpr int DefaultPicture = 104;
+inline constexpr int DefaultBigPicture = 114;
+inline constexpr int HolidayPicture = 127;
+
+// The picture code of the first keyword row found in the upper-cased first 99 characters of
+// text; DefaultPicture when none matches.
+int PictureCode(std::string_view text);
+// The large-bitmap id for the same search over the first 199 characters, without the "***"
+// row; DefaultBigPicture when none matches.
+int BigPictureCode(std::string_view text);
+
+// "1st ", "2nd ", "3rd ", "4th ", "11th ", "21st ", ...: the number and a suffix ending in a
+// space; empty for 0 and for negative counts.
+std::string OrdinalText(int n);
+
+// The description of an event (at most 79 characters): "NAME's <ordinal>EVENT" for birthdays
+// and weddings (ordinal = CurrentYear - STARTYR, none when STARTYR is 0), otherwise
+// "NAME EVENT", or EVENT alone when NAME is empty.
+std::string EventDescription(const EventRecord& record);
+
+// "<DateText(MONTH, DAY)> <TimeText(MINUTES, HOURS)>  <description>".
+std::string AppointmentLineText(const EventRecord& record);
+
+// The text of an event line of the main list, for the record read (without notes) from the row
+// the line refers to. NthDayOfMonth rows are resolved on a copy first.
+std::string ListLineText(const EventRecord& record, const ListItem& line);
+
+// The picture code of an event line: HolidayPicture for a line of the holiday table, else
+// PictureCode of its ListLineText.
+int LinePictureCode(const EventRecord& record, const ListItem& line);
+
+}  // namespace knot
