@@ -1,0 +1,331 @@
+// Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
+#include "core/Dates.h"
+
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+namespace knot {
+namespace {
+
+namespace chr = std::chrono;
+
+// The viewed day; empty until someone sets it, and then it follows the clock's today.
+std::mutex viewedMutex;
+std::optional<MonthDay> viewedDay;
+
+constexpr const char* kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+
+// Dates handed to the calendar library stay within four-digit years.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+int Saturate(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+MonthDay Today() {
+    const platform::LocalTime now = platform::Now();
+    return {now.month, now.day};
+}
+
+// The true weekday, 0 = Sunday .. 6 = Saturday, of a date whose day may run past its month
+// (the calendar library carries it into the following month).
+int TrueWeekday(int year, int month, int day) {
+    const chr::year_month_day first{chr::year{std::clamp(year, kFirstYear, kLastYear)},
+                                    chr::month{static_cast<unsigned>(std::clamp(month, 1, 12))},
+                                    chr::day{1}};
+    const chr::sys_days date = chr::sys_days{first} + chr::days{std::int64_t{day} - 1};
+    return static_cast<int>(chr::weekday{date}.c_encoding());
+}
+
+// Sum of the lengths of the first (month - 1) months of the year; month is 1..12.
+int DaysBeforeMonth(int month, int year) {
+    int total = 0;
+    for (int m = 1; m < month; ++m) total += MonthLength(m, year);
+    return total;
+}
+
+bool IsSpaceOrLineEnd(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// ---- The viewed day -------------------------------------------------------------------------
+
+MonthDay ViewedDay() {
+    {
+        std::lock_guard<std::mutex> guard(viewedMutex);
+        if (viewedDay) return *viewedDay;
+    }
+    return Today();
+}
+
+// A month outside 1..12 is taken as the nearest of them, a day outside the month's length in
+// the current year as the nearest day of the month, so the viewed day is always a real date.
+void SetViewedDay(int month, int day) {
+    month = std::clamp(month, 1, 12);
+    day = std::clamp(day, 1, MonthLength(month, CurrentYear()));
+    std::lock_guard<std::mutex> guard(viewedMutex);
+    viewedDay = MonthDay{month, day};
+}
+
+// Fixes the viewed day at today's date: it stays there when midnight passes.
+void SetViewedDayToToday() {
+    const MonthDay today = Today();
+    std::lock_guard<std::mutex> guard(viewedMutex);
+    viewedDay = today;
+}
+
+bool ViewedDayIsToday() { return ViewedDay() == Today(); }
+
+// ---- The clock ------------------------------------------------------------------------------
+
+int CurrentYear() { return platform::CurrentYear(); }
+int CurrentMonth() { return platform::CurrentMonth(); }
+int CurrentDay() { return platform::CurrentDay(); }
+int CurrentHour() { return platform::CurrentHour(); }
+int CurrentMinute() { return platform::CurrentMinute(); }
+
+// ---- Calendar arithmetic --------------------------------------------------------------------
+
+int FebruaryLength(int year) { return year % 4 == 0 ? 29 : 28; }
+
+// A month outside 1..12 has no days (0), so no day of it passes a length check.
+int MonthLength(int month, int year) {
+    switch (month) {
+        case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
+        case 4: case 6: case 9: case 11: return 30;
+        case 2: return FebruaryLength(year);
+        default: return 0;
+    }
+}
+
+// A month outside 1..12 counts as the nearest of them; the day is added as it is, so day 0
+// or day 40 give the number just before or well after the month. The result saturates at the
+// limits of int.
+int DayNumber(int month, int day, int year) {
+    const int current = CurrentYear();
+    month = std::clamp(month, 1, 12);
+    std::int64_t number = day;
+    if (year > current) {
+        // The whole current year, then the months of the next year.
+        number += DaysBeforeMonth(13, current) + DaysBeforeMonth(month, current + 1);
+    } else {
+        number += DaysBeforeMonth(month, current);
+    }
+    return Saturate(number);
+}
+
+// The date is normalised as the calendar does it: months beyond 12 or below 1 carry into the
+// following or earlier years (13 is January of the next year, 0 December of the one before),
+// and days beyond the month's length or below 1 carry into the following or earlier months
+// (30 February is 1 or 2 March, day 0 the last day of the month before). A result outside
+// the years 1..9999 is held at 1 January 1 or 31 December 9999.
+DateInfo MakeDateInfo(int month, int day, int year) {
+    const std::int64_t months = std::int64_t{std::clamp(year, kFirstYear, kLastYear)} * 12 + month - 1;
+    const std::int64_t y = (months >= 0 ? months : months - 11) / 12;
+    const int m = static_cast<int>(months - y * 12) + 1;
+
+    const chr::sys_days lowest{chr::year{kFirstYear} / chr::January / 1};
+    const chr::sys_days highest{chr::year{kLastYear} / chr::December / 31};
+    chr::sys_days date;
+    if (y < kFirstYear) {
+        date = lowest;
+    } else if (y > kLastYear) {
+        date = highest;
+    } else {
+        const chr::sys_days first{chr::year{static_cast<int>(y)} / chr::month{static_cast<unsigned>(m)} / 1};
+        // Both bounds are a few million days away; int64 keeps the sum exact before clamping.
+        const std::int64_t count = std::int64_t{first.time_since_epoch().count()} + day - 1;
+        date = chr::sys_days{chr::days{std::clamp<std::int64_t>(count, lowest.time_since_epoch().count(),
+                                                                highest.time_since_epoch().count())}};
+    }
+
+    const chr::year_month_day ymd{date};
+    DateInfo info;
+    info.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    info.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    info.year = static_cast<int>(ymd.year());
+    info.dayNumber = DayNumber(info.month, info.day, info.year);
+    info.weekday = static_cast<int>(chr::weekday{date}.c_encoding()) + 1;
+    return info;
+}
+
+int OccurrenceYear(int month, int day) {
+    const MonthDay viewed = ViewedDay();
+    const bool onOrAfter = month > viewed.month || (month == viewed.month && day >= viewed.day);
+    const int year = CurrentYear();
+    return onOrAfter ? year : year + 1;
+}
+
+WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead) {
+    const int year = OccurrenceYear(month, day);
+    if (month < 1 || month > 12 || day < 1 || day > MonthLength(month, year)) return NotInWindow;
+    const std::int64_t n = DayNumber(month, day, year);
+    const std::int64_t r = DayNumber(viewed.month, viewed.day, viewed.year);
+    if (n == r) return OnViewedDay;
+    if (r < n && n <= r + daysAhead) return Coming;
+    return NotInWindow;
+}
+
+// Each step crosses at most one month boundary. A count of 0 or less leaves the date alone, a
+// count above 28 is taken in steps of at most 28 days (a count is held at 731, two years), and
+// a month outside 1..12 is left alone: it has no length to step through.
+void AddDays(int& month, int& day, int n) {
+    if (month < 1 || month > 12 || n <= 0) return;
+    int remaining = std::min(n, 731);
+    while (remaining > 0) {
+        const int step = std::min(remaining, 28);
+        remaining -= step;
+        const int length = MonthLength(month, OccurrenceYear(month, day));
+        const std::int64_t sum = std::int64_t{day} + step;
+        if (sum > length) {
+            month = month == 12 ? 1 : month + 1;
+            day = Saturate(sum - length);
+        } else {
+            day = static_cast<int>(sum);
+        }
+    }
+}
+
+// A weekday outside 0..6 matches no day: the viewed day is returned.
+MonthDay FirstWeekdayOnOrAfter(int weekday) {
+    const MonthDay start = ViewedDay();
+    if (weekday < 0 || weekday > 6) return start;
+    MonthDay date = start;
+    // Seven consecutive days hold every weekday, so at most six steps are needed.
+    for (int step = 0; step < 6; ++step) {
+        if (TrueWeekday(OccurrenceYear(date.month, date.day), date.month, date.day) == weekday) break;
+        AddDays(date.month, date.day, 1);
+    }
+    return date;
+}
+
+MonthDay FirstFortnightOnOrAfter(int month, int day) {
+    const int year = CurrentYear();
+    const std::int64_t a = MakeDateInfo(month, day, year).dayNumber;
+    const MonthDay viewed = ViewedDay();
+    const std::int64_t r = DayNumber(viewed.month, viewed.day, year);
+    // The smallest a + 14k not below r; it lies in r .. r + 13.
+    const std::int64_t behind = r - a;
+    const std::int64_t k = behind >= 0 ? (behind + 13) / 14 : -((-behind) / 14);
+    std::int64_t count = a + 14 * k;
+
+    MonthDay result{1, 0};
+    int spanYear = year;
+    while (count > MonthLength(result.month, spanYear)) {
+        count -= MonthLength(result.month, spanYear);
+        if (result.month == 12) {
+            result.month = 1;
+            ++spanYear;
+        } else {
+            ++result.month;
+        }
+    }
+    result.day = static_cast<int>(count);
+    return result;
+}
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+char DateSeparator() {
+    const std::string setting = platform::ReadProfileText(platform::KnotSection, "Datesep", "/");
+    return setting.empty() ? ' ' : setting.front();
+}
+
+std::string DateText(int month, int day) {
+    const std::string order = platform::ReadProfileText(platform::KnotSection, "Datetyp", "1");
+    const bool dayFirst = !order.empty() && order.front() == '2';
+    const char separator = DateSeparator();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%c%02d", dayFirst ? day : month, separator, dayFirst ? month : day);
+    return text;
+}
+
+std::string TodayDateText() {
+    const platform::LocalTime now = platform::Now();
+    return DateText(now.month, now.day) + DateSeparator() + std::to_string(now.year);
+}
+
+std::string DateTextWithYear(int month, int day) {
+    return DateText(month, day) + DateSeparator() + std::to_string(OccurrenceYear(month, day));
+}
+
+std::string WeekdayName(int index) {
+    if (index < 0 || index > 6) return {};
+    return kWeekdayNames[index];
+}
+
+int WeekdayIndex(std::string_view name) {
+    for (int i = 0; i < 7; ++i) {
+        const std::string_view candidate = kWeekdayNames[i];
+        if (candidate.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t c = 0; c < name.size() && same; ++c) {
+            char a = name[c];
+            char b = candidate[c];
+            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+            same = a == b;
+        }
+        if (same) return i;
+    }
+    return 0;
+}
+
+std::string WeekdayNameOf(int month, int day) {
+    if (month < 1 || month > 12 || day < 1) return {};
+    const int year = OccurrenceYear(month, day);
+    if (day > MonthLength(month, year)) return {};
+    return WeekdayName(TrueWeekday(year, month, day));
+}
+
+// Negative numbers have no two-digit form either: they give an empty text.
+std::string TwoDigits(int n) {
+    if (n >= 100 || n < 0) return {};
+    std::string text = std::to_string(n);
+    if (n < 10) text.insert(text.begin(), '0');
+    return text;
+}
+
+std::string TimeText(int hour, int minute) {
+    const bool afternoon = hour >= 13;
+    const int shown = afternoon ? hour - 12 : hour;
+    return TwoDigits(shown) + ":" + TwoDigits(minute) + (afternoon ? "pm" : "am");
+}
+
+void ParseTime(std::string& text, int& hour, int& minute) {
+    UpperAscii(text);
+    const std::size_t first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    while (!text.empty() && IsSpaceOrLineEnd(text.back())) text.pop_back();
+
+    const std::size_t separator = text.find_first_of(":-/ ");
+    std::int64_t h = platform::LeadingNumber(text);
+    if (text.find("PM") != std::string::npos) h += 12;
+    hour = Saturate(h);
+    minute = separator != std::string::npos && separator > 0
+                 ? platform::LeadingNumber(std::string_view(text).substr(separator + 1))
+                 : 0;
+}
+
+void UpperAscii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void UpperAscii(char* text) {
+    if (text == nullptr) return;
+    for (; *text != '\0'; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+}  // namespace knot
