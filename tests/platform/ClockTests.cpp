@@ -1,0 +1,76 @@
+// Tests of the local clock and the tick count, real and fixed by a test.
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Text(const platform::LocalTime& t) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buffer;
+}
+
+std::string Text(const std::tm& t) {
+    return Text(platform::LocalTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec});
+}
+
+TEST(Clock, FixedTimeIsReturnedByEveryGetterUntilCleared) {
+    platform::SetClockForTesting(platform::LocalTime{2024, 2, 29, 23, 59, 58});
+    EXPECT_EQ(Text(platform::Now()), "2024-02-29 23:59:58");
+    EXPECT_EQ(platform::CurrentYear(), 2024);
+    EXPECT_EQ(platform::CurrentMonth(), 2);
+    EXPECT_EQ(platform::CurrentDay(), 29);
+    EXPECT_EQ(platform::CurrentHour(), 23);
+    EXPECT_EQ(platform::CurrentMinute(), 59);
+    platform::SetClockForTesting(std::nullopt);
+    EXPECT_NE(platform::CurrentYear(), 2024 - 100);  // the real clock again
+    EXPECT_GE(platform::CurrentYear(), 2024);
+}
+
+// The real clock is the local time of the current TZ, which is read afresh at every call.
+TEST(Clock, RealTimeFollowsTimeZone) {
+    platform::SetClockForTesting(std::nullopt);
+    struct Row {
+        const char* tz;
+        long offsetSeconds;  // east of UTC
+    };
+    const Row rows[] = {{"UTC", 0}, {"XXX-5", 5 * 3600}, {"YYY+3:30", -(3 * 3600 + 1800)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tz);
+        testsupport::ScopedEnv tz("TZ", std::string(row.tz));
+        // Retry when a second boundary falls between the two readings.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::time_t before = std::time(nullptr) + row.offsetSeconds;
+            platform::LocalTime now = platform::Now();
+            std::time_t after = std::time(nullptr) + row.offsetSeconds;
+            if (before != after) continue;
+            std::tm expected{};
+            gmtime_r(&before, &expected);
+            EXPECT_EQ(Text(now), Text(expected));
+            break;
+        }
+    }
+}
+
+TEST(TickCount, CountsMillisecondsAndCanBeFixed) {
+    platform::SetTickCountForTesting(std::nullopt);
+    std::uint32_t start = platform::TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::uint32_t elapsed = platform::TickCount() - start;  // wraps like the count itself
+    EXPECT_GE(elapsed, 30u);
+    EXPECT_LT(elapsed, 5000u);
+
+    platform::SetTickCountForTesting(0xFFFFFFF0u);
+    EXPECT_EQ(platform::TickCount(), 0xFFFFFFF0u);
+    platform::SetTickCountForTesting(std::nullopt);
+    EXPECT_NE(platform::TickCount(), 0xFFFFFFF0u);
+}
+
+}  // namespace
