@@ -1,0 +1,216 @@
+// The program's tables: where they live, creation of the events list, row operations on it.
+#include "storage/EventsFiles.h"
+
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "storage/TableStore.h"
+
+#include <optional>
+
+namespace knot {
+namespace {
+
+std::optional<std::string>& ProgramDirectoryValue() {
+    static std::optional<std::string> directory;
+    return directory;
+}
+
+std::string& CurrentListNameValue() {
+    static std::string name;
+    return name;
+}
+
+// The part of name after its last directory separator ("\", "/" or a drive's ":").
+std::string_view FileNameOf(std::string_view name) {
+    std::size_t cut = name.find_last_of("\\/:");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// The file name without directory and without extension.
+std::string BaseNameOf(std::string_view name) {
+    std::string_view file = FileNameOf(name);
+    std::size_t dot = file.rfind('.');
+    if (dot != std::string_view::npos) file = file.substr(0, dot);
+    return std::string(file);
+}
+
+std::string TablePath(std::string_view name) {
+    std::string base = BaseNameOf(name);
+    return base.empty() ? std::string() : ProgramDirectory() + base;
+}
+
+bool NotesWanted(const NotesBuffer* notes) { return notes != nullptr && *notes != NoMemo; }
+
+// The columns of every events, archive and holiday table.
+const std::vector<FieldSpec>& EventColumns() {
+    static const std::vector<FieldSpec> columns = {
+        {"NAME", 'C', 80, 0},    {"ADDRESS1", 'C', 80, 0}, {"ADDRESS2", 'C', 80, 0}, {"ADDRESS3", 'C', 80, 0},
+        {"PHONE", 'C', 40, 0},   {"EVENT", 'C', 80, 0},    {"TYPE", 'N', 8, 0},      {"DAY", 'N', 8, 0},
+        {"MONTH", 'N', 8, 0},    {"MINUTES", 'N', 8, 0},   {"HOURS", 'N', 8, 0},     {"STARTYR", 'N', 8, 0},
+        {"NOTES", 'M', 10, 0},
+    };
+    return columns;
+}
+
+int CountRows(const std::string& path) {
+    TableHandle table = TableStore::OpenTable(path);
+    if (table == NoTable) return 0;
+    TableStore::LockTable(table);
+    int count = TableStore::RowCount(table);
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return count;
+}
+
+bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
+    const bool wantNotes = NotesWanted(notes);
+    if (wantNotes) notes->clear();
+    TableHandle table = TableStore::OpenTable(path);
+    if (table == NoTable) {
+        ClearEvent(record);
+        return false;
+    }
+    TableStore::LockTable(table);
+    bool read = TableStore::ReadRow(table, n, record) == 0;
+    if (!read) {
+        ClearEvent(record);
+    } else {
+        TrimEventTexts(record);
+        if (wantNotes && record.NOTES != 0 && TableStore::ReadMemo(table, record.NOTES, *notes) != 0)
+            notes->clear();
+    }
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return read;
+}
+
+}  // namespace
+
+const std::string& ProgramDirectory() {
+    auto& directory = ProgramDirectoryValue();
+    if (!directory) directory = platform::ExecutableDirectory();
+    return *directory;
+}
+
+void SetProgramDirectory(std::string directory) {
+    if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+    ProgramDirectoryValue() = std::move(directory);
+}
+
+std::string ProgramFilePath(std::string_view name) {
+    return ProgramDirectory() + std::string(FileNameOf(name));
+}
+
+std::string EventsListPath(EventsList which) {
+    std::string value = which == EventsList::Current
+                            ? platform::ReadProfileText(platform::KnotSection, "LastDataAn", "KNOTAN", 48)
+                            : platform::ReadProfileText(platform::KnotSection, "LastArchive", "KNOTARCH");
+    return TablePath(value);
+}
+
+bool TableExists(std::string_view name) {
+    std::string path = TablePath(name);
+    return !path.empty() && platform::FileExists(path + ".DBF");
+}
+
+bool CreateEventsTable(std::string_view name) {
+    std::string base = BaseNameOf(name);
+    if (base.empty()) return false;
+    if (!TableExists(base) && TableStore::CreateTable(ProgramDirectory() + base, EventColumns()) != 0)
+        return false;
+    // The table is made current; when the setting cannot be written it is not, and we say so.
+    return platform::WriteProfileText(platform::KnotSection, "LastDataAn", base);
+}
+
+int EnsureEventsFile() {
+    if (platform::ReadProfileText(platform::KnotSection, "LastDataAn", "", 48).empty())
+        platform::WriteProfileText(platform::KnotSection, "LastDataAn", "KNOTAN");
+    std::string name = platform::ReadProfileText(platform::KnotSection, "LastDataAn", "KNOTAN", 48);
+    CurrentListNameValue() = BaseNameOf(name);
+    if (TableExists(name)) return 0;
+    CreateEventsTable(name);
+    return 1;
+}
+
+const std::string& CurrentListName() { return CurrentListNameValue(); }
+
+int EventCount() { return CountRows(EventsListPath(EventsList::Current)); }
+
+bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
+    return ReadEventRow(EventsListPath(EventsList::Current), n, record, notes);
+}
+
+int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
+    TrimEventTexts(record);
+    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    if (table == NoTable) return 0;
+    TableStore::LockTable(table);
+    int result = 1;
+    const std::uint32_t oldNotes = record.NOTES;
+    if (NotesWanted(notes) && !notes->empty()) {
+        std::uint32_t block = 0;
+        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
+        else result = -1;
+    }
+    if (TableStore::WriteRow(table, n, record) != 0) {
+        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
+        result = 0;
+    }
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return result;
+}
+
+int AppendEvent() {
+    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    if (table == NoTable) return -2;
+    TableStore::LockTable(table);
+    int n = TableStore::AppendRow(table);
+    EventRecord blank;
+    ClearEvent(blank);
+    if (n < 1 || TableStore::WriteRow(table, n, blank) != 0) n = -1;
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return n;
+}
+
+bool RemoveEvent(int n) {
+    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    if (table == NoTable) return false;
+    TableStore::LockTable(table);
+    bool removed = TableStore::RemoveRow(table, n) == 0;
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return removed;
+}
+
+bool PackEventNotes() {
+    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    if (table == NoTable) return false;
+    TableStore::LockTable(table);
+    bool packed = TableStore::PackMemos(table) == 0;
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return packed;
+}
+
+int HolidayCount() { return CountRows(ProgramFilePath("HOLIDAY")); }
+
+bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
+    return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
+}
+
+int TableEventRows::EventCount() { return knot::EventCount(); }
+bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
+    return knot::ReadEvent(n, record, notes);
+}
+int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
+    return knot::WriteEvent(n, record, notes);
+}
+int TableEventRows::HolidayCount() { return knot::HolidayCount(); }
+bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
+    return knot::ReadHoliday(n, record, notes);
+}
+std::string TableEventRows::CurrentListName() { return knot::CurrentListName(); }
+
+}  // namespace knot
