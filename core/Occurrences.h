@@ -12,6 +12,14 @@ namespace knot {
 inline constexpr int NoFieldNumber = -1000000;
 int FieldNumber(double value);
 
+// Whether a TYPE value is exactly the given kind.
+inline bool HasType(double type, EventType kind) { return type == static_cast<double>(kind); }
+// The kinds whose dates the list builder generates from a rule (their lines carry the date).
+inline bool IsRepeatingType(double type) {
+    return HasType(type, BiMonthly) || HasType(type, Monthly) || HasType(type, Weekly) ||
+           HasType(type, EveryOtherWeek);
+}
+
 // For an NthDayOfMonth record (MONTH 1..12, DAY the weekday 0 = Sunday .. 6 = Saturday, MINUTES
 // the ordinal 1..4, 5 or more = last) puts the day of month of the next occurrence, seen from
 // the ViewedDay, into DAY. The change is for the in-memory copy only; callers never write it

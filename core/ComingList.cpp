@@ -1,0 +1,389 @@
+// The coming-events list builder and the values each build records.
+#include "core/ComingList.h"
+
+#include "core/CalendarDayMap.h"
+#include "core/Dates.h"
+#include "core/Occurrences.h"
+#include "core/Wording.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace knot {
+namespace {
+
+struct RecordedValues {
+    int todayCount = 0;
+    int eventLineCount = 0;
+    int viewedWeekday = 0;
+    bool todayHasEvents = false;
+    bool missedOffered = false;
+    std::vector<MissedAppointment> missed;
+};
+
+RecordedValues& Recorded() {
+    static RecordedValues values;
+    return values;
+}
+
+// One entry of the coming part before it is merged into the list.
+struct ScratchEntry {
+    int code = EndOfList;
+    int month = 0;
+    int key = 0;
+    int day = 0;
+    bool generated = false;
+    int fromHoliday = 0;
+};
+using Scratch = std::array<ScratchEntry, ComingListSize>;
+
+// Coming entries are taken while the scratch index is below this; at most 997 events fit.
+constexpr int ScratchTakeLimit = 998;
+// Only the entries below this index are sorted.
+constexpr int SortLimit = 500;
+
+int DayOfYear(int month, int day, int year) {
+    int n = day;
+    for (int m = 1; m < month; ++m) n += MonthLength(m, year);
+    return n;
+}
+
+int YearLength(int year) { return 337 + FebruaryLength(year); }
+
+bool ValidMonthDay(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
+
+// The whole pass over the rows, with its counters.
+class Builder {
+public:
+    Builder(EventRows& rows, BuildResult& result) : rows_(rows), result_(result) {}
+
+    void Run();
+
+private:
+    void ReadSettings();
+    void VisitRow(int row, bool holiday);
+    void RollOver(EventRecord& record, int row, bool holiday);
+    void CollectMissed(const EventRecord& record, int month, int day);
+    void VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing);
+    void TryCandidate(int month, int day, int row, bool holiday, bool roomForComing);
+    void AddToday(int row, bool holiday, int month, int day);
+    void AddComing(int row, bool holiday, int month, int day, bool generated);
+    void SortComing();
+    void Merge();
+
+    EventRows& rows_;
+    BuildResult& result_;
+    Scratch scratch_{};
+    MonthDay viewedDay_{};
+    DateInfo viewed_{};
+    int currentYear_ = 0;
+    bool isToday_ = false;
+    int daysAhead_ = 21;
+    int lastRun_ = 0;
+    bool collectMissed_ = false;
+    int today_ = 0;    // today's lines so far (t)
+    int scratchIndex_ = 1;  // last scratch index used (s)
+    bool changed_ = false;
+    bool lost_ = false;
+};
+
+void Builder::ReadSettings() {
+    using platform::KnotSection;
+    daysAhead_ = platform::ReadProfileNumber(KnotSection, "DaysAhead", "21");
+    result_.daysAhead = daysAhead_;
+    result_.soundEnabled = platform::ReadProfileNumber(KnotSection, "SoundOn", "1") == 1;
+    const int lastMonth = platform::ReadProfileNumber(KnotSection, "LstMo", "");
+    const int lastDay = platform::ReadProfileNumber(KnotSection, "LstDa", "");
+    const int lastYear = platform::ReadProfileNumber(KnotSection, "LstYe", "");
+    lastRun_ = 0;
+    if (lastMonth != 0 && lastDay != 0 && lastYear != 0 && ValidMonthDay(lastMonth, lastDay)) {
+        if (lastYear >= currentYear_) {
+            lastRun_ = DayNumber(lastMonth, lastDay, lastYear);
+        } else if (lastYear == currentYear_ - 1) {
+            // A last run in the previous year counts back from 1 January (day 1): 31 December
+            // of last year is day 0.
+            lastRun_ = DayOfYear(lastMonth, lastDay, lastYear) - YearLength(lastYear);
+        } else {
+            lastRun_ = -400;  // longer ago than a year: every earlier date counts
+        }
+    }
+}
+
+void Builder::Run() {
+    const int eventRows = std::max(0, rows_.EventCount());
+    const int holidayRows = std::max(0, rows_.HolidayCount());
+
+    RecordedValues& recorded = Recorded();
+    currentYear_ = CurrentYear();
+    viewedDay_ = ViewedDay();
+    viewed_ = MakeDateInfo(viewedDay_.month, viewedDay_.day, currentYear_);
+    recorded.viewedWeekday = viewed_.weekday;
+    isToday_ = ViewedDayIsToday();
+    ReadSettings();
+
+    result_.list.fill(ListItem{});
+    scratch_.fill(ScratchEntry{});
+    scratch_[0].code = BlankSeparator;
+    ClearCalendarDayMap();
+
+    const std::string name = rows_.CurrentListName();
+    const bool archive = name.find("KNOTARCH") != std::string::npos;
+    if (archive || name.find("HOLIDAY") != std::string::npos) {
+        result_.mode = archive ? ListMode::Archive : ListMode::HolidayList;
+        result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
+        result_.lineCount = 1;
+        return;
+    }
+
+    collectMissed_ = !recorded.missedOffered && isToday_;
+    // A build that collects replaces what an earlier build of the run collected, so the same
+    // appointment is never offered twice.
+    if (collectMissed_) recorded.missed.clear();
+
+    for (int i = 0; i < eventRows + holidayRows; ++i) {
+        const bool holiday = i >= eventRows;
+        VisitRow(holiday ? i - eventRows : i, holiday);
+    }
+    recorded.todayCount = today_;
+
+    SortComing();
+
+    result_.list[0].code = today_ > 0 ? TodayHeading : NothingTodayHeading;
+    recorded.todayHasEvents = today_ > 0;
+    if (today_ > 0) {
+        result_.selection = 1;
+        // The day listed in today's part has events.
+        MarkCalendarDay(viewedDay_.month, viewedDay_.day, currentYear_);
+    }
+    scratch_[1].code = scratchIndex_ > 1 ? ComingHeading : NothingComingHeading;
+
+    Merge();
+
+    if (changed_) {
+        platform::WriteProfileText(platform::KnotSection, "TurnOver", std::to_string(currentYear_));
+        result_.turnOverWritten = true;
+    }
+    result_.occurrencesLost = lost_;
+}
+
+void Builder::VisitRow(int row, bool holiday) {
+    EventRecord record;
+    const bool read = holiday ? rows_.ReadHoliday(row + 1, record, nullptr)
+                              : rows_.ReadEvent(row + 1, record, nullptr);
+    if (!read) return;  // a cleared record, which yields no line
+
+    if (HasType(record.TYPE, EveryOtherWeek) && isToday_ && record.STARTYR != currentYear_) {
+        RollOver(record, row, holiday);
+    }
+    if (HasType(record.TYPE, NthDayOfMonth)) ResolveNthWeekday(record);
+
+    const int month = FieldNumber(record.MONTH);
+    const int day = FieldNumber(record.DAY);
+    const bool repeating = IsRepeatingType(record.TYPE);
+    WindowState status = repeating ? Coming : WindowStatus(viewed_, month, day, daysAhead_);
+
+    if (status == NotInWindow && HasType(record.TYPE, Appointment) && collectMissed_) {
+        CollectMissed(record, month, day);
+    }
+    if (IsAppointment(record) && OccurrenceYear(month, day) != record.STARTYR) status = NotInWindow;
+
+    if (status == OnViewedDay) {
+        AddToday(row, holiday, 0, 0);
+        if (HasType(record.TYPE, Appointment) && isToday_) {
+            record.TYPE = MarkedAppointment;
+            if (!holiday) rows_.WriteEvent(row + 1, record, nullptr);
+        }
+    }
+    if (status == Coming) {
+        const bool roomForComing = scratchIndex_ < ScratchTakeLimit;
+        if (repeating) {
+            VisitCandidates(record, row, holiday, roomForComing);
+        } else if (roomForComing) {
+            AddComing(row, holiday, month, day, false);
+        } else {
+            lost_ = true;
+        }
+    }
+}
+
+// Moves an every-other-week row into the current year. The row is read and written without
+// its notes: its NOTES block stays, so the notes are kept without a new copy in the memo file.
+void Builder::RollOver(EventRecord& record, int row, bool holiday) {
+    int month = FieldNumber(record.MONTH);
+    int day = FieldNumber(record.DAY);
+    if (MoveFortnightAnchor(month, day, FieldNumber(record.STARTYR), currentYear_)) {
+        record.MONTH = month;
+        record.DAY = day;
+    }
+    record.STARTYR = currentYear_;
+    if (!holiday) rows_.WriteEvent(row + 1, record, nullptr);
+    changed_ = true;
+}
+
+void Builder::CollectMissed(const EventRecord& record, int month, int day) {
+    if (!ValidMonthDay(month, day)) return;
+    const int thisYear = DayNumber(month, day, currentYear_);
+    // The same month and day in the previous year, counted back from 1 January (day 1).
+    const int lastYear = DayOfYear(month, day, currentYear_ - 1) - YearLength(currentYear_ - 1);
+    const bool missed = (lastRun_ < thisYear && thisYear < viewed_.dayNumber) ||
+                        (lastRun_ < lastYear && lastYear < viewed_.dayNumber);
+    if (!missed) return;
+    Recorded().missed.push_back(MissedAppointment{AppointmentLineText(record), day, month});
+}
+
+void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing) {
+    const int month = FieldNumber(record.MONTH);
+    const int day = FieldNumber(record.DAY);
+    // Once the coming part is full and an occurrence has been lost, only the candidate that can
+    // fall on the ViewedDay matters: it is the first of a weekly or fortnightly series, and the
+    // viewed month's one of a monthly or twice-monthly rule.
+    const bool onlyToday = !roomForComing && lost_;
+    if (HasType(record.TYPE, BiMonthly)) {
+        for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
+            TryCandidate(m, 1, row, holiday, roomForComing);
+            TryCandidate(m, 15, row, holiday, roomForComing);
+        }
+    } else if (HasType(record.TYPE, Monthly)) {
+        for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
+            TryCandidate(m, day, row, holiday, roomForComing);
+        }
+    } else if (HasType(record.TYPE, Weekly)) {
+        if (day < 0 || day > 6) return;
+        MonthDay candidate = FirstWeekdayOnOrAfter(day);
+        for (int n = 0; n < (onlyToday ? 1 : 52); ++n) {
+            if (n > 0) AddDays(candidate.month, candidate.day, 7);
+            TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing);
+        }
+    } else if (HasType(record.TYPE, EveryOtherWeek)) {
+        if (!ValidMonthDay(month, day)) return;
+        MonthDay candidate = FirstFortnightOnOrAfter(month, day);
+        for (int n = 0; n < (onlyToday ? 1 : 26); ++n) {
+            if (n > 0) AddDays(candidate.month, candidate.day, 14);
+            TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing);
+        }
+    }
+}
+
+void Builder::TryCandidate(int month, int day, int row, bool holiday, bool roomForComing) {
+    switch (WindowStatus(viewed_, month, day, daysAhead_)) {
+    case OnViewedDay:
+        AddToday(row, holiday, viewedDay_.month, viewedDay_.day);
+        break;
+    case Coming:
+        if (roomForComing) {
+            AddComing(row, holiday, month, day, true);
+        } else {
+            lost_ = true;
+        }
+        break;
+    case NotInWindow:
+        break;
+    }
+}
+
+void Builder::AddToday(int row, bool holiday, int month, int day) {
+    ++today_;
+    if (today_ < ComingListSize) {
+        result_.list[today_] = ListItem{row, month, day, holiday ? 1 : 0};
+    } else {
+        lost_ = true;
+    }
+}
+
+void Builder::AddComing(int row, bool holiday, int month, int day, bool generated) {
+    ++scratchIndex_;
+    if (scratchIndex_ >= ComingListSize) {
+        lost_ = true;
+        return;
+    }
+    ScratchEntry& entry = scratch_[scratchIndex_];
+    entry.code = row;
+    entry.month = month;
+    entry.day = day;
+    entry.generated = generated;
+    entry.fromHoliday = holiday ? 1 : 0;
+    MarkCalendarDay(month, day, OccurrenceYear(month, day));
+}
+
+// Date order of the coming part: the key is the month, plus 12 for dates before the ViewedDay
+// (they fall in the next year), then the day. Only entries below SortLimit take part; later
+// ones keep the order in which they were found.
+void Builder::SortComing() {
+    int end = 2;
+    while (end < SortLimit && scratch_[end].code != EndOfList) {
+        ScratchEntry& entry = scratch_[end];
+        const bool beforeViewed = entry.month < viewedDay_.month ||
+                                  (entry.month == viewedDay_.month && entry.day < viewedDay_.day);
+        entry.key = entry.month + (beforeViewed ? 12 : 0);
+        ++end;
+    }
+    for (int p = 2; p < end; ++p) {
+        for (int q = p + 1; q < end; ++q) {
+            const ScratchEntry& a = scratch_[p];
+            const ScratchEntry& b = scratch_[q];
+            if (b.key < a.key || (b.key == a.key && b.day < a.day)) std::swap(scratch_[p], scratch_[q]);
+        }
+    }
+}
+
+void Builder::Merge() {
+    int k = 0;
+    while (k < ComingListSize && result_.list[k].code != EndOfList) ++k;
+    if (today_ == 0 && scratchIndex_ > 1) result_.selection = 3;
+
+    int j = 0;
+    for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
+        const ScratchEntry& entry = scratch_[j];
+        result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
+                                   entry.generated ? entry.day : 0, entry.fromHoliday};
+    }
+    if (j < ComingListSize && scratch_[j].code != EndOfList) lost_ = true;
+    result_.lineCount = k;
+
+    int events = 0;
+    for (int i = 0; i < k; ++i) {
+        if (result_.list[i].code >= 0 && result_.list[i].code < 3000) ++events;
+    }
+    Recorded().eventLineCount = events;
+}
+
+}  // namespace
+
+BuildResult BuildComingList(EventRows& rows) {
+    BuildResult result;
+    Builder(rows, result).Run();
+    const RecordedValues& recorded = Recorded();
+    result.todayCount = recorded.todayCount;
+    result.eventLineCount = recorded.eventLineCount;
+    result.viewedWeekday = recorded.viewedWeekday;
+    result.todayHasEvents = recorded.todayHasEvents;
+    return result;
+}
+
+std::string TooManyEventsText(int daysAhead) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Knot! can only list 997 events at a time.  There are more coming events in the "
+                  "upcoming %d days than are shown right now. ",
+                  daysAhead);
+    return text;
+}
+
+int TodayCount() { return Recorded().todayCount; }
+int EventLineCount() { return Recorded().eventLineCount; }
+int ViewedWeekday() { return Recorded().viewedWeekday; }
+bool TodayHasEvents() { return Recorded().todayHasEvents; }
+
+bool MissedOffered() { return Recorded().missedOffered; }
+void SetMissedOffered(bool offered) { Recorded().missedOffered = offered; }
+const std::vector<MissedAppointment>& MissedAppointments() { return Recorded().missed; }
+void ReleaseMissedAppointments() { Recorded().missed.clear(); Recorded().missed.shrink_to_fit(); }
+
+void ResetComingListState() {
+    Recorded() = RecordedValues{};
+    ClearCalendarDayMap();
+}
+
+}  // namespace knot

@@ -1,0 +1,108 @@
+// Occurrence helpers of the event kinds: whole-number columns, nth weekday, fortnight anchors.
+#include "core/Occurrences.h"
+
+#include "core/Dates.h"
+
+#include <cmath>
+
+namespace knot {
+namespace {
+
+// Weekday 0 = Sunday .. 6 = Saturday of a date of the proleptic Gregorian calendar.
+int TrueWeekday(int year, int month, int day) {
+    // Days from 1970-01-01 (a Thursday), after H. Hinnant's days_from_civil.
+    const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long mp = (month + 9) % 12;
+    const long long doy = (153 * mp + 2) / 5 + day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = era * 146097 + doe - 719468;
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+// Days before 1 January of year (>= 1), counted under the program's own leap rule
+// (every fourth year, no century rule), as FebruaryLength gives it.
+long long DaysBeforeYear(int year) {
+    const long long y = year - 1;
+    return 365 * y + y / 4;
+}
+
+long long DayCount(int month, int day, int year) {
+    long long n = DaysBeforeYear(year);
+    for (int m = 1; m < month; ++m) n += MonthLength(m, year);
+    return n + day;
+}
+
+// The day of the nth (1..4) or last (5 and more) weekday of month in year; values of n of 0
+// or less give a day of 0 or less.
+int NthWeekdayDay(int month, int weekday, int n, int year) {
+    if (n >= 5) {
+        const int length = MonthLength(month, year);
+        const int lastWeekday = TrueWeekday(year, month, length);
+        return length - ((lastWeekday - weekday + 7) % 7);
+    }
+    const int firstWeekday = TrueWeekday(year, month, 1);
+    const int first = 1 + ((weekday - firstWeekday + 7) % 7);
+    return first + 7 * (n - 1);
+}
+
+}  // namespace
+
+int FieldNumber(double value) {
+    if (!std::isfinite(value) || value != std::floor(value)) return NoFieldNumber;
+    if (value < -999999.0 || value > 999999.0) return NoFieldNumber;
+    return static_cast<int>(value);
+}
+
+void ResolveNthWeekday(EventRecord& record) {
+    if (!HasType(record.TYPE, NthDayOfMonth)) return;
+    const int month = FieldNumber(record.MONTH);
+    if (month < 1 || month > 12) return;
+    const int weekday = FieldNumber(record.DAY);
+    if (weekday < 0 || weekday > 6) {
+        record.DAY = 0;
+        return;
+    }
+    int n = FieldNumber(record.MINUTES);
+    if (n == NoFieldNumber) n = 0;
+
+    const MonthDay viewed = ViewedDay();
+    int year = CurrentYear() + (month < viewed.month ? 1 : 0);
+    int day = NthWeekdayDay(month, weekday, n, year);
+    // In the viewed month an occurrence before the viewed day has passed: the next one is in
+    // the same month of the next year (for "last" as for first..fourth).
+    if (month == viewed.month && day < viewed.day) {
+        ++year;
+        day = NthWeekdayDay(month, weekday, n, year);
+    }
+    if (day > MonthLength(month, year)) return;
+    record.DAY = day;
+}
+
+bool MoveFortnightAnchor(int& month, int& day, int fromYear, int toYear) {
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (fromYear < 1 || fromYear > 9999 || toYear < 1 || toYear > 9999) return false;
+    const long long anchor = DayCount(month, day, fromYear);
+    // Same month and day in the new year; a day past the month's end counts on into the next
+    // month, as the list builder's normalisation of the anchor does.
+    const long long target = DayCount(month, day, toYear);
+    // Each year of 365 days moves the cycle one day earlier against the calendar, each year of
+    // 366 two days: go back by the accumulated drift, modulo the cycle.
+    const long long drift = ((target - anchor) % 14 + 14) % 14;
+    long long moved = target - drift;
+    const long long newYearsDay = DaysBeforeYear(toYear) + 1;
+    if (moved < newYearsDay) moved += 14;
+
+    long long rest = moved - DaysBeforeYear(toYear);
+    int m = 1;
+    while (m < 12 && rest > MonthLength(m, toYear)) {
+        rest -= MonthLength(m, toYear);
+        ++m;
+    }
+    month = m;
+    day = static_cast<int>(rest);
+    return true;
+}
+
+}  // namespace knot

@@ -1,0 +1,135 @@
+// Wording of event lines and the keyword rule that picks their pictures.
+#include "core/Wording.h"
+
+#include "core/Dates.h"
+#include "core/Occurrences.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace knot {
+namespace {
+
+struct KeywordRow {
+    std::initializer_list<const char*> keywords;
+    int picture;
+    int bigPicture;
+};
+
+// Tried in this order; the first keyword found anywhere in the upper-cased text decides.
+const std::array<KeywordRow, 20>& KeywordTable() {
+    static const std::array<KeywordRow, 20> table = {{
+        {{"***"}, 105, 118},
+        {{"BIRTHDAY"}, 101, 110},
+        {{"WEDDING"}, 102, 111},
+        {{"GRADUATION", "COMMENCEMENT"}, 138, 139},
+        {{"EYE", "GLASSES"}, 137, 136},
+        {{"DOCTOR", "DENTIST", "VETERINARY"}, 140, 141},
+        {{"APPOINTMENT"}, 103, 112},
+        {{"VACATION", "TRAVEL"}, 130, 129},
+        {{"TRIP", "FLY"}, 133, 134},
+        {{"CAR PAYMENT"}, 109, 115},
+        {{"CAR", "DRIVE"}, 106, 113},
+        {{"MORTGAGE", "HOUSE"}, 108, 116},
+        {{"TAX"}, 107, 117},
+        {{"ALLOWANCE", "RENT"}, 126, 125},
+        {{"TRASH", "GARBAGE", "RECYCLING"}, 124, 123},
+        {{"HOLIDAY"}, 127, 128},
+        {{"CLASS", "TEST", "EXAM"}, 131, 132},
+        {{"PAY"}, 126, 125},
+        {{"CHURCH", "TEMPLE", "SYNAGOGUE", "WORSHIP"}, 142, 143},
+        {{"FESTIVAL", "CARNIVAL", "CIRCUS", "ZOO", "SHOW", "PLAY"}, 144, 145},
+    }};
+    return table;
+}
+
+// The row of the first keyword found in the first `limit` characters of text, or null.
+const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::size_t firstRow) {
+    std::string upper(text.substr(0, limit));
+    // A zero byte ends the text, as in a fixed-size record field.
+    if (const auto nul = upper.find('\0'); nul != std::string::npos) upper.resize(nul);
+    UpperAscii(upper);
+    const auto& table = KeywordTable();
+    for (std::size_t i = firstRow; i < table.size(); ++i) {
+        for (const char* keyword : table[i].keywords) {
+            if (upper.find(keyword) != std::string::npos) return &table[i];
+        }
+    }
+    return nullptr;
+}
+
+std::string DateAndDescription(int month, int day, const EventRecord& record) {
+    return DateText(month, day) + "  " + EventDescription(record);
+}
+
+}  // namespace
+
+int PictureCode(std::string_view text) {
+    const KeywordRow* row = FindKeywordRow(text, 99, 0);
+    return row ? row->picture : DefaultPicture;
+}
+
+int BigPictureCode(std::string_view text) {
+    const KeywordRow* row = FindKeywordRow(text, 199, 1);
+    return row ? row->bigPicture : DefaultBigPicture;
+}
+
+std::string OrdinalText(int n) {
+    if (n <= 0) return {};
+    const char* suffix = "th ";
+    if ((n / 10) % 10 != 1) {
+        switch (n % 10) {
+        case 1: suffix = "st "; break;
+        case 2: suffix = "nd "; break;
+        case 3: suffix = "rd "; break;
+        default: break;
+        }
+    }
+    return std::to_string(n) + suffix;
+}
+
+std::string EventDescription(const EventRecord& record) {
+    const std::string name = record.NAME;
+    const std::string event = record.EVENT;
+    const int code = PictureCode(event);
+    std::string text;
+    if (code == 101 || code == 102) {
+        if (record.STARTYR != 0) {
+            const int startYear = FieldNumber(record.STARTYR);
+            const int years = startYear == NoFieldNumber ? 0 : CurrentYear() - startYear;
+            text = name + "'s " + OrdinalText(years) + event;
+        } else {
+            text = name + "'s " + event;
+        }
+    } else if (!name.empty()) {
+        text = name + " " + event;
+    } else {
+        text = event;
+    }
+    if (text.size() > 79) text.resize(79);
+    return text;
+}
+
+std::string AppointmentLineText(const EventRecord& record) {
+    return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
+           TimeText(FieldNumber(record.MINUTES), FieldNumber(record.HOURS)) + "  " +
+           EventDescription(record);
+}
+
+std::string ListLineText(const EventRecord& record, const ListItem& line) {
+    EventRecord copy;
+    CopyEvent(copy, record);
+    if (HasType(copy.TYPE, NthDayOfMonth)) ResolveNthWeekday(copy);
+    if (IsRepeatingType(copy.TYPE)) {
+        return DateAndDescription(line.month, line.day, copy);
+    }
+    if (IsAppointment(copy)) return AppointmentLineText(copy);
+    return DateAndDescription(FieldNumber(copy.MONTH), FieldNumber(copy.DAY), copy);
+}
+
+int LinePictureCode(const EventRecord& record, const ListItem& line) {
+    if (line.fromHoliday == 1) return HolidayPicture;
+    return PictureCode(ListLineText(record, line));
+}
+
+}  // namespace knot

@@ -1,0 +1,71 @@
+// Fixture of the list builder tests: a fixed clock, a private KNOT.INI, fresh builder state.
+#pragma once
+
+#include "MemoryEventRows.h"
+#include "core/ComingList.h"
+#include "core/Dates.h"
+#include "core/HeaderLine.h"
+#include "core/Wording.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace knottest {
+
+struct Day {
+    int year, month, day;
+};
+
+class ComingListTest : public ::testing::Test {
+protected:
+    void SetUp() override { knot::ResetComingListState(); }
+    void TearDown() override {
+        platform::SetClockForTesting(std::nullopt);
+        knot::ResetComingListState();
+    }
+
+    // Sets the clock to the day (09:41) and the ViewedDay to it, or to viewed when given.
+    static void SetToday(Day today, std::optional<knot::MonthDay> viewed = std::nullopt) {
+        platform::SetClockForTesting(platform::LocalTime{today.year, today.month, today.day, 9, 41, 0});
+        knot::SetViewedDayToToday();
+        if (viewed) knot::SetViewedDay(viewed->month, viewed->day);
+    }
+    static void SetSetting(const char* key, const std::string& value) {
+        platform::WriteProfileText(platform::KnotSection, key, value);
+    }
+
+    // The list as text: one line per list line (headings as shown, the separator empty, event
+    // lines as ListLineText with " [H]" for holiday rows), then a line of the recorded values.
+    static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
+        std::string text;
+        for (int i = 0; i < result.lineCount; ++i) {
+            const knot::ListItem& line = result.list[i];
+            if (line.code >= 3000) {
+                const std::string heading = knot::HeadingText(line.code, result.daysAhead);
+                text += heading == " " ? "" : heading;
+            } else {
+                knot::EventRecord record;
+                if (line.fromHoliday) rows.ReadHoliday(line.code + 1, record, nullptr);
+                else rows.ReadEvent(line.code + 1, record, nullptr);
+                text += knot::ListLineText(record, line) + (line.fromHoliday ? " [H]" : "");
+            }
+            text += "\n";
+        }
+        text += "selection=" + std::to_string(result.selection) +
+                " today=" + std::to_string(knot::TodayCount()) +
+                " events=" + std::to_string(knot::EventLineCount()) +
+                " hasEvents=" + std::to_string(knot::TodayHasEvents()) +
+                " weekday=" + std::to_string(knot::ViewedWeekday()) +
+                (result.occurrencesLost ? " lost" : "");
+        return text;
+    }
+
+    testsupport::ScopedConfigHome config_;
+};
+
+}  // namespace knottest
