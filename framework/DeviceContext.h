@@ -1,0 +1,198 @@
+// The device context the program draws with: text, shapes, inversion, and bit-block copies with raster operations.
+#pragma once
+
+#include "framework/Bitmap.h"
+#include "platform/windowing/ControlPanel.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QPaintDevice;
+
+namespace fw {
+
+// How a bit-block copy combines source S and destination D.
+enum class RasterOp {
+    Copy,        // S          (SRCCOPY)
+    Invert,      // S xor D    (SRCINVERT)
+    And,         // S and D    (SRCAND)
+    Paint,       // S or D     (SRCPAINT)
+    Erase,       // S and not D (SRCERASE)
+    NotCopy,     // not S      (NOTSRCCOPY)
+    DstInvert,   // not D      (DSTINVERT)
+    Blackness,   // 0
+    Whiteness,   // 1
+};
+
+enum class BackgroundMode { Opaque, Transparent };
+
+enum class PenStyle { Solid, Dot, Null };
+struct Pen {
+    QColor colour = Qt::black;
+    int width = 1;
+    PenStyle style = PenStyle::Solid;
+};
+
+struct Brush {
+    QColor colour = Qt::white;
+    bool null = false;   // a hollow brush: shapes are not filled
+};
+
+struct TextMetrics {
+    int height = 0;           // ascent + descent
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int avgCharWidth = 0;
+    int maxCharWidth = 0;
+};
+
+// Formats of DrawText (bit flags).
+enum TextFormat : unsigned {
+    TextLeft = 0,
+    TextCenter = 1u << 0,
+    TextRight = 1u << 1,
+    TextTop = 0,
+    TextVCenter = 1u << 2,
+    TextBottom = 1u << 3,
+    TextSingleLine = 1u << 4,
+    TextWordBreak = 1u << 5,
+    TextNoClip = 1u << 6,
+    TextExpandTabs = 1u << 7,
+};
+
+// A drawing surface in logical pixels with the state the old drawing model keeps: text colour
+// (black), background colour (white), background mode (opaque), font, pen (black, 1 pixel) and
+// brush (white).
+//
+// Over an image (a memory context selecting a Bitmap, or an owner-draw or paint canvas) every
+// operation works on exact pixels, the bit-block copies and their raster operations included.
+// Over another paint device (a printer) it draws; reading pixels and copies from it fail.
+//
+// Monochrome/colour conversion in copies, as the old system did it:
+//   colour source -> monochrome destination: a source pixel equal to the SOURCE context's
+//     background colour becomes 1 (white), every other pixel 0 (black);
+//   monochrome source -> colour destination: 1 becomes the DESTINATION context's background
+//     colour, 0 its text colour.
+// The raster operation is then applied bitwise on the 24-bit RGB values.
+class DeviceContext {
+public:
+    // Over an image; origin is the logical point that image pixel (0, 0) shows. Image kept RGB32.
+    explicit DeviceContext(QImage& image, QPoint origin = QPoint(0, 0), bool monochrome = false);
+    // A memory context selecting bitmap (drawing goes into it).
+    explicit DeviceContext(Bitmap& bitmap);
+    // Over another paint device (a printer, a widget during its paint event).
+    explicit DeviceContext(QPaintDevice& device);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    bool IsMonochrome() const { return monochrome_; }
+    bool HasPixels() const { return image_ != nullptr; }
+    QPoint Origin() const { return origin_; }
+    // The logical rectangle the context covers.
+    QRect Bounds() const;
+
+    // State; each setter returns the previous value.
+    QColor SetTextColor(const QColor& colour);
+    QColor GetTextColor() const { return textColour_; }
+    QColor SetBkColor(const QColor& colour);
+    QColor GetBkColor() const { return bkColour_; }
+    BackgroundMode SetBkMode(BackgroundMode mode);
+    BackgroundMode GetBkMode() const { return bkMode_; }
+    QFont SelectFont(const QFont& font);
+    const QFont& GetFont() const { return font_; }
+    Pen SelectPen(const Pen& pen);
+    Brush SelectBrush(const Brush& brush);
+    // Limits drawing to rect (logical); an empty optional removes the limit.
+    void SetClipRect(std::optional<QRect> rect);
+
+    // Text. Positions are the top-left corner of the text's cell.
+    TextMetrics GetTextMetrics() const;
+    QSize GetTextExtent(std::string_view text) const;
+    // Text in the text colour; in opaque mode its cell is filled with the background colour.
+    void TextOut(int x, int y, std::string_view text);
+    // With opaque: fills rect with the background colour first; with clipped: keeps the text
+    // inside rect. The text is drawn transparently over the filled rectangle.
+    void ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped);
+    // Text formatted in rect (TextFormat flags); returns the height of the drawn text.
+    int DrawText(std::string_view text, const QRect& rect, unsigned format);
+
+    // Shapes. Rectangles are [left, right) x [top, bottom) as the old system drew them: the
+    // outline lies inside rect, with the pen, and the inside is filled with the brush.
+    void FillRect(const QRect& rect, const QColor& colour);
+    void FrameRect(const QRect& rect, const QColor& colour);
+    void Rectangle(const QRect& rect);
+    void RoundRect(const QRect& rect, int ellipseWidth, int ellipseHeight);
+    void Ellipse(const QRect& rect);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);   // excludes the end point
+    // Inverts every pixel of rect (each colour bit flipped).
+    void InvertRect(const QRect& rect);
+    // The dotted focus rectangle, drawn by inverting every other pixel of its outline, so that
+    // drawing it twice removes it.
+    void DrawFocusRect(const QRect& rect);
+
+    // Pixels (image contexts only; others return an invalid colour / do nothing).
+    QColor GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const QColor& colour);
+
+    // Copies w x h pixels from src at (sx, sy) to (x, y) with op. Pixels outside either context
+    // are left alone. False when src has no pixels or this context cannot take the operation.
+    bool BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op);
+    // The same, scaling the source rectangle to the destination one (nearest pixel).
+    bool StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
+                    int sh, RasterOp op);
+    // Draws a bitmap as a plain copy (conversion rules as for BitBlt with Copy).
+    bool DrawBitmap(int x, int y, const Bitmap& bitmap);
+
+    // The painter underneath (for what the wrapper does not offer). Image contexts flush their
+    // pending pixel work first.
+    QPainter& Painter();
+
+private:
+    void begin();
+    void end();
+    void applyState();
+    QRect toDevice(const QRect& r) const { return r.translated(-origin_); }
+    bool applyOp(int x, int y, int w, int h, const QImage& srcPixels, int sx, int sy, RasterOp op);
+    QImage convertedSource(const DeviceContext& src, int sx, int sy, int w, int h) const;
+
+    QImage* image_ = nullptr;
+    QPaintDevice* device_ = nullptr;
+    QPoint origin_;
+    bool monochrome_ = false;
+    std::unique_ptr<QPainter> painter_;
+    QColor textColour_ = Qt::black;
+    QColor bkColour_ = Qt::white;
+    BackgroundMode bkMode_ = BackgroundMode::Opaque;
+    QFont font_;
+    Pen pen_;
+    Brush brush_;
+    std::optional<QRect> clip_;
+    QPoint current_;
+};
+
+// One owner-draw request handed to a view or dialog: the item and a context to draw it with.
+struct DrawItemInfo {
+    int controlId = 0;
+    int itemIndex = -1;
+    std::intptr_t itemData = 0;
+    QRect rect;
+    platform::DrawAction action = platform::DrawAction::Entire;
+    bool selected = false;
+    bool focused = false;
+    bool disabled = false;
+    DeviceContext* dc = nullptr;
+};
+
+}  // namespace fw

@@ -1,0 +1,76 @@
+// Dialogs on templates: run modally or modeless, with a command map, control binding and owner drawing.
+#pragma once
+
+#include "framework/CommandTarget.h"
+#include "framework/Control.h"
+#include "framework/DeviceContext.h"
+#include "platform/windowing/DialogWindow.h"
+
+#include <memory>
+
+namespace fw {
+
+// A dialog built from template `templateId` (res::FindDialog). Its own command map comes first;
+// IdOk runs OnOK and IdCancel (the Cancel button, Escape, the close box) runs OnCancel unless
+// the derived map handles them itself. Control notifications (Notify::SelChange, DoubleClick,
+// Change, KillFocus, ...) are looked up in the same map with their code.
+class Dialog : public CommandTarget {
+public:
+    // owner: the window the dialog belongs to; null means the application's main frame.
+    explicit Dialog(int templateId, QWidget* owner = nullptr);
+    ~Dialog() override;
+
+    int TemplateId() const { return templateId_; }
+
+    // Runs modally; returns the result of EndDialog, or -1 when the template does not exist.
+    virtual int DoModal();
+    // Creates the dialog modeless and shows it; false when the template does not exist.
+    bool Create(QWidget* owner = nullptr);
+    // Destroys the window (modeless or modal); OnDestroy runs first.
+    void DestroyWindow();
+    bool HasWindow() const { return window_ != nullptr; }
+
+    // After the controls exist, before the dialog shows: base loads the controls
+    // (UpdateData(false)). The result is ignored (the focus goes to the first control that
+    // takes it unless the dialog moved it).
+    virtual bool OnInitDialog();
+    // Base: UpdateData(true); when that succeeds, EndDialog(IdOk).
+    virtual void OnOK();
+    // Base: EndDialog(IdCancel).
+    virtual void OnCancel();
+    // Called when the window goes away.
+    virtual void OnDestroy();
+    // Ends a modal run with result; destroys a modeless dialog's window.
+    void EndDialog(int result);
+
+    virtual void DoDataExchange(DataExchange& dx);
+    bool UpdateData(bool saving = true);
+
+    // Drawing: the client area beneath the controls (base paints nothing) and owner-drawn items.
+    virtual void OnPaint(DeviceContext& dc);
+    virtual void OnDrawItem(DrawItemInfo& item);
+    virtual int OnMeasureItem(int controlId);  // base: the template font's height
+
+    Control GetControl(int id);
+    platform::DialogWindow* Window() const { return window_.get(); }
+    platform::ControlPanel* Panel() const { return window_ ? &window_->panel() : nullptr; }
+    QWidget* Owner() const;
+
+    // Commands to this dialog: now, or queued after the events already waiting.
+    bool SendCommand(int id, Notify code = Notify::Command);
+    void PostCommand(int id);
+
+    void CenterWindow();                 // over the owner
+    void Invalidate();                   // repaint the client area soon
+    void UpdateWindow();                 // repaint now
+    void SetBackgroundColor(const QColor& colour);
+
+private:
+    bool makeWindow(QWidget* owner);
+    int templateId_;
+    QWidget* owner_;
+    std::unique_ptr<platform::DialogWindow> window_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace fw
