@@ -127,8 +127,9 @@ int DayNumber(int month, int day, int year) {
 // The date is normalised as the calendar does it: months beyond 12 or below 1 carry into the
 // following or earlier years (13 is January of the next year, 0 December of the one before),
 // and days beyond the month's length or below 1 carry into the following or earlier months
-// (30 February is 1 or 2 March, day 0 the last day of the month before). A result outside
-// the years 1..9999 is held at 1 January 1 or 31 December 9999.
+// (30 February is 1 or 2 March, day 0 the last day of the month before). A year outside
+// 1..9999 is taken as the nearer of them, and a result outside those years is held at
+// 1 January 1 or 31 December 9999.
 DateInfo MakeDateInfo(int month, int day, int year) {
     const std::int64_t months = std::int64_t{std::clamp(year, kFirstYear, kLastYear)} * 12 + month - 1;
     const std::int64_t y = (months >= 0 ? months : months - 11) / 12;
