@@ -1,0 +1,58 @@
+// The quotations table KNOTQ: the quotation of the day and its rotation from run to run.
+#include "storage/Quotations.h"
+
+#include "platform/Profile.h"
+#include "storage/EventsFiles.h"
+#include "storage/TableStore.h"
+
+#include <string_view>
+
+namespace knot {
+namespace {
+
+std::string QuotesTablePath() { return ProgramFilePath("KNOTQ"); }
+
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    text.remove_prefix(first);
+    const std::size_t last = text.find_last_not_of(" \r\n");
+    return std::string(text.substr(0, last + 1));
+}
+
+}  // namespace
+
+bool QuotesFileExists() { return TableExists("KNOTQ"); }
+
+int QuoteCount() {
+    const TableHandle table = TableStore::OpenTable(QuotesTablePath());
+    if (table == NoTable) return 0;
+    const int count = TableStore::RowCount(table);
+    TableStore::CloseTable(table);
+    return count < 0 ? 0 : count;
+}
+
+std::string ReadQuote(int n) {
+    const TableHandle table = TableStore::OpenTable(QuotesTablePath());
+    if (table == NoTable) return {};
+    std::string text;
+    const std::vector<FieldSpec> fields = TableStore::Fields(table);
+    TableRow row;
+    if (!fields.empty() && fields[0].type == 'C' && TableStore::ReadRow(table, n, row) == 0 && !row.empty()) {
+        std::string_view column = row[0].text;
+        column = column.substr(0, column.find('\0'));
+        text = Trimmed(column.substr(0, QuoteTextLimit));
+    }
+    TableStore::CloseTable(table);
+    return text;
+}
+
+int QuoteNumber() { return platform::ReadProfileNumber(platform::KnotSection, "qtNum", "1"); }
+
+bool AdvanceQuote(int quoteNumber) {
+    long long next = static_cast<long long>(quoteNumber) + 1;
+    if (next > QuoteCount() || next < 1) next = 1;
+    return platform::WriteProfileText(platform::KnotSection, "qtNum", std::to_string(next));
+}
+
+}  // namespace knot
