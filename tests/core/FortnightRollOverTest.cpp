@@ -1,0 +1,131 @@
+// Tests of the yearly roll-over of every-other-week events: the 14-day cycle and its weekday
+// run on over any number of year ends, checked against a direct count of days.
+#include "ComingListTestSupport.h"
+
+#include "core/Occurrences.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace knot;
+using namespace knottest;
+namespace chr = std::chrono;
+
+namespace {
+
+chr::sys_days Date(int year, int month, int day) {
+    return chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} /
+                         chr::day{static_cast<unsigned>(day)}};
+}
+
+std::string DateString(chr::sys_days date) {
+    const chr::year_month_day ymd{date};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+struct RollCase {
+    const char* name;
+    Day anchor;  // a date of the cycle, stored as MONTH, DAY, STARTYR
+    Day today;
+};
+
+// Builds with today viewed and describes the outcome: the stored row, and every listed date
+// that is off the cycle of the original anchor or on another weekday.
+std::string RollAndCheck(const RollCase& c, MemoryEventRows& rows, int& listedDates) {
+    rows.events = {Event("", "Pay Day", EveryOtherWeek, c.anchor.month, c.anchor.day, c.anchor.year)};
+    const BuildResult result = BuildComingList(rows);
+    const EventRecord& row = rows.events[0];
+    const chr::sys_days anchor = Date(c.anchor.year, c.anchor.month, c.anchor.day);
+    const chr::weekday anchorWeekday{anchor};
+
+    std::string text = "row year " + std::to_string(static_cast<int>(row.STARTYR));
+    const chr::sys_days stored = Date(static_cast<int>(row.STARTYR), static_cast<int>(row.MONTH),
+                                      static_cast<int>(row.DAY));
+    if ((stored - anchor).count() % 14 != 0) text += ", stored anchor off the cycle: " + DateString(stored);
+    listedDates = 0;
+    for (int i = 0; i < result.lineCount; ++i) {
+        const ListItem& line = result.list[i];
+        if (line.code != 0) continue;
+        ++listedDates;
+        const chr::sys_days date = Date(OccurrenceYear(line.month, line.day), line.month, line.day);
+        if ((date - anchor).count() % 14 != 0) text += ", off the cycle: " + DateString(date);
+        if (chr::weekday{date} != anchorWeekday) text += ", other weekday: " + DateString(date);
+    }
+    return text;
+}
+
+TEST_F(ComingListTest, RollOverKeepsTheFortnightlyCycleOverYearEnds) {
+    const std::vector<RollCase> cases = {
+        {"one year end", {2026, 1, 2}, {2027, 5, 7}},
+        {"into a leap year, anchor after February", {2027, 3, 5}, {2028, 6, 1}},
+        {"out of a leap year, anchor before 29 February", {2028, 1, 14}, {2029, 1, 3}},
+        {"several years with a leap year among them", {2026, 1, 2}, {2030, 6, 15}},
+        {"anchor on 29 February", {2028, 2, 29}, {2029, 2, 1}},
+        {"anchor on 31 December", {2026, 12, 31}, {2027, 1, 5}},
+        {"anchor on 1 January moves before the year start", {2026, 1, 1}, {2027, 1, 1}},
+        {"ten years not run", {2020, 7, 10}, {2031, 1, 20}},
+        {"start year after the current year", {2030, 1, 4}, {2027, 3, 3}},
+    };
+    for (const RollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetComingListState();
+        SetToday(c.today);
+        SetSetting("DaysAhead", "365");
+        MemoryEventRows rows;
+        int listed = 0;
+        const std::string outcome = RollAndCheck(c, rows, listed);
+        EXPECT_EQ(outcome, "row year " + std::to_string(c.today.year));
+        EXPECT_GE(listed, 26);
+        EXPECT_EQ(rows.writes, 1);
+        EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", ""), std::to_string(c.today.year));
+        // The next build of the same year leaves the row alone.
+        BuildComingList(rows);
+        EXPECT_EQ(rows.writes, 1);
+    }
+}
+
+TEST_F(ComingListTest, RollOverOnlyWhenTodayIsViewedAndOnlyIntoTheEventsTable) {
+    SetToday({2027, 5, 7}, MonthDay{6, 1});
+    MemoryEventRows rows;
+    rows.events = {Event("", "Pay Day", EveryOtherWeek, 1, 2, 2026)};
+    rows.holidays = {Event("", "Fortnight Holiday", EveryOtherWeek, 1, 2, 2026)};
+    BuildComingList(rows);
+    EXPECT_EQ(rows.events[0].STARTYR, 2026);
+    EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", "none"), "none");
+
+    SetToday({2027, 5, 7});
+    BuildComingList(rows);
+    EXPECT_EQ(rows.events[0].STARTYR, 2027);
+    EXPECT_EQ(rows.holidays[0].STARTYR, 2026);
+    EXPECT_EQ(rows.writes, 1);
+}
+
+TEST(MoveFortnightAnchor, StepsBackByTheDriftOfEachYear) {
+    struct Case {
+        const char* name;
+        int month, day, from, to;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"365 days: one day earlier", 1, 2, 2026, 2027, "1/1"},
+        {"366 days: two days earlier", 3, 5, 2027, 2028, "3/3"},
+        {"across the start of the year", 1, 1, 2026, 2027, "1/14"},
+        {"back across a month start", 3, 1, 2026, 2027, "2/28"},
+        {"a day past the month's end counts on", 4, 31, 2026, 2027, "4/30"},
+        {"same year", 6, 5, 2026, 2026, "6/5"},
+        {"no anchor year", 6, 5, 0, 2026, "unchanged 6/5"},
+        {"no date", 13, 5, 2025, 2026, "unchanged 13/5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int month = c.month, day = c.day;
+        const bool moved = MoveFortnightAnchor(month, day, c.from, c.to);
+        EXPECT_EQ((moved ? "" : "unchanged ") + std::to_string(month) + "/" + std::to_string(day), c.expected);
+    }
+}
+
+}  // namespace
