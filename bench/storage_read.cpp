@@ -1,0 +1,70 @@
+// Reading a whole 10,000-row events list with notes, each row opening and closing the table.
+#include "core/EventRecord.h"
+#include "platform/Profile.h"
+#include "storage/EventsFiles.h"
+#include "storage/TableStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int Rows = 10000;
+
+// A program directory and settings of its own, holding the events list, removed at exit.
+struct BenchTable {
+    std::string dir;
+    BenchTable() {
+        char pattern[] = "/tmp/knot-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        dir = std::string(pattern) + "/";
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        knot::SetProgramDirectory(dir);
+        knot::EnsureEventsFile();
+        // Filled in one open, so that only the reading is measured row by row.
+        knot::TableHandle t = knot::TableStore::OpenTable(knot::EventsListPath(knot::EventsList::Current));
+        for (int i = 1; i <= Rows; ++i) {
+            knot::EventRecord r;
+            knot::ClearEvent(r);
+            knot::SetField(r.NAME, knot::NameWidth, "Person " + std::to_string(i));
+            knot::SetField(r.EVENT, knot::EventWidth, "Birthday");
+            r.DAY = i % 28 + 1;
+            r.MONTH = i % 12 + 1;
+            r.STARTYR = 1950 + i % 50;
+            std::uint32_t block = 0;
+            knot::TableStore::WriteMemo(t, block, "Card and a call, row " + std::to_string(i));
+            r.NOTES = block;
+            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
+        }
+        knot::TableStore::CloseTable(t);
+    }
+    ~BenchTable() { std::filesystem::remove_all(dir); }
+};
+
+void BM_ReadWholeEventsList(benchmark::State& state) {
+    static BenchTable table;
+    std::size_t noteBytes = 0;
+    for (auto _ : state) {
+        int count = knot::EventCount();
+        knot::EventRecord r;
+        knot::NotesBuffer notes;
+        for (int n = 1; n <= count; ++n) {
+            if (!knot::ReadEvent(n, r, &notes)) state.SkipWithError("a row could not be read");
+            noteBytes += notes.size();
+        }
+        if (count != Rows) state.SkipWithError("wrong row count");
+    }
+    benchmark::DoNotOptimize(noteBytes);
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["rows_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadWholeEventsList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,277 @@
+// Tests of the events files: where tables live, creating the current list, row operations.
+#include "storage/EventsFiles.h"
+
+#include "StorageTestSupport.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "storage/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using namespace knot;
+using storagetest::AddEvent;
+using storagetest::MakeEvent;
+using testsupport::ReadFile;
+
+std::string Setting(const char* key) { return platform::ReadProfileText(platform::KnotSection, key, "<none>"); }
+void Set(const char* key, const std::string& value) { platform::WriteProfileText(platform::KnotSection, key, value); }
+
+// The names of the files in the program directory, in order.
+std::string Files() {
+    std::string out;
+    for (const char* ext : {"BAK", "DBF", "DBT"})
+        for (const std::string& name : platform::ListFilesByExtension(ProgramDirectory(), ext))
+            out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+// Row n of the current list as "NAME|EVENT|numbers|block [notes]", or "-" when it cannot be read.
+std::string Row(int n) {
+    EventRecord r = MakeEvent("junk", "junk", 9, 9, 9);
+    NotesBuffer notes = "junk";
+    if (!ReadEvent(n, r, &notes)) return storagetest::Describe(r) == "||0 0 0 0 0 0|0" && notes.empty() ? "-" : "dirty";
+    return storagetest::Describe(r) + " [" + notes + "]";
+}
+
+struct Case {
+    const char* name;
+    std::function<std::string(storagetest::ProgramDirFixture&)> run;
+    std::string expected;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storagetest::ProgramDirFixture fx;
+        std::string actual = c.run(fx);
+        // The program directory's own path is left out of the texts compared.
+        for (std::size_t at; (at = actual.find(fx.dir.path())) != std::string::npos;)
+            actual.replace(at, fx.dir.path().size(), "<dir>/");
+        EXPECT_EQ(actual, c.expected);
+    }
+}
+
+TEST(EventsFiles, PathsKeepOnlyTheBaseName) {
+    RunCases({
+        {"program file with a DOS directory", [](auto&) { return ProgramFilePath("C:\\WINDOWS\\HOLIDAY.DBF"); },
+         "<dir>/HOLIDAY.DBF"},
+        {"program file with a Linux directory", [](auto&) { return ProgramFilePath("/usr/share/KNOTQ"); },
+         "<dir>/KNOTQ"},
+        {"current list by default", [](auto&) { return EventsListPath(EventsList::Current); }, "<dir>/KNOTAN"},
+        {"current list with directory and extension",
+         [](auto&) {
+             Set("LastDataAn", "D:\\LISTS\\FAMILY.DBF");
+             return EventsListPath(EventsList::Current);
+         },
+         "<dir>/FAMILY"},
+        {"current list set empty: no path",
+         [](auto&) {
+             Set("LastDataAn", "");
+             return "[" + EventsListPath(EventsList::Current) + "] count " + std::to_string(EventCount());
+         },
+         "[] count 0"},
+        {"archive by default", [](auto&) { return EventsListPath(EventsList::Archive); }, "<dir>/KNOTARCH"},
+        {"archive named with a directory",
+         [](auto&) {
+             Set("LastArchive", "old/arch/OLDARCH.dbf");
+             return EventsListPath(EventsList::Archive);
+         },
+         "<dir>/OLDARCH"},
+        {"table exists whatever the case of its name",
+         [](storagetest::ProgramDirFixture& fx) {
+             testsupport::WriteFile(fx.file("family.dbf"), "x");
+             return std::to_string(TableExists("C:\\X\\FAMILY.DBF")) + std::to_string(TableExists("OTHER")) +
+                    std::to_string(TableExists(""));
+         },
+         "100"},
+    });
+}
+
+TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
+    auto ensure = [](storagetest::ProgramDirFixture&) {
+        int result = EnsureEventsFile();
+        return "result=" + std::to_string(result) + " current=" + CurrentListName() +
+               " LastDataAn=" + Setting("LastDataAn") + " files=" + Files() + " rows=" + std::to_string(EventCount());
+    };
+    auto with = [ensure](std::string value) {
+        return [ensure, value](storagetest::ProgramDirFixture& fx) {
+            Set("LastDataAn", value);
+            return ensure(fx);
+        };
+    };
+    RunCases({
+        {"LastDataAn missing", ensure, "result=1 current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
+        {"LastDataAn empty", with(""), "result=1 current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
+        {"LastDataAn with a DOS directory and extension", with("C:\\KNOT\\Family.DBF"),
+         "result=1 current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
+        {"LastDataAn with a Linux directory", with("/home/someone/Family.dbf"),
+         "result=1 current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
+        {"LastDataAn cut at 48 characters", with(std::string(60, 'L')),
+         "result=1 current=" + std::string(48, 'L') + " LastDataAn=" + std::string(48, 'L') + " files=" +
+             std::string(48, 'L') + ".DBF " + std::string(48, 'L') + ".DBT rows=0"},
+        {"existing table in lower case, current directory elsewhere",
+         [ensure](storagetest::ProgramDirFixture& fx) {
+             TableStore::CreateTable(fx.file("knotan"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}});
+             ::rename(fx.file("knotan.DBF").c_str(), fx.file("knotan.dbf").c_str());
+             ::rename(fx.file("knotan.DBT").c_str(), fx.file("knotan.dbt").c_str());
+             Set("LastDataAn", "KNOTAN");
+             const std::string before = ReadFile(fx.file("knotan.dbf"));
+             std::string cwd = get_current_dir_name();
+             if (chdir("/") != 0) return std::string("chdir failed");
+             std::string out = ensure(fx);
+             if (chdir(cwd.c_str()) != 0) return std::string("chdir failed");
+             return out + (ReadFile(fx.file("knotan.dbf")) == before ? " untouched" : " changed");
+         },
+         "result=0 current=KNOTAN LastDataAn=KNOTAN files=knotan.dbf knotan.dbt rows=0 untouched"},
+        {"program directory missing: not created, setting unchanged",
+         [](storagetest::ProgramDirFixture& fx) {
+             SetProgramDirectory(fx.file("gone"));
+             Set("LastDataAn", "MINE");
+             std::string out = std::to_string(EnsureEventsFile());
+             out += " " + std::to_string(CreateEventsTable("OTHER"));
+             return out + " " + Setting("LastDataAn") + " " + std::to_string(EventCount()) + " " + Row(1);
+         },
+         "1 0 MINE 0 -"},
+        {"an existing table is only made current",
+         [](storagetest::ProgramDirFixture& fx) {
+             CreateEventsTable("SECOND");
+             Set("LastDataAn", "KNOTAN");
+             const std::string before = ReadFile(fx.file("SECOND.DBF"));
+             bool made = CreateEventsTable("x/SECOND.DBF");
+             return std::to_string(made) + " " + Setting("LastDataAn") +
+                    (ReadFile(fx.file("SECOND.DBF")) == before ? " untouched" : " changed");
+         },
+         "1 SECOND untouched"},
+    });
+}
+
+TEST(EventsFiles, RowOperations) {
+    auto two = [] {
+        EnsureEventsFile();
+        AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "Call first");
+        AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "");
+    };
+    RunCases({
+        {"rows read back; appointment at 9:05 pm holds 21 and 5",
+         [two](auto&) {
+             two();
+             return std::to_string(EventCount()) + " " + Row(1) + " " + Row(2);
+         },
+         "2 Ann|Birthday|0 3 4 0 0 1960|1 [Call first] Bob|Dentist|3 5 6 21 5 2025|0 []"},
+        {"row 0 and row count + 1 fail with a cleared record",
+         [two](auto&) {
+             two();
+             return Row(0) + " " + Row(3) + " " + Row(-5);
+         },
+         "- - -"},
+        {"texts are trimmed after reading",
+         [two](storagetest::ProgramDirFixture&) {
+             two();
+             TableHandle t = TableStore::OpenTable(EventsListPath(EventsList::Current));
+             EventRecord r = MakeEvent("  Ann   ", " \r\nBirthday\r\n ", 0, 3, 4);
+             TableStore::WriteRow(t, 1, r);
+             TableStore::CloseTable(t);
+             return Row(1);
+         },
+         "Ann|\r\nBirthday|0 3 4 0 0 0|0 []"},
+        {"NOMEMO and no buffer read no notes",
+         [two](auto&) {
+             two();
+             EventRecord r;
+             NotesBuffer marker(NoMemo);
+             bool a = ReadEvent(1, r, &marker);
+             bool b = ReadEvent(1, r, nullptr);
+             return std::to_string(a) + std::to_string(b) + " " + marker + " " + std::to_string(r.NOTES);
+         },
+         "11 NOMEMO 1"},
+        {"empty notes or NOMEMO keep NOTES; new notes leave the old memo as dead space until packed",
+         [two](storagetest::ProgramDirFixture& fx) {
+             two();
+             EventRecord r;
+             ReadEvent(1, r, nullptr);
+             NotesBuffer empty, marker(NoMemo), changed = "Call twice";
+             auto memoSize = [&fx] { return " memo " + std::to_string(ReadFile(fx.file("KNOTAN.DBT")).size()); };
+             std::string out = std::to_string(WriteEvent(1, r, &empty));
+             out += std::to_string(WriteEvent(1, r, &marker));
+             out += std::to_string(WriteEvent(1, r, nullptr));
+             out += " " + Row(1) + " | ";
+             out += std::to_string(WriteEvent(1, r, &changed));
+             out += " " + Row(1) + memoSize() + " | ";
+             out += std::to_string(PackEventNotes());
+             out += " " + Row(1) + memoSize() + " " + Files();
+             return out;
+         },
+         "111 Ann|Birthday|0 3 4 0 0 1960|1 [Call first] | 1 Ann|Birthday|0 3 4 0 0 1960|2 [Call twice] memo 1536"
+         " | 1 Ann|Birthday|0 3 4 0 0 1960|1 [Call twice] memo 1024 KNOTAN.BAK KNOTAN.DBF KNOTAN.DBT"},
+        {"notes longer than a notes buffer are cut",
+         [two](auto&) {
+             two();
+             EventRecord r;
+             NotesBuffer notes(40000, 'n'), back;
+             ReadEvent(2, r, nullptr);
+             WriteEvent(2, r, &notes);
+             ReadEvent(2, r, &back);
+             return std::to_string(back.size());
+         },
+         "29999"},
+        {"append gives a blank row at the end; remove moves later rows up",
+         [two](auto&) {
+             two();
+             int n = AppendEvent();
+             std::string out = std::to_string(n) + " " + Row(3) + " | ";
+             out += std::to_string(RemoveEvent(1));
+             out += std::to_string(RemoveEvent(3));
+             out += " " + std::to_string(EventCount()) + " " + Row(1);
+             return out;
+         },
+         "3 ||0 0 0 0 0 0|0 [] | 10 2 Bob|Dentist|3 5 6 21 5 2025|0 []"},
+        {"no table: counts 0, reads fail, append -2, nothing else works",
+         [](auto&) {
+             EventRecord r = MakeEvent("x", "", 0, 1, 1);
+             return std::to_string(EventCount()) + " " + Row(1) + " " + std::to_string(AppendEvent()) + " " +
+                    std::to_string(WriteEvent(1, r, nullptr)) + std::to_string(RemoveEvent(1)) +
+                    std::to_string(PackEventNotes()) + " " + Files();
+         },
+         "0 - -2 000 "},
+    });
+}
+
+TEST(EventsFiles, HolidayTableIsReadLikeTheEventsList) {
+    RunCases({
+        {"no holiday table: nothing reported",
+         [](auto&) {
+             EventRecord r;
+             NotesBuffer notes = "x";
+             bool read = ReadHoliday(1, r, &notes);
+             return std::to_string(HolidayCount()) + " " + std::to_string(read) + " [" + notes + "]";
+         },
+         "0 0 []"},
+        {"holiday rows with notes, through the list builder's interface",
+         [](auto&) {
+             CreateEventsTable("HOLIDAY");
+             Set("LastDataAn", "KNOTAN");
+             EnsureEventsFile();
+             TableHandle t = TableStore::OpenTable(ProgramFilePath("HOLIDAY"));
+             EventRecord r = MakeEvent(" New Year's Day ", "Holiday", Annual, 1, 1);
+             std::uint32_t block = 0;
+             TableStore::WriteMemo(t, block, "A day off");
+             r.NOTES = block;
+             TableStore::WriteRow(t, TableStore::AppendRow(t), r);
+             TableStore::CloseTable(t);
+             TableEventRows rows;
+             NotesBuffer notes;
+             bool read = rows.ReadHoliday(1, r, &notes);
+             return std::to_string(rows.HolidayCount()) + " " + std::to_string(rows.EventCount()) + " " +
+                    std::to_string(read) + " " + storagetest::Describe(r) + " [" + notes + "] " +
+                    rows.CurrentListName();
+         },
+         "1 0 1 New Year's Day|Holiday|0 1 1 0 0 0|1 [A day off] KNOTAN"},
+    });
+}
+
+}  // namespace

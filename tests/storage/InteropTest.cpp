@@ -1,0 +1,112 @@
+// Tables exchanged with Debian's python3-dbf and python3-dbfread, run for real.
+#include "storage/EventsFiles.h"
+
+#include "StorageTestSupport.h"
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace knot;
+using storagetest::AddEvent;
+using storagetest::MakeEvent;
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+
+// Prints every row of a table, one line each: the values joined by "|", texts stripped.
+constexpr const char* ReadWithDbf = R"(
+import sys, dbf
+table = dbf.Table(sys.argv[1])
+table.open(dbf.READ_ONLY)
+print(",".join(table.field_names))
+for row in table:
+    print("|".join(v.strip() if isinstance(v, str) else repr(v) for v in row))
+table.close()
+)";
+
+constexpr const char* ReadWithDbfread = R"(
+import sys, dbfread
+for row in dbfread.DBF(sys.argv[1], char_decode_errors="strict"):
+    print("|".join(v.strip() if isinstance(v, str) else repr(v) for v in row.values()))
+)";
+
+constexpr const char* WriteWithDbf = R"(
+import sys, dbf
+table = dbf.Table(sys.argv[1], "NAME C(80); ADDRESS1 C(80); ADDRESS2 C(80); ADDRESS3 C(80); PHONE C(40); "
+                  "EVENT C(80); TYPE N(8,0); DAY N(8,0); MONTH N(8,0); MINUTES N(8,0); HOURS N(8,0); "
+                  "STARTYR N(8,0); NOTES M", dbf_type="db3")
+table.open(dbf.READ_WRITE)
+table.append(("Ann", "1 High St", "", "", "555-0100", "Birthday", 0, 3, 4, 0, 0, 1960, "Call first\r\nthen visit"))
+table.append(("Bob", "", "", "", "", "Dentist", 3, 5, 6, 21, 5, 2025, ""))
+table.append(("Cid", "", "", "", "", "Weekly chores", 4, 6, 0, 0, 0, 0, "x" * 1500))
+table.close()
+)";
+
+std::string Python(const testsupport::TempDir& dir, const char* script, const std::string& table) {
+    testsupport::WriteFile(dir.file("script.py"), script);
+    auto result = RunCommand("/usr/bin/python3 " + ShellQuote(dir.file("script.py")) + " " + ShellQuote(table));
+    return result.out + (result.exitCode == 0 ? "" : "exit " + std::to_string(result.exitCode) + ": " + result.err);
+}
+
+std::string AllRows() {
+    std::string out;
+    for (int n = 1; n <= EventCount(); ++n) {
+        EventRecord r;
+        NotesBuffer notes;
+        if (!ReadEvent(n, r, &notes)) out += "unreadable\n";
+        else out += storagetest::Describe(r) + " [" + (notes.size() > 100 ? std::to_string(notes.size()) : notes) + "]\n";
+    }
+    return out;
+}
+
+TEST(Interop, PythonDbfReadsTablesWeWrite) {
+    storagetest::ProgramDirFixture fx;
+    testsupport::TempDir scripts;
+    ASSERT_EQ(EnsureEventsFile(), 1);
+    AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "Call first\r\nthen visit");
+    AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "");
+    AddEvent(MakeEvent("Cid", "Weekly chores", Weekly, 6, 0), std::string(1500, 'x'));
+    ASSERT_EQ(RemoveEvent(2), true);
+    EventRecord cid;
+    ReadEvent(2, cid, nullptr);
+    NotesBuffer shorter = "Bins out";
+    WriteEvent(2, cid, &shorter);
+    ASSERT_TRUE(PackEventNotes());
+
+    const std::string table = fx.file("KNOTAN.DBF");
+    EXPECT_EQ(Python(scripts, ReadWithDbf, table),
+              "name,address1,address2,address3,phone,event,type,day,month,minutes,hours,startyr,notes\n"
+              "Ann|||||Birthday|0|3|4|0|0|1960|Call first\r\nthen visit\n"
+              "Cid|||||Weekly chores|4|6|0|0|0|0|Bins out\n");
+    EXPECT_EQ(Python(scripts, ReadWithDbfread, table),
+              "Ann|||||Birthday|0|3|4|0|0|1960|Call first\r\nthen visit\n"
+              "Cid|||||Weekly chores|4|6|0|0|0|0|Bins out\n");
+}
+
+TEST(Interop, WeReadAndExtendTablesPythonDbfWrites) {
+    storagetest::ProgramDirFixture fx;
+    testsupport::TempDir scripts;
+    ASSERT_EQ(Python(scripts, WriteWithDbf, fx.file("PYLIST")), "");
+    platform::WriteProfileText(platform::KnotSection, "LastDataAn", "PYLIST");
+    ASSERT_EQ(EnsureEventsFile(), 0) << "found whatever case python gave the file names";
+    EXPECT_EQ(AllRows(),
+              "Ann|Birthday|0 3 4 0 0 1960|1 [Call first\r\nthen visit]\n"
+              "Bob|Dentist|3 5 6 21 5 2025|2 []\n"  // python-dbf stores an empty memo
+              "Cid|Weekly chores|4 6 0 0 0 0|3 [1500]\n");
+
+    // Our memo goes after python's, and python reads the table back.
+    EXPECT_EQ(AddEvent(MakeEvent("Dee", "Monthly rent", Monthly, 1, 0), "Pay by cheque"), 4);
+    EventRecord bob;
+    ReadEvent(2, bob, nullptr);
+    NotesBuffer notes = "Floss";
+    EXPECT_EQ(WriteEvent(2, bob, &notes), 1);
+    std::string pythonSees = Python(scripts, ReadWithDbf, ProgramDirectory() + "PYLIST");
+    EXPECT_EQ(pythonSees.substr(pythonSees.find('\n') + 1),
+              "Ann|1 High St|||555-0100|Birthday|0|3|4|0|0|1960|Call first\r\nthen visit\n"
+              "Bob|||||Dentist|3|5|6|21|5|2025|Floss\n"
+              "Cid|||||Weekly chores|4|6|0|0|0|0|" + std::string(1500, 'x') + "\n"
+              "Dee|||||Monthly rent|2|1|0|0|0|0|Pay by cheque\n");
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Tests of the table kit: exact bytes written, liberal reading, row removal, memo packing.
+#include "storage/TableStore.h"
+
+#include "StorageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+using namespace knot;
+using storagetest::Hex;
+using storagetest::LeftPad;
+using storagetest::RightPad;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+constexpr std::size_t HeaderLength = 32 + 13 * 32 + 1;  // 449
+constexpr std::size_t RowLength = 1 + 4 * 80 + 40 + 80 + 6 * 8 + 10;  // 499
+constexpr std::size_t NotesOffset = 1 + 4 * 80 + 40 + 80 + 6 * 8;
+
+// A text with its trailing blanks shown as "~count".
+std::string Visible(const std::string& text) {
+    std::size_t end = text.find_last_not_of(' ') + 1;
+    return text.substr(0, end) + (end < text.size() ? "~" + std::to_string(text.size() - end) : "");
+}
+
+class TableStoreTest : public ::testing::Test {
+public:
+    storagetest::ProgramDirFixture fx;
+    std::string dbf() const { return fx.file("KNOTAN.DBF"); }
+    std::string dbt() const { return fx.file("KNOTAN.DBT"); }
+    std::string path() const { return fx.file("KNOTAN"); }
+
+    void SetUp() override { ASSERT_TRUE(CreateEventsTable("KNOTAN")); }
+
+    // Replaces bytes of a file at an offset.
+    static void Patch(const std::string& file, std::size_t at, const std::string& bytes) {
+        std::string content = ReadFile(file);
+        if (content.size() < at + bytes.size()) content.resize(at + bytes.size(), '\0');
+        content.replace(at, bytes.size(), bytes);
+        WriteFile(file, content);
+    }
+
+    // "rc NAME|...|block [notes]" of row n read through TableStore.
+    std::string ReadThroughStore(int n) const {
+        TableHandle t = TableStore::OpenTable(path());
+        if (t == NoTable) return "no table";
+        EventRecord r;
+        int rc = TableStore::ReadRow(t, n, r);
+        std::string out = std::to_string(rc) + " " + Visible(r.NAME) + "|" + Visible(r.EVENT) + "|";
+        std::string rest = storagetest::Describe(r);
+        out += rest.substr(rest.find('|', rest.find('|') + 1) + 1);
+        NotesBuffer notes = "untouched";
+        int memo = TableStore::ReadMemo(t, r.NOTES, notes);
+        out += " [" + std::to_string(memo) + ":" + notes + "]";
+        TableStore::CloseTable(t);
+        return out;
+    }
+};
+
+TEST_F(TableStoreTest, NewEventsTableHasTheBindingHeaderBytes) {
+    const std::string table = ReadFile(dbf());
+    const std::string memo = ReadFile(dbt());
+    struct Case {
+        const char* name;
+        const std::string* file;
+        std::size_t from, count;
+        std::string expected;
+    } cases[] = {
+        {"header: version, date 2025-05-07, no rows, lengths 449 and 499, creation marks", &table, 0, 32,
+         "83 7d 05 07 00 00 00 00 c1 01 f3 01 0d 02 00 00 54 46 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"first descriptor: NAME C 80", &table, 32, 32,
+         "4e 41 4d 45 00 00 00 00 00 00 00 43 00 00 00 00 50 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"TYPE descriptor: N 8.0", &table, 32 + 6 * 32, 32,
+         "54 59 50 45 00 00 00 00 00 00 00 4e 00 00 00 00 08 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"last descriptor: NOTES M 10", &table, 32 + 12 * 32, 32,
+         "4e 4f 54 45 53 00 00 00 00 00 00 4d 00 00 00 00 0a 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"header end byte, nothing after it", &table, HeaderLength - 1, 10, "0d"},
+        {"memo file: next free block 1", &memo, 0, 8, "01 00 00 00 00 00 00 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Hex(*c.file, c.from, c.count), c.expected);
+    }
+    EXPECT_EQ(memo.size(), 512u);
+}
+
+TEST_F(TableStoreTest, WrittenRowsAndMemosHaveTheirExactBytes) {
+    platform::SetClockForTesting(platform::LocalTime{2026, 1, 2, 9, 0, 0});
+    EventRecord dentist = storagetest::MakeEvent("Ann Smith", "Dentist", Appointment, 7, 5, 21, 5, 2025);
+    SetField(dentist.PHONE, PhoneWidth, "555-0100");
+    ASSERT_EQ(storagetest::AddEvent(dentist, "Call first"), 1);
+    ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Bob", "Birthday", Annual, 31, 12, 0, 0, -1), ""), 2);
+
+    const std::string table = ReadFile(dbf());
+    const std::string memo = ReadFile(dbt());
+    ASSERT_EQ(table.size(), HeaderLength + 2 * RowLength) << "no end-of-file byte after the last row";
+    const std::string blank80(80, ' ');
+    struct Case {
+        const char* name;
+        std::string actual, expected;
+    } cases[] = {
+        {"header after close: date 2026-01-02, two rows", Hex(table, 0, 8), "83 7e 01 02 02 00 00 00"},
+        {"appointment row",
+         table.substr(HeaderLength, RowLength),
+         " " + RightPad("Ann Smith", 80) + blank80 + blank80 + blank80 + RightPad("555-0100", 40) +
+             RightPad("Dentist", 80) + LeftPad("3", 8) + LeftPad("7", 8) + LeftPad("5", 8) + LeftPad("21", 8) +
+             LeftPad("5", 8) + LeftPad("2025", 8) + LeftPad("1", 10)},
+        {"row without notes: memo column 0, negative number",
+         table.substr(HeaderLength + RowLength + NotesOffset - 8, 18), LeftPad("-1", 8) + LeftPad("0", 10)},
+        {"memo file: next free block 2", Hex(memo, 0, 4), "02 00 00 00"},
+        {"memo at block 1 with its two end marks", memo.substr(512, 12), "Call first\x1a\x1a"},
+        {"memo block padded with zeros", Hex(memo, 524, 4) + " size " + std::to_string(memo.size()),
+         "00 00 00 00 size 1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST_F(TableStoreTest, ReadsWhatOtherWritersProduce) {
+    ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Ann", "Dentist", Appointment, 7, 5, 21, 5, 2025),
+                                    "Call first"),
+              1);
+    const std::size_t row = HeaderLength;
+    struct Case {
+        const char* name;
+        std::function<void(TableStoreTest&)> damage;
+        std::string expected;
+    } cases[] = {
+        {"as written: texts untrimmed, memo read", [](TableStoreTest&) {},
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"memo number padded with zeros",
+         [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "0000000001"); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"memo number left-aligned", [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "1         "); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"memo number blank: no notes", [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "          "); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|0 [-1:untouched]"},
+        {"memo ended by a single 0x1A",
+         [](TableStoreTest& t) { Patch(t.dbt(), 512, std::string("Call first\x1a", 11) + std::string(501, '\0')); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"memo file not padded to a whole block",
+         [](TableStoreTest& t) { WriteFile(t.dbt(), ReadFile(t.dbt()).substr(0, 512 + 12)); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"numbers blank, with a plus sign or decimals",
+         [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset - 48, "        " "  +7    " "     5.0"); },
+         "0 Ann~77|Dentist~73|0 7 5 21 5 2025|1 [0:Call first]"},
+        {"end-of-file byte after the last row",
+         [](TableStoreTest& t) { WriteFile(t.dbf(), ReadFile(t.dbf()) + "\x1a"); },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"file names in lower case",
+         [](TableStoreTest& t) {
+             ::rename(t.dbf().c_str(), t.fx.file("knotan.dbf").c_str());
+             ::rename(t.dbt().c_str(), t.fx.file("knotan.dbt").c_str());
+         },
+         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"row marked as deleted", [&](TableStoreTest& t) { Patch(t.dbf(), row, "*"); },
+         "1 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+    };
+    const std::string table = ReadFile(dbf()), memo = ReadFile(dbt());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(fx.file("knotan.dbf").c_str());
+        ::unlink(fx.file("knotan.dbt").c_str());
+        WriteFile(dbf(), table);
+        WriteFile(dbt(), memo);
+        c.damage(*this);
+        EXPECT_EQ(ReadThroughStore(1), c.expected);
+    }
+}
+
+TEST_F(TableStoreTest, AppendAfterAnEndOfFileByteLeavesNone) {
+    ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), ""), 1);
+    WriteFile(dbf(), ReadFile(dbf()) + "\x1a");
+    ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Bob", "", 0, 2, 2), ""), 2);
+    EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + 2 * RowLength);
+    EXPECT_EQ(EventCount(), 2);
+}
+
+// Names of all rows read through the events list, separated by commas.
+std::string Names() {
+    std::string out;
+    for (int n = 1; n <= EventCount(); ++n) {
+        EventRecord r;
+        ReadEvent(n, r, nullptr);
+        out += (out.empty() ? "" : ",") + std::string(r.NAME);
+    }
+    return out;
+}
+
+TEST_F(TableStoreTest, RemoveRowMovesLaterRowsUpAndShrinksTheFile) {
+    struct Case {
+        const char* name;
+        int row;
+        int result;
+        std::string names;
+    } cases[] = {
+        {"middle row", 2, 0, "Ann,Cid"},
+        {"first row", 1, 0, "Bob,Cid"},
+        {"last row", 3, 0, "Ann,Bob"},
+        {"row 0", 0, -1, "Ann,Bob,Cid"},
+        {"row after the last", 4, -1, "Ann,Bob,Cid"},
+    };
+    const std::string table = ReadFile(dbf());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dbf(), table);
+        for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
+        TableHandle t = TableStore::OpenTable(path());
+        TableStore::LockTable(t);
+        EXPECT_EQ(TableStore::RemoveRow(t, c.row), c.result);
+        TableStore::UnlockTable(t);
+        TableStore::CloseTable(t);
+        EXPECT_EQ(Names(), c.names);
+        std::size_t rows = c.result == 0 ? 2 : 3;
+        EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + rows * RowLength);
+        EXPECT_EQ(Hex(ReadFile(dbf()), 4, 4), c.result == 0 ? "02 00 00 00" : "03 00 00 00");
+    }
+}
+
+// Whether another process can take the byte lock of a file.
+bool OtherProcessCanLock(const std::string& file) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = ::open(file.c_str(), O_RDWR);
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 1;
+        _exit(fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "first note of Ann");
+    storagetest::AddEvent(storagetest::MakeEvent("Bob", "", 0, 2, 2), "");
+    storagetest::AddEvent(storagetest::MakeEvent("Cid", "", 0, 3, 3), std::string(600, 'c'));  // two blocks
+    EventRecord ann;
+    ReadEvent(1, ann, nullptr);
+    NotesBuffer changed = "second note of Ann";
+    ASSERT_EQ(WriteEvent(1, ann, &changed), 1);
+    const std::string before = ReadFile(dbt());
+    ASSERT_EQ(before.size(), 5u * 512) << "the first note stays as dead space until packed";
+
+    TableHandle t = TableStore::OpenTable(path());
+    TableStore::LockTable(t);
+    ASSERT_EQ(TableStore::PackMemos(t), 0);
+    // Still open and locked under the same handle, on the new files.
+    EXPECT_FALSE(OtherProcessCanLock(dbf()));
+    EventRecord r;
+    NotesBuffer notes;
+    std::string seen;
+    for (int n = 1; n <= TableStore::RowCount(t); ++n) {
+        TableStore::ReadRow(t, n, r);
+        notes.clear();
+        if (r.NOTES != 0) TableStore::ReadMemo(t, r.NOTES, notes);
+        seen += std::string(r.NAME).substr(0, 3) + ":" + std::to_string(r.NOTES) + ":" +
+                std::to_string(notes.size()) + " ";
+    }
+    EXPECT_EQ(seen, "Ann:1:18 Bob:0:0 Cid:2:600 ");
+    TableStore::UnlockTable(t);
+    TableStore::CloseTable(t);
+
+    EXPECT_EQ(ReadFile(fx.file("KNOTAN.BAK")), before);
+    const std::string after = ReadFile(dbt());
+    EXPECT_EQ(after.size(), 4u * 512);
+    EXPECT_EQ(Hex(after, 0, 4), "04 00 00 00");
+    EXPECT_EQ(after.find("first note"), std::string::npos);
+    EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + 3 * RowLength);
+}
+
+TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
+    const std::string before = ReadFile(dbf());
+    platform::SetClockForTesting(platform::LocalTime{2026, 3, 4, 9, 0, 0});
+    EventRecord r;
+    NotesBuffer notes;
+    ASSERT_TRUE(ReadEvent(1, r, &notes));
+    EXPECT_EQ(EventCount(), 1);
+    TableHandle t = TableStore::OpenTable(path());
+    EXPECT_EQ(TableStore::AppendRow(t), 2);
+    EXPECT_EQ(TableStore::RowCount(t), 2);
+    EXPECT_EQ(TableStore::ReadRow(t, 2, r), -1) << "an appended row is not there until written";
+    TableStore::CloseTable(t);
+    EXPECT_EQ(ReadFile(dbf()), before) << "reading and an unwritten append change nothing";
+
+    EXPECT_EQ(WriteEvent(1, r, nullptr), 1);
+    EXPECT_EQ(Hex(ReadFile(dbf()), 0, 8), "83 7e 03 04 01 00 00 00");
+}
+
+TEST_F(TableStoreTest, MemoTextLimitsAndMarks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;  // size and the first characters read back
+    } cases[] = {
+        {"longer than a notes buffer: cut at 29999", std::string(30010, 'x'), "29999 xxx"},
+        {"exactly 29999", std::string(29999, 'y'), "29999 yyy"},
+        {"an end-of-file byte inside is stored as a blank", std::string("ab\x1a" "cd"), "5 ab "},
+        {"a zero byte ends the text", std::string("ab\0cd", 5), "2 ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableHandle t = TableStore::OpenTable(path());
+        std::uint32_t block = 0;
+        ASSERT_EQ(TableStore::WriteMemo(t, block, c.text), 0);
+        NotesBuffer back;
+        ASSERT_EQ(TableStore::ReadMemo(t, block, back), 0);
+        EXPECT_EQ(std::to_string(back.size()) + " " + back.substr(0, 3), c.expected);
+        TableStore::CloseTable(t);
+    }
+    TableHandle t = TableStore::OpenTable(path());
+    std::uint32_t block = 7;
+    EXPECT_EQ(TableStore::WriteMemo(t, block, ""), 0);
+    EXPECT_EQ(block, 0u) << "an empty text writes nothing";
+    NotesBuffer untouched = "kept";
+    EXPECT_EQ(TableStore::ReadMemo(t, 0, untouched), -1);
+    EXPECT_EQ(untouched, "kept");
+    TableStore::CloseTable(t);
+}
+
+TEST_F(TableStoreTest, GenericRowsReadATableOfOneTextColumn) {
+    ASSERT_EQ(TableStore::CreateTable(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}), 0);
+    EXPECT_FALSE(testsupport::Exists(fx.file("KNOTQ.DBT")));
+    EXPECT_EQ(Hex(ReadFile(fx.file("KNOTQ.DBF")), 0, 12), "03 7d 05 07 00 00 00 00 41 00 65 00");
+    EXPECT_EQ(TableStore::CreateTable(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}), -1) << "never overwrites";
+
+    TableHandle t = TableStore::OpenTable(fx.file("knotq"));
+    ASSERT_NE(t, NoTable);
+    int n = TableStore::AppendRow(t);
+    TableRow row(1);
+    row[0].text = "  Haste makes waste.\r\n";
+    ASSERT_EQ(TableStore::WriteRow(t, n, row), 0);
+    TableRow back;
+    EXPECT_EQ(TableStore::ReadRow(t, 1, back), 0);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].text, RightPad("  Haste makes waste.\r\n", 100));
+    EventRecord r;
+    EXPECT_EQ(TableStore::ReadRow(t, 1, r), 0);
+    EXPECT_EQ(storagetest::Describe(r), "||0 0 0 0 0 0|0") << "no column matches a field";
+    TableStore::CloseTable(t);
+}
+
+TEST(TableStoreCreate, RejectsInvalidColumns) {
+    storagetest::ProgramDirFixture fx;
+    struct Case {
+        const char* name;
+        std::vector<FieldSpec> fields;
+        int expected;
+    } cases[] = {
+        {"no columns", {}, -1},
+        {"name of 11 characters", {{"ABCDEFGHIJK", 'C', 10, 0}}, -1},
+        {"empty name", {{"", 'C', 10, 0}}, -1},
+        {"unknown type", {{"X", 'Q', 10, 0}}, -1},
+        {"text of width 0", {{"X", 'C', 0, 0}}, -1},
+        {"number wider than 20", {{"X", 'N', 21, 0}}, -1},
+        {"memo width is made 10", {{"X", 'M', 3, 0}}, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TableStore::CreateTable(fx.file("T" + std::to_string(++i)), c.fields), c.expected);
+    }
+    std::string memoTable = ReadFile(fx.file("T7.DBF"));
+    EXPECT_EQ(Hex(memoTable, 32 + 11, 1) + " " + Hex(memoTable, 32 + 16, 1), "4d 0a");
+}
+
+}  // namespace
