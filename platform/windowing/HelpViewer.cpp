@@ -1,0 +1,312 @@
+// The help file parser and the help window that shows its topics.
+#include "platform/windowing/HelpViewer.h"
+
+#include "platform/Files.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view Signature = "KNOTHELP";
+constexpr int BuiltInHelpOnHelp = -2;
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits "<number> <rest>"; false when the number is missing or outside 0..32767.
+bool NumberAndRest(std::string_view s, int& number, std::string& rest) {
+    s = TrimBlanks(s);
+    std::size_t end = 0;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    if (end == 0 || end > 5) return false;
+    int value = 0;
+    std::from_chars(s.data(), s.data() + end, value);
+    if (value > 32767) return false;
+    if (end < s.size() && s[end] != ' ' && s[end] != '\t') return false;
+    number = value;
+    rest = std::string(TrimBlanks(s.substr(end)));
+    return true;
+}
+
+struct HelpState {
+    QPointer<HelpWindow> window;  // never destroyed by static destruction, after Qt is gone
+    std::vector<HelpRequest> requests;
+    HelpHook hook;
+};
+
+HelpState& State() {
+    static HelpState state;
+    return state;
+}
+
+const char* const HelpOnHelpText[] = {
+    "The help window shows one topic at a time. Underlined entries jump to other topics.",
+    "Contents shows the list of topics of the program's help.",
+    "Back returns to the topic shown before.",
+    "Help On Help shows this page. Close the window when you are done; the program opens it "
+    "again at the right topic whenever you ask for help.",
+};
+
+}  // namespace
+
+const HelpTopic* HelpDocument::find(int context) const {
+    for (const HelpTopic& t : topics)
+        if (t.context == context) return &t;
+    return nullptr;
+}
+
+const HelpTopic* HelpDocument::contents() const {
+    if (contentsContext >= 0)
+        if (const HelpTopic* t = find(contentsContext)) return t;
+    return topics.empty() ? nullptr : &topics.front();
+}
+
+HelpDocument ParseHelpFile(std::string_view text) {
+    HelpDocument doc;
+    std::set<int> seen;
+    HelpTopic* topic = nullptr;
+    bool skipping = false;     // inside a duplicate topic
+    std::string paragraph;
+    auto flush = [&] {
+        if (topic && !paragraph.empty()) topic->paragraphs.push_back({paragraph, -1});
+        paragraph.clear();
+    };
+    auto error = [&](int line, const std::string& what) {
+        doc.errors.push_back("line " + std::to_string(line) + ": " + what);
+    };
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++lineNo;
+        std::string_view line = TrimBlanks(raw);
+        if (lineNo == 1) {
+            if (line.substr(0, Signature.size()) != Signature) error(1, "missing signature KNOTHELP");
+            continue;
+        }
+        if (!line.empty() && line.front() == '#') continue;
+        if (line.empty()) {
+            flush();
+            continue;
+        }
+        if (line.front() == '@') {
+            flush();
+            std::size_t sp = line.find_first_of(" \t");
+            std::string_view word = line.substr(0, sp);
+            std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
+            int number = 0;
+            std::string rest;
+            if (!NumberAndRest(args, number, rest)) {
+                error(lineNo, "a context number is needed after " + std::string(word));
+                continue;
+            }
+            if (word == "@topic") {
+                if (seen.count(number)) {
+                    error(lineNo, "topic " + std::to_string(number) + " given twice");
+                    topic = nullptr;
+                    skipping = true;
+                    continue;
+                }
+                seen.insert(number);
+                doc.topics.push_back({number, rest, {}});
+                topic = &doc.topics.back();
+                skipping = false;
+            } else if (word == "@link") {
+                if (skipping) continue;
+                if (!topic) {
+                    error(lineNo, "link before the first topic");
+                    continue;
+                }
+                topic->paragraphs.push_back({rest.empty() ? "Topic " + std::to_string(number) : rest, number});
+            } else if (word == "@contents") {
+                doc.contentsContext = number;
+            } else if (word == "@helponhelp") {
+                doc.helpOnHelpContext = number;
+            } else {
+                error(lineNo, "unknown directive " + std::string(word));
+            }
+            continue;
+        }
+        if (skipping) continue;
+        if (!topic) {
+            error(lineNo, "text before the first topic");
+            continue;
+        }
+        if (!paragraph.empty()) paragraph += ' ';
+        paragraph += line;
+    }
+    flush();
+    return doc;
+}
+
+std::optional<HelpDocument> LoadHelpFile(std::string_view path) {
+    std::string resolved = FindExistingFile(path);
+    if (resolved.empty()) return std::nullopt;
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.compare(0, Signature.size(), Signature) != 0) return std::nullopt;
+    return ParseHelpFile(text);
+}
+
+HelpWindow::HelpWindow() {
+    setWindowTitle(QStringLiteral("Help"));
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
+    auto* backButton = new QPushButton(QStringLiteral("&Back"), this);
+    auto* onHelp = new QPushButton(QStringLiteral("&Help On Help"), this);
+    buttons->addWidget(contents);
+    buttons->addWidget(backButton);
+    buttons->addWidget(onHelp);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    title_ = new QLabel(this);
+    QFont big = title_->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 2);
+    title_->setFont(big);
+    layout->addWidget(title_);
+    body_ = new QTextBrowser(this);
+    body_->setOpenLinks(false);
+    layout->addWidget(body_, 1);
+    resize(480, 400);
+    connect(contents, &QPushButton::clicked, this, [this] { showContents(); });
+    connect(backButton, &QPushButton::clicked, this, [this] { back(); });
+    connect(onHelp, &QPushButton::clicked, this, [this] { showHelpOnHelp(); });
+    connect(body_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        bool ok = false;
+        int context = url.path().toInt(&ok);
+        if (ok) showTopic(context);
+    });
+}
+
+HelpWindow::~HelpWindow() = default;
+
+bool HelpWindow::load(std::string_view file) {
+    file_ = std::string(file);
+    history_.clear();
+    current_ = -1;
+    std::optional<HelpDocument> doc = LoadHelpFile(file);
+    if (!doc) {
+        doc_ = HelpDocument{};
+        title_->setText(QStringLiteral("Help"));
+        body_->setPlainText(QStringLiteral("The help file %1 cannot be opened.")
+                                .arg(QString::fromStdString(file_)));
+        return false;
+    }
+    doc_ = std::move(*doc);
+    return true;
+}
+
+void HelpWindow::render(const HelpTopic& topic, const std::string& note) {
+    if (current_ != -1 && current_ != topic.context) history_.push_back(current_);
+    current_ = topic.context;
+    title_->setText(QString::fromStdString(topic.title));
+    QString html;
+    if (!note.empty()) html += "<p><i>" + QString::fromStdString(note).toHtmlEscaped() + "</i></p>";
+    for (const HelpParagraph& p : topic.paragraphs) {
+        QString text = QString::fromStdString(p.text).toHtmlEscaped();
+        if (p.linkTo >= 0)
+            html += QStringLiteral("<p><a href=\"topic:%1\">%2</a></p>").arg(p.linkTo).arg(text);
+        else
+            html += "<p>" + text + "</p>";
+    }
+    body_->setHtml(html);
+}
+
+bool HelpWindow::showTopic(int context) {
+    if (const HelpTopic* t = doc_.find(context)) {
+        render(*t, "");
+        return true;
+    }
+    if (const HelpTopic* c = doc_.contents())
+        render(*c, "There is no help topic " + std::to_string(context) + ".");
+    return false;
+}
+
+void HelpWindow::showContents() {
+    if (const HelpTopic* c = doc_.contents()) render(*c, "");
+}
+
+void HelpWindow::showHelpOnHelp() {
+    if (doc_.helpOnHelpContext >= 0)
+        if (const HelpTopic* t = doc_.find(doc_.helpOnHelpContext)) {
+            render(*t, "");
+            return;
+        }
+    HelpTopic builtIn{BuiltInHelpOnHelp, "How to Use Help", {}};
+    for (const char* line : HelpOnHelpText) builtIn.paragraphs.push_back({line, -1});
+    render(builtIn, "");
+}
+
+void HelpWindow::back() {
+    if (history_.empty()) return;
+    int previous = history_.back();
+    history_.pop_back();
+    int keep = current_;
+    current_ = -1;  // do not push while going back
+    if (previous == BuiltInHelpOnHelp)
+        showHelpOnHelp();
+    else if (!showTopic(previous))
+        current_ = keep;
+}
+
+std::string HelpWindow::currentTitle() const { return title_->text().toStdString(); }
+
+std::string HelpWindow::currentText() const {
+    return currentTitle() + "\n" + body_->toPlainText().toStdString();
+}
+
+HelpWindow* ActiveHelpWindow() { return State().window.data(); }
+
+bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
+    HelpState& state = State();
+    HelpRequest request{std::string(file), kind, kind == HelpRequestKind::Context ? context : 0};
+    state.requests.push_back(request);
+    if (HelpHook hook = state.hook) return hook(request);
+    if (kind == HelpRequestKind::Quit) {
+        if (state.window) state.window->close();
+        return true;
+    }
+    if (!state.window) state.window = new HelpWindow();
+    HelpWindow& w = *state.window;
+    bool ok = w.load(file);
+    if (ok) {
+        switch (kind) {
+        case HelpRequestKind::Context: ok = w.showTopic(context); break;
+        case HelpRequestKind::Contents: w.showContents(); break;
+        case HelpRequestKind::HelpOnHelp: w.showHelpOnHelp(); break;
+        case HelpRequestKind::Quit: break;
+        }
+    }
+    w.show();
+    w.raise();
+    w.activateWindow();
+    return ok;
+}
+
+void SetHelpHook(HelpHook hook) { State().hook = std::move(hook); }
+const std::vector<HelpRequest>& RequestedHelp() { return State().requests; }
+void ClearHelpLog() { State().requests.clear(); }
+
+}  // namespace platform
