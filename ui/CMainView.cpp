@@ -1,0 +1,300 @@
+// The main view: builds and draws the list, shows the header and quotation lines, dispatches the commands.
+#include "ui/CMainView.h"
+
+#include "core/Dates.h"
+#include "core/HeaderLine.h"
+#include "core/Wording.h"
+#include "framework/FrameWindow.h"
+#include "platform/Profile.h"
+#include "platform/windowing/DialogUnits.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "resources/Resources.h"
+#include "storage/EventsFiles.h"
+#include "storage/Quotations.h"
+#include "ui/CKnotApp.h"
+#include "ui/CMainFrame.h"
+#include "ui/SelectedLine.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+
+namespace knot {
+namespace {
+
+// Messages of this view.
+constexpr int NewEventsFileMessage = 57346;
+constexpr int PleaseWaitMessage = 57349;
+constexpr int NoQuotesMessage = 57462;
+
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+
+// The colour of a heading line; invalid for the lines drawn in the current colour.
+QColor HeadingColour(int code) {
+    switch (code) {
+    case NothingTodayHeading:
+    case NothingComingHeading:
+    case ViewingArchiveLine:
+    case ViewingHolidaysLine: return Red;
+    case TodayHeading:
+    case ComingHeading: return Blue;
+    default: return QColor();
+    }
+}
+
+bool IsArchiveOrHolidayList(const std::string& name) {
+    return name.find("KNOTARCH") != std::string::npos || name.find("HOLIDAY") != std::string::npos;
+}
+
+void Tell(QWidget* owner, const std::string& text) {
+    platform::ShowMessage(owner, text, MessageCaption, platform::MessageIcon::Stop,
+                          platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
+}
+
+}  // namespace
+
+QFont SystemFont() { return platform::TemplateFont("System", 10); }
+
+CMainView::CMainView() : fw::FormView(MainViewTemplate) {
+    quoteNumber_ = QuoteNumber();
+    missingListReported_ = false;
+    {
+        fw::Bitmap scratch;
+        scratch.CreateColor(1, 1);
+        fw::DeviceContext dc(scratch);
+        dc.SelectFont(SystemFont());
+        systemFontHeight_ = dc.GetTextMetrics().height;
+    }
+    LoadPictures();
+    ReleaseMissedAppointments();
+    SetMissedOffered(false);
+    dateSeparator_ = DateSeparator();
+
+    using platform::Notify;
+    AddCommands({
+        {EventListControl, EventListControl, [this](int) { OnShowEvent(); }, Notify::DoubleClick},
+        {viewcmd::ShowEvent, viewcmd::ShowEvent, [this](int) { OnShowEvent(); }},
+        {viewcmd::ViewDifferentDay, viewcmd::ViewDifferentDay, [this](int) { OnViewDifferentDay(); }},
+        {viewcmd::SortEvents, viewcmd::SortEvents, [this](int) { OnSortEvents(); }},
+        {viewcmd::EditEvents, viewcmd::EditEvents, [this](int) { OnEditEvents(); }},
+        {viewcmd::Preferences, viewcmd::Preferences, [this](int) { OnPreferences(); }},
+        {viewcmd::PrintList, viewcmd::PrintList, [this](int) { PrintList(); }},
+        {viewcmd::OpenEventsList, viewcmd::OpenEventsList, [this](int) { OnOpenEventsList(); }},
+        {viewcmd::ViewCalendar, viewcmd::ViewCalendar, [this](int) { OnViewCalendar(); }},
+        {appcmd::StartupActions, appcmd::StartupActions, [this](int) { StartupActions(); }},
+        {appcmd::ShowQuotation, appcmd::ShowQuotation, [this](int) { ShowQuotation(); }},
+        {appcmd::ClearQuotation, appcmd::ClearQuotation, [this](int) { ClearQuotation(); }},
+        {appcmd::RefreshHeader, appcmd::RefreshHeader, [this](int) { RefreshHeader(); }},
+    });
+}
+
+CMainView::~CMainView() {
+    AdvanceQuote(quoteNumber_);
+    platform::WriteProfileText(platform::KnotSection, "LstMo", std::to_string(CurrentMonth()));
+    platform::WriteProfileText(platform::KnotSection, "LstDa", std::to_string(CurrentDay()));
+    platform::WriteProfileText(platform::KnotSection, "LstYe", std::to_string(CurrentYear()));
+    pictures_.Release();
+}
+
+void CMainView::LoadPictures() {
+    const std::string size = platform::ReadProfileText(platform::KnotSection, "PicSz", "1");
+    pictures_.Load(size != "0");
+}
+
+TransparentBitmap& CMainView::PictureFor(int code) { return pictures_.For(code); }
+
+QWidget* CMainView::messageOwner() {
+    if (QWidget* frame = GetParentFrame()) return frame;
+    return this;
+}
+
+void CMainView::DoDataExchange(fw::DataExchange& dx) {
+    fw::FormView::DoDataExchange(dx);
+    listBox_ = GetControl(EventListControl);
+    quotation_ = GetControl(QuotationControl);
+}
+
+void CMainView::OnInitialUpdate() {
+    if (fw::FrameWindow* frame = GetParentFrame()) {
+        frame->RecalcLayout();
+        ResizeParentToFit(false);
+        ResizeParentToFit(true);
+        frame->CenterOnScreen();
+    }
+    fw::FormView::OnInitialUpdate();  // binds the controls
+    Invalidate();
+
+    if (EnsureEventsFile() == 1 && !missingListReported_) {
+        Tell(messageOwner(), res::LoadString(NewEventsFileMessage));
+        missingListReported_ = true;
+    }
+    SetViewedDayToToday();
+    BuildComingList();
+    if (!QuotesFileExists()) {
+        Tell(messageOwner(), res::LoadString(NoQuotesMessage));
+        SetQuotesOn(false);
+    }
+    if (QuotesOn()) ShowQuotation();
+}
+
+void CMainView::BuildComingList() {
+    if (!listBox_.IsValid()) listBox_ = GetControl(EventListControl);
+    if (!quotation_.IsValid()) quotation_ = GetControl(QuotationControl);
+    fw::FrameWindow* frame = GetParentFrame();
+
+    const bool otherList = IsArchiveOrHolidayList(knot::CurrentListName());
+    listBox_.ResetContent();
+    if (!otherList) {
+        GetControl(HeaderLineControl).SetText("");
+        quotation_.SetText(res::LoadString(PleaseWaitMessage));
+        for (int id : {HeaderLineControl, QuotationControl})
+            if (QWidget* w = GetControl(id).Widget(); w && w->isVisible()) w->repaint();
+    }
+
+    TableEventRows rows;
+    const BuildResult result = knot::BuildComingList(rows);
+    list_ = result.list;
+    lineCount_ = std::clamp(result.lineCount, 0, ComingListSize);
+    for (int i = 0; i < lineCount_; ++i) listBox_.AddString("", i);
+
+    if (result.mode != ListMode::Events) {
+        if (frame) frame->PostCommand(framecmd::StatusRefresh);
+        return;
+    }
+    if (result.selection >= 0 && result.selection < lineCount_) listBox_.SetCurSel(result.selection);
+    RefreshHeader();
+    if (result.occurrencesLost) Tell(messageOwner(), TooManyEventsText(result.daysAhead));
+    if (frame) frame->PostCommand(framecmd::StatusRefresh);
+    if (QuotesOn())
+        ShowQuotation();
+    else
+        ClearQuotation();
+    // The layout follows the new contents.
+    updateGeometry();
+    Invalidate();
+}
+
+void CMainView::RefreshHeader() {
+    GetControl(HeaderLineControl).SetText(HeaderLineText(ViewedWeekday(), dateSeparator_));
+}
+
+void CMainView::ShowQuotation() { GetControl(QuotationControl).SetText(ReadQuote(quoteNumber_)); }
+
+void CMainView::ClearQuotation() { GetControl(QuotationControl).SetText(""); }
+
+int CMainView::OnMeasureItem(int controlId) {
+    if (controlId != EventListControl) return fw::FormView::OnMeasureItem(controlId);
+    return std::max(systemFontHeight_, PictureFor(DefaultPicture).Height());
+}
+
+void CMainView::OnDrawItem(fw::DrawItemInfo& item) {
+    if (item.controlId != EventListControl) {
+        fw::FormView::OnDrawItem(item);
+        return;
+    }
+    if (item.dc == nullptr) return;
+    switch (item.action) {
+    case platform::DrawAction::Entire: drawWholeLine(item); break;
+    case platform::DrawAction::Select: item.dc->InvertRect(item.rect); break;
+    case platform::DrawAction::Focus: item.dc->DrawFocusRect(item.rect); break;
+    }
+}
+
+void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
+    fw::DeviceContext& dc = *item.dc;
+    const QRect& rect = item.rect;
+    const bool inList = item.itemIndex >= 0 && item.itemIndex < ComingListSize;
+    const ListItem line = inList ? list_[item.itemIndex] : ListItem{};
+    const int code = line.code;
+
+    dc.ExtTextOut(rect.left(), rect.top(), rect, "", true, false);
+
+    if (code > 3000 || code < 0) {
+        // A heading, the blank line, or a line past the list (drawn blank).
+        const int daysAhead = platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21");
+        const std::string text = code < 0 ? std::string(" ") : HeadingText(code, daysAhead);
+        const QColor colour = HeadingColour(code);
+        if (colour.isValid()) dc.SetTextColor(colour);
+        dc.DrawText(text, rect, fw::TextCenter | fw::TextVCenter | fw::TextSingleLine);
+        dc.SetTextColor(Qt::black);
+    } else {
+        EventRecord record;
+        const bool read = line.fromHoliday == 1 ? knot::ReadHoliday(code + 1, record, nullptr)
+                                                : knot::ReadEvent(code + 1, record, nullptr);
+        if (!read) ClearEvent(record);
+        const std::string text = ListLineText(record, line);
+        TransparentBitmap& picture = PictureFor(read ? LinePictureCode(record, line) : DefaultPicture);
+        picture.DrawTransparent(dc, rect.left(), rect.top());
+        dc.SetBkMode(fw::BackgroundMode::Opaque);
+        dc.SetClipRect(rect);
+        dc.TextOut(rect.left() + picture.Width() + 2, rect.top(), text);
+        dc.SetClipRect(std::nullopt);
+    }
+
+    if (item.selected) dc.InvertRect(rect);
+    if (item.focused) dc.DrawFocusRect(rect);
+}
+
+int CMainView::EditorStart() const {
+    const int sel = listBox_.GetCurSel();
+    if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return 0;
+    const ListItem& line = list_[sel];
+    if (line.code < 0 || line.code >= 3000 || line.fromHoliday == 1) return 0;
+    return line.code;
+}
+
+void CMainView::OnShowEvent() {
+    const int sel = listBox_.GetCurSel();
+    if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return;
+    const ListItem& line = list_[sel];
+    if (line.code < 0 || line.code >= 3000) return;
+    SetSelectedLine({line.code, line.month, line.day, line.fromHoliday});
+    // The event detail dialog opens here once it exists.
+}
+
+void CMainView::OnViewDifferentDay() {
+    // The day picker opens here once it exists; the list is rebuilt when it closes with OK.
+}
+
+void CMainView::OnSortEvents() {
+    // The question and the sort dialog come with the physical sort.
+}
+
+void CMainView::OnEditEvents() {
+    const int start = EditorStart();
+    (void)start;  // the editor opens on start + 1
+    if (!ViewedDayIsToday()) SetViewedDayToToday();
+    // The event editor runs here once it exists; whatever it returns, the list is rebuilt.
+    BuildComingList();
+    PlayDaySound(TodayHasEvents());
+}
+
+void CMainView::OnPreferences() {
+    // The preferences dialog opens here once it exists; only its OK is followed by work.
+}
+
+void CMainView::OnOpenEventsList() {
+    // The events-list chooser opens here once it exists; a chosen list is followed by the
+    // initial update and the day sound.
+}
+
+void CMainView::PrintList() {
+    // Printing of the list comes with its own part.
+}
+
+void CMainView::OnViewCalendar() {
+    // The calendar dialog opens here once it exists.
+}
+
+void CMainView::StartupActions() {
+    PlayDaySound(TodayHasEvents());
+    if (!MissedOffered() && !MissedAppointments().empty()) {
+        // The missed-appointments dialog is offered here once it exists.
+        ReleaseMissedAppointments();
+    }
+    SetMissedOffered(true);
+}
+
+}  // namespace knot

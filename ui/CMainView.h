@@ -1,0 +1,98 @@
+// The main view: the header line, the quotation line and the owner-drawn list of today's and coming events.
+#pragma once
+
+#include "core/ComingList.h"
+#include "framework/FormView.h"
+#include "ui/TransparentBitmap.h"
+
+namespace knot {
+
+// Commands of the main view (the internal ones 200, 201, 202 and 32791 are appcmd's).
+namespace viewcmd {
+inline constexpr int EditEvents = 32774;
+inline constexpr int ShowEvent = 32776;
+inline constexpr int Preferences = 32787;
+inline constexpr int PrintList = 32788;
+inline constexpr int OpenEventsList = 32790;
+inline constexpr int ViewDifferentDay = 32793;
+inline constexpr int SortEvents = 32796;
+inline constexpr int ViewCalendar = 32797;
+}  // namespace viewcmd
+
+// Template 102 and its controls.
+inline constexpr int MainViewTemplate = 102;
+inline constexpr int EventListControl = 1000;
+inline constexpr int HeaderLineControl = 1001;
+inline constexpr int QuotationControl = 1002;
+
+// Caption of the program's messages.
+inline constexpr const char* MessageCaption = "Oh Knot!";
+
+class CMainView : public fw::FormView {
+    Q_OBJECT
+public:
+    // Binds to template 102, loads the pictures by PicSz, reads qtNum, measures the system font,
+    // empties the MissedAppointment list, clears MissedOffered and caches the DateSeparator.
+    CMainView();
+    // The end of the run: AdvanceQuote, the LastRunDate (LstMo, LstDa, LstYe := today), then the
+    // pictures are released.
+    ~CMainView() override;
+
+    // At start-up and after another events list was opened: sizes and centres the frame, makes
+    // sure the events table exists (telling about a new one once per run), views today, builds
+    // the list, checks the quotations table and shows the quotation.
+    void OnInitialUpdate() override;
+    void DoDataExchange(fw::DataExchange& dx) override;
+
+    void OnDrawItem(fw::DrawItemInfo& item) override;
+    int OnMeasureItem(int controlId) override;
+
+    // Own operations.
+    virtual void ShowQuotation();
+    virtual void OnPreferences();
+    virtual void BuildComingList();
+    virtual void ClearQuotation();
+    virtual void StartupActions();
+    virtual void OnOpenEventsList();
+    virtual void OnEditEvents();
+    virtual void PrintList();
+    virtual void LoadPictures();
+    virtual void OnViewCalendar();
+    virtual void RefreshHeader();
+    virtual TransparentBitmap& PictureFor(int code);
+
+    void OnShowEvent();
+    void OnViewDifferentDay();
+    void OnSortEvents();
+
+    // What the view holds, for the parts that read it (printing, tests).
+    const ComingList& Lines() const { return list_; }
+    int LineCount() const { return lineCount_; }
+    int SystemFontHeight() const { return systemFontHeight_; }
+    int QuoteNumberOfRun() const { return quoteNumber_; }
+    char CachedDateSeparator() const { return dateSeparator_; }
+    bool MissingListReported() const { return missingListReported_; }
+    PictureSet& Pictures() { return pictures_; }
+    // The line Edit Events List opens the editor on: the selected line's code when it is an
+    // event of the current events table, else 0.
+    int EditorStart() const;
+
+private:
+    void drawWholeLine(fw::DrawItemInfo& item);
+    QWidget* messageOwner();
+
+    fw::Control listBox_;
+    fw::Control quotation_;
+    ComingList list_{};
+    int lineCount_ = 0;
+    PictureSet pictures_;
+    int systemFontHeight_ = 0;
+    int quoteNumber_ = 1;
+    char dateSeparator_ = '/';
+    bool missingListReported_ = false;
+};
+
+// The font the old system called its system font, as this desktop shows it.
+QFont SystemFont();
+
+}  // namespace knot
