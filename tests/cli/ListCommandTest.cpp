@@ -1,0 +1,256 @@
+// Black-box tests of knot --list: a copy of the program in a temporary program directory, tables
+// written by python3-dbf, the clock set with faketime; and the command line's errors.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char* Python = "/usr/bin/python3";
+constexpr const char* EventColumns =
+    "NAME C(80); ADDRESS1 C(80); ADDRESS2 C(80); ADDRESS3 C(80); PHONE C(40); EVENT C(80); "
+    "TYPE N(8,0); DAY N(8,0); MONTH N(8,0); MINUTES N(8,0); HOURS N(8,0); STARTYR N(8,0); NOTES M";
+
+// One events row for python: name, event, type, day, month, minutes, hours, start year, notes.
+struct Row {
+    std::string name, event;
+    int type, day, month, minutes, hours, startYear;
+    std::string notes;
+};
+
+std::string PythonText(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\\' || c == '\'') quoted += '\\';
+        if (c == '\r') { quoted += "\\r"; continue; }
+        if (c == '\n') { quoted += "\\n"; continue; }
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+class ListCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
+        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
+    }
+
+    // Writes an events table (name without extension) with python3-dbf.
+    void WriteEventsTable(const std::string& name, const std::vector<Row>& rows) {
+        std::string script = "import dbf\n";
+        script += "t = dbf.Table(" + PythonText(program_.file(name)) + ", " + PythonText(EventColumns) +
+                  ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
+        for (const Row& r : rows) {
+            script += "t.append((" + PythonText(r.name) + ", '', '', '', '', " + PythonText(r.event) + ", " +
+                      std::to_string(r.type) + ", " + std::to_string(r.day) + ", " + std::to_string(r.month) +
+                      ", " + std::to_string(r.minutes) + ", " + std::to_string(r.hours) + ", " +
+                      std::to_string(r.startYear) + ", " + PythonText(r.notes) + "))\n";
+        }
+        script += "t.close()\n";
+        RunPython(script);
+    }
+
+    // Writes many Annual rows (event "Dinner") on the days after 1 January, in python.
+    void WriteManyAnnualRows(int count) {
+        RunPython("import dbf, datetime\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " +
+                  PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n"
+                  "for i in range(" + std::to_string(count) + "):\n"
+                  "    d = datetime.date(2026, 1, 2) + datetime.timedelta(days=i % 364)\n"
+                  "    t.append(('Row %d' % i, '', '', '', '', 'Dinner', 0, d.day, d.month, 0, 0, 0, ''))\n"
+                  "t.close()\n");
+    }
+
+    void WriteQuotes(const std::vector<std::string>& quotes) {
+        std::string script = "import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTQ")) +
+                             ", 'QUOTE C(100)', dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
+        for (const std::string& q : quotes) script += "t.append((" + PythonText(q) + ",))\n";
+        RunPython(script + "t.close()\n");
+    }
+
+    // TYPE DAY MONTH STARTYR and the notes of every row of KNOTAN, read back by python3-dbf.
+    std::string ReadBackEvents() {
+        const CommandResult r = RunPython(
+            "import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ")\nt.open()\n"
+            "for r in t:\n"
+            "    print(int(r.type), int(r.day), int(r.month), int(r.startyr), (r.notes or '').strip())\n"
+            "t.close()\n");
+        return r.out;
+    }
+
+    CommandResult RunPython(const std::string& script) {
+        WriteFile(program_.file("script.py"), script);
+        CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("script.py")));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    }
+
+    void Setting(const std::string& key, const std::string& value) {
+        std::string text = Exists(config_.iniPath()) ? ReadFile(config_.iniPath()) : "[KNOT]\n";
+        std::filesystem::create_directories(config_.path() + "knot");
+        WriteFile(config_.iniPath(), text + key + "=" + value + "\n");
+    }
+
+    // Runs knot with the arguments at the given local time.
+    CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00") {
+        return RunCommand("TZ=UTC LANG=C.UTF-8 faketime " + ShellQuote(when) + " " +
+                          ShellQuote(program_.file("knot")) + " " + arguments);
+    }
+
+    TempDir program_;
+    ScopedConfigHome config_;
+};
+
+// Rows of the main fixture (8 May 2026 is a Friday).
+const std::vector<Row> FixtureEvents = {
+    {"John", "Birthday", 0, 8, 5, 0, 0, 1986, ""},
+    {"", "Trash Day", 4, 2, 0, 0, 0, 0, ""},                               // Tuesdays
+    {"Dr. Lee", "Dentist Appointment", 3, 8, 5, 9, 30, 2026, "Bring the card."},
+    {"Honda", "Car Payment", 2, 15, 0, 0, 0, 0, ""},
+    {"", "Pay Day", 5, 3, 1, 0, 0, 2025, ""},                              // Friday 3 January 2025
+    {"", "Memorial Day", 7, 1, 5, 5, 0, 0, ""},                            // last Monday of May
+    {"Ann", "Old Appointment", 3, 9, 5, 10, 0, 2025, ""},
+};
+const std::vector<Row> FixtureHolidays = {{"", "Mother's Day", 7, 0, 5, 2, 0, 0, ""}};
+
+constexpr const char* FixtureList =
+    "***   TODAY   ***\n"
+    "05/08  John's 40th Birthday\n"
+    "05/08 09:30am  Dr. Lee Dentist Appointment\n"
+    "05/08  Pay Day\n"
+    "\n"
+    "***   Coming In The Next 21 days... ***\n"
+    "05/10  Mother's Day\n"
+    "05/12  Trash Day\n"
+    "05/15  Honda Car Payment\n"
+    "05/19  Trash Day\n"
+    "05/22  Pay Day\n"
+    "05/25  Memorial Day\n"
+    "05/26  Trash Day\n";
+
+TEST_F(ListCommandTest, PrintsTheListAsTheWindowShowsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", {}, std::string("Friday, 05/08/2026  09:41am\nFirst quote. - Someone\n") + FixtureList},
+        {"second quotation", {{"qtNum", "2"}}, std::string("Friday, 05/08/2026  09:41am\nSecond. - Another\n") + FixtureList},
+        {"quotations off unless exactly ON", {{"QuoteOn", "on"}}, std::string("Friday, 05/08/2026  09:41am\n") + FixtureList},
+        {"quotation number past the table", {{"qtNum", "7"}}, std::string("Friday, 05/08/2026  09:41am\n") + FixtureList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config_.iniPath());
+        for (const auto& [key, value] : c.settings) Setting(key, value);
+        WriteEventsTable("KNOTAN", FixtureEvents);
+        WriteEventsTable("HOLIDAY", FixtureHolidays);
+        WriteQuotes({"   First quote. - Someone\r\n", "Second. - Another"});
+        const CommandResult r = Knot("--list");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.expected);
+        for (const char* ext : {".dbf", ".dbt"}) {
+            std::filesystem::remove(program_.file("KNOTAN") + ext);
+            std::filesystem::remove(program_.file("HOLIDAY") + ext);
+        }
+        std::filesystem::remove(program_.file("KNOTQ.dbf"));
+    }
+}
+
+TEST_F(ListCommandTest, MakesTheRowChangesOfTheBuildAndNothingOfTheExit) {
+    WriteEventsTable("KNOTAN", FixtureEvents);
+    Setting("qtNum", "1");
+    const CommandResult r = Knot("--list");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The dentist appointment is marked (TYPE 6) with its notes kept; Pay Day moved into 2026
+    // on its cycle (Friday 2 January 2026); nothing else changed.
+    EXPECT_EQ(ReadBackEvents(),
+              "0 8 5 1986 \n4 2 0 0 \n6 8 5 2026 Bring the card.\n2 15 0 0 \n5 2 1 2026 \n7 1 5 0 \n3 9 5 2025 \n");
+    const std::string ini = ReadFile(config_.iniPath());
+    EXPECT_NE(ini.find("TurnOver=2026"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("qtNum=1"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("LstMo"), std::string::npos) << ini;
+}
+
+TEST_F(ListCommandTest, AnotherDayChangesNoRow) {
+    WriteEventsTable("KNOTAN", FixtureEvents);
+    const CommandResult r = Knot("--list --day 12-24");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Today is 05/08/2026 09:41am  Now Viewing: Thursday, 12/24/2026");
+    EXPECT_EQ(ReadBackEvents(),
+              "0 8 5 1986 \n4 2 0 0 \n3 8 5 2026 Bring the card.\n2 15 0 0 \n5 3 1 2025 \n7 1 5 0 \n3 9 5 2025 \n");
+}
+
+TEST_F(ListCommandTest, CreatesAMissingEventsTable) {
+    const CommandResult r = Knot("--list");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "Can't Find Annual Events Data!  Making new data file...\n");
+    EXPECT_EQ(r.out,
+              "Friday, 05/08/2026  09:41am\n"
+              "***   Nothing To Remember Today!   ***\n\n"
+              "***   Nothing Coming In The Next 21 Days... ***\n");
+    EXPECT_TRUE(Exists(program_.file("KNOTAN.DBF")));
+    // The second run finds it.
+    EXPECT_EQ(Knot("--list").err, "");
+}
+
+TEST_F(ListCommandTest, ReportsOccurrencesBeyond997) {
+    Setting("DaysAhead", "365");
+    WriteManyAnnualRows(998);
+    const CommandResult r = Knot("--list", "2026-01-01 08:00:00");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err,
+              "Knot! can only list 997 events at a time.  There are more coming events in the upcoming "
+              "365 days than are shown right now. \n");
+    int lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 1 + 1000);
+}
+
+TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
+    struct Case {
+        const char* name;
+        std::string command;
+        int exitCode;
+        std::string outStart;
+        bool errOneLine;
+    };
+    const std::string knot = ShellQuote(program_.file("knot"));
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const std::vector<Case> cases = {
+        {"unknown option", knot + " --lsit", 2, "", true},
+        {"month 13", knot + " --list --day 13-01", 2, "", true},
+        {"30 February", knot + " --list --day 02-30", 2, "", true},
+        {"31 April", knot + " --list --day 04-31", 2, "", true},
+        {"garbage day", knot + " --list --day soon", 2, "", true},
+        {"day without a value", knot + " --list --day", 2, "", true},
+        {"day without --list", knot + " --day 05-01", 2, "", true},
+        {"no display", noDisplay + knot, 2, "", true},
+        {"help", knot + " --help", 0, "Usage: knot", false},
+        {"version", knot + " --version", 0, "knot 4.0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult r = RunCommand(c.command);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+        if (c.errOneLine) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    // No table was created by any of these.
+    EXPECT_FALSE(Exists(program_.file("KNOTAN.DBF")));
+}
+
+}  // namespace
