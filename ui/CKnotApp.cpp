@@ -1,0 +1,214 @@
+// The application object of knot: start-up sequence, splash phase, idle clock, switches, day sound.
+#include "ui/CKnotApp.h"
+
+#include "core/Dates.h"
+#include "framework/Commands.h"
+#include "framework/DocTemplate.h"
+#include "framework/FrameWindow.h"
+#include "framework/View.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/windowing/Appearance.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "platform/windowing/SoundPlayer.h"
+#include "resources/Resources.h"
+#include "storage/EventsFiles.h"
+#include "ui/CKnotDoc.h"
+#include "ui/CMainFrame.h"
+#include "ui/dialogs/CAboutBox.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace knot {
+namespace {
+
+// The process-wide switches.
+bool quotesOn = false;
+bool soundEnabled = false;
+int helpTopic = MainHelpTopic;
+
+constexpr int DocTemplateId = 2;
+constexpr int TitleString = 57344;
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    UpperAscii(upper);
+    return upper;
+}
+
+}  // namespace
+
+bool QuotesOn() { return quotesOn; }
+void SetQuotesOn(bool on) { quotesOn = on; }
+bool SoundEnabled() { return soundEnabled; }
+void SetSoundEnabled(bool on) { soundEnabled = on; }
+int HelpTopic() { return helpTopic; }
+void SetHelpTopic(int context) { helpTopic = context; }
+
+void ResetAppStateForTesting() {
+    quotesOn = false;
+    soundEnabled = false;
+    helpTopic = MainHelpTopic;
+}
+
+bool OnceMode(std::string_view commandLine) {
+    if (commandLine.empty() || !Contains(Upper(commandLine), "ONCE")) return true;
+    const platform::LocalTime now = platform::Now();
+    if (platform::ReadProfileNumber(platform::KnotSection, "TodaysMonth", "") == now.month &&
+        platform::ReadProfileNumber(platform::KnotSection, "TodaysDay", "") == now.day)
+        return false;
+    platform::WriteProfileText(platform::KnotSection, "TodaysMonth", std::to_string(now.month));
+    platform::WriteProfileText(platform::KnotSection, "TodaysDay", std::to_string(now.day));
+    return true;
+}
+
+void PlayDaySound(bool todayHasEvents) {
+    if (!SoundEnabled()) return;
+    // List names are matched without regard to case, as their files are.
+    const std::string list = Upper(CurrentListName());
+    if (Contains(list, "KNOTARCH") || Contains(list, "HOLIDAY")) return;
+    const std::string path = ProgramDirectory() + (todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
+    if (!platform::PlaySoundFile(path)) platform::Beep(platform::BeepKind::Exclamation);
+}
+
+CKnotApp::CKnotApp(ViewFactory makeView, std::string programDirectory)
+    : makeView_(std::move(makeView)), programDirectory_(std::move(programDirectory)) {
+    AddCommands({
+        {appcmd::ShowQuotes, appcmd::ShowQuotes, [this](int) { OnShowQuotes(); }},
+        {appcmd::SoundsOn, appcmd::SoundsOn, [this](int) { OnSoundsOn(); }},
+        {fw::cmd::AppAbout, fw::cmd::AppAbout, [this](int) { OnAppAbout(); }},
+        {fw::cmd::FileNew, fw::cmd::FileNew, [this](int) { OnFileNew(); }},
+        {fw::cmd::FileOpen, fw::cmd::FileOpen, [this](int) { OnFileOpen(); }},
+    });
+}
+
+CKnotApp::~CKnotApp() {
+    if (splash_.HasWindow()) splash_.DestroyWindow();
+}
+
+bool CKnotApp::InitInstance() {
+    SetHelpTopic(MainHelpTopic);
+    if (!OnceMode(CommandLine())) return false;
+
+    SetQuotesOn(platform::ReadProfileText(platform::KnotSection, "QuoteOn", "ON") == "ON");
+    // Each list build reads SoundOn again; reading it here too means the switch is right even
+    // before the first build.
+    SetSoundEnabled(platform::ReadProfileNumber(platform::KnotSection, "SoundOn", "1") == 1);
+
+    platform::ApplyDialogColours();
+    LoadStdProfileSettings(4);
+    lastMinute_ = platform::CurrentMinute();
+
+    SetProgramDirectory(programDirectory_.empty() ? platform::ExecutableDirectory() : programDirectory_);
+    SetHelpFilePath(CMainFrame::HelpFile());
+
+    // Document, frame and view from resource 2; the view's initial update builds the list.
+    AddDocTemplate(std::make_unique<fw::SingleDocTemplate>(
+        DocTemplateId, [] { return std::make_unique<CKnotDoc>(); },
+        [] { return std::make_unique<CMainFrame>(); }, makeView_));
+    OnFileNew();
+    fw::FrameWindow* frame = MainFrame();
+    if (frame == nullptr) return false;
+    frame->setWindowTitle(QString::fromStdString(res::LoadString(TitleString)));
+
+    // The tables append every new row at the end (their store never re-uses deleted rows), so
+    // there is nothing to switch off for this run.
+
+    if (splash_.Create(frame)) splash_.UpdateWindow();
+    splashStart_ = platform::TickCount();
+    return true;
+}
+
+bool CKnotApp::SplashPhase() const { return splash_.HasWindow(); }
+
+bool CKnotApp::OnIdle(int count) {
+    fw::Application::OnIdle(count);
+    const int minute = platform::CurrentMinute();
+    if (minute != lastMinute_) {
+        lastMinute_ = minute;
+        if (fw::FrameWindow* frame = MainFrame()) frame->SendCommand(appcmd::RefreshHeader);
+    }
+    if (!splash_.HasWindow()) return true;
+    // Unsigned arithmetic keeps the difference right when the tick count wraps.
+    if (platform::TickCount() - splashStart_ <= SplashMilliseconds) return true;
+    EndSplashPhase(false);
+    return true;
+}
+
+bool CKnotApp::PreTranslateMessage(const fw::InputMessage& message) {
+    const bool handled = fw::Application::PreTranslateMessage(message);
+    if (splash_.HasWindow()) {
+        switch (message.kind) {
+        case fw::InputKind::KeyDown:
+        case fw::InputKind::SysKeyDown:
+        case fw::InputKind::LeftButtonDown:
+        case fw::InputKind::RightButtonDown:
+        case fw::InputKind::MiddleButtonDown:
+            EndSplashPhase(true);
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
+}
+
+void CKnotApp::EndSplashPhase(bool fromInput) {
+    // The splash window goes first, so that the phase can end only once.
+    if (!splash_.HasWindow()) return;
+    splash_.DestroyWindow();
+
+    fw::FrameWindow* frame = MainFrame();
+    if (frame == nullptr) return;
+    if (!QuotesOn()) frame->CheckMenuItem(appcmd::ShowQuotes, false);
+    if (!SoundEnabled()) frame->CheckMenuItem(appcmd::SoundsOn, false);
+    if (fromInput) {
+        // A mouse move at (0, 0) tells the frame's bars that the pointer state starts afresh.
+        QMouseEvent move(QEvent::MouseMove, QPointF(0, 0), QPointF(0, 0), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(frame, &move);
+    }
+    frame->repaint();
+    frame->SendCommand(appcmd::StartupActions);
+}
+
+void CKnotApp::OnShowQuotes() {
+    fw::FrameWindow* frame = MainFrame();
+    if (frame == nullptr) return;
+    if (frame->IsMenuItemChecked(appcmd::ShowQuotes)) {
+        frame->CheckMenuItem(appcmd::ShowQuotes, false);
+        SetQuotesOn(false);
+        frame->PostCommand(appcmd::ClearQuotation);
+        platform::WriteProfileText(platform::KnotSection, "QuoteOn", "OFF");
+    } else {
+        frame->CheckMenuItem(appcmd::ShowQuotes, true);
+        SetQuotesOn(true);
+        frame->PostCommand(appcmd::ShowQuotation);
+        platform::WriteProfileText(platform::KnotSection, "QuoteOn", "ON");
+    }
+}
+
+void CKnotApp::OnSoundsOn() {
+    fw::FrameWindow* frame = MainFrame();
+    if (frame == nullptr) return;
+    if (frame->IsMenuItemChecked(appcmd::SoundsOn)) {
+        frame->CheckMenuItem(appcmd::SoundsOn, false);
+        platform::WriteProfileText(platform::KnotSection, "SoundOn", "0");
+        SetSoundEnabled(false);
+    } else {
+        frame->CheckMenuItem(appcmd::SoundsOn, true);
+        platform::WriteProfileText(platform::KnotSection, "SoundOn", "1");
+        SetSoundEnabled(true);
+    }
+}
+
+void CKnotApp::OnAppAbout() {
+    CAboutBox about;
+    about.DoModal();
+}
+
+}  // namespace knot
