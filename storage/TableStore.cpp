@@ -62,6 +62,10 @@ char* TextOf(EventRecord& r, Target t, std::size_t& width) {
     }
 }
 
+const char* TextOf(const EventRecord& r, Target t, std::size_t& width) {
+    return TextOf(const_cast<EventRecord&>(r), t, width);
+}
+
 double* NumberOf(EventRecord& r, Target t) {
     switch (t) {
     case Target::Type: return &r.TYPE;
@@ -151,10 +155,6 @@ int OpenExisting(const std::string& path, std::string& opened, bool& writable) {
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
             fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
-            if (!SizeOf(fd)) {  // a directory or some other non-file
-                ::close(fd);
-                return -1;
-            }
             opened = name;
             return fd;
         }
@@ -243,28 +243,27 @@ enum class MemoRead { Ended, Unended, Beyond, Failed };
 // counts as ended). Unended: the file ends first; text then holds what was there.
 MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::string& text) {
     text.clear();
-    auto size = SizeOf(memoFd);
-    if (!size) return MemoRead::Failed;
+    if (block == 0) return MemoRead::Beyond;
     std::uint64_t at = static_cast<std::uint64_t>(block) * dbf::MemoBlockSize;
-    if (block == 0 || at >= *size) return MemoRead::Beyond;
     std::size_t chunk = dbf::MemoBlockSize;
     std::string piece;
-    while (at < *size) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, *size - at));
-        piece.resize(want);
-        if (!ReadAt(memoFd, piece.data(), want, at)) return MemoRead::Failed;
+    for (bool first = true;; first = false) {
+        piece.resize(chunk);
+        ssize_t got = ::pread(memoFd, piece.data(), chunk, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return MemoRead::Failed;
+        if (got == 0) return first ? MemoRead::Beyond : MemoRead::Unended;
+        piece.resize(static_cast<std::size_t>(got));
         bool ended = false;
-        std::string_view part = dbf::MemoText(piece, ended);
-        text.append(part);
+        text.append(dbf::MemoText(piece, ended));
         if (text.size() >= limit) {
             text.resize(limit);
             return MemoRead::Ended;
         }
         if (ended) return MemoRead::Ended;
-        at += want;
+        at += static_cast<std::uint64_t>(got);
         chunk = std::min<std::size_t>(chunk * 2, 1u << 16);
     }
-    return MemoRead::Unended;
 }
 
 // The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
@@ -495,9 +494,9 @@ int TableStore::ReadRow(TableHandle handle, int n, EventRecord& record) {
         std::string_view stored = Stored(*t, raw, i);
         std::size_t width = 0;
         if (char* text = TextOf(record, target, width)) {
-            std::size_t n = std::min(width, stored.size());
-            std::memcpy(text, stored.data(), n);
-            text[n] = '\0';
+            std::size_t length = std::min(width, stored.size());
+            std::memcpy(text, stored.data(), length);
+            text[length] = '\0';
             continue;
         }
         // Numbers and the memo block are read as such whatever type letter their column has.
@@ -532,7 +531,6 @@ int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
     if (t->hasUnmappedColumns && ValidRow(*t, n) && !ReadRawRow(*t, static_cast<std::uint32_t>(n), raw.data()))
         return -1;
     raw[0] = ' ';
-    EventRecord& source = const_cast<EventRecord&>(record);  // only read below
     TableValue value;
     for (std::size_t i = 0; i < t->targets.size(); ++i) {
         Target target = t->targets[i];
@@ -544,7 +542,7 @@ int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
         }
         Field as = f;
         std::size_t width = 0;
-        if (const char* text = TextOf(source, target, width)) {
+        if (const char* text = TextOf(record, target, width)) {
             as.type = 'C';
             value.text.assign(text, strnlen(text, width));
         } else if (target == Target::Notes) {
@@ -553,7 +551,8 @@ int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
         } else {
             as.type = 'N';
             as.decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
-            value.number = *NumberOf(source, target);
+            EventRecord& fields = const_cast<EventRecord&>(record);  // NumberOf only locates the field
+            value.number = *NumberOf(fields, target);
         }
         if (!dbf::EncodeField(as, value, out)) return -1;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <unistd.h>
 
@@ -121,10 +122,10 @@ TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
              ::rename(fx.file("knotan.DBT").c_str(), fx.file("knotan.dbt").c_str());
              Set("LastDataAn", "KNOTAN");
              const std::string before = ReadFile(fx.file("knotan.dbf"));
-             std::string cwd = get_current_dir_name();
-             if (chdir("/") != 0) return std::string("chdir failed");
+             const auto cwd = std::filesystem::current_path();
+             std::filesystem::current_path("/");
              std::string out = ensure(fx);
-             if (chdir(cwd.c_str()) != 0) return std::string("chdir failed");
+             std::filesystem::current_path(cwd);
              return out + (ReadFile(fx.file("knotan.dbf")) == before ? " untouched" : " changed");
          },
          "result=0 current=KNOTAN LastDataAn=KNOTAN files=knotan.dbf knotan.dbt rows=0 untouched"},
