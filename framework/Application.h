@@ -120,6 +120,8 @@ public:
 private:
     friend class IdleEngine;
     bool filterEvent(QObject* watched, QEvent* event);
+    int argc_ = 0;
+    std::vector<char*> argv_;
     std::unique_ptr<QApplication> ownQtApp_;
     std::unique_ptr<IdleEngine> idle_;
     std::unique_ptr<SingleDocTemplate> template_;

@@ -182,6 +182,12 @@ private:
     QPoint current_;
 };
 
+// The font a fresh image context starts with, standing in for the old system font: a bold
+// sans-serif face 16 pixels high. Contexts over other devices (printers) start with a 10-point
+// fixed-pitch font, like a printer's own.
+QFont SystemFont();
+QFont DeviceDefaultFont();
+
 // One owner-draw request handed to a view or dialog: the item and a context to draw it with.
 struct DrawItemInfo {
     int controlId = 0;

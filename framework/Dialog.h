@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/CommandTarget.h"
+#include "framework/Commands.h"
 #include "framework/Control.h"
 #include "framework/DeviceContext.h"
 #include "platform/windowing/DialogWindow.h"

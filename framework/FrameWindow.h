@@ -68,8 +68,9 @@ public:
     void SetStatusBar(StatusBar* bar);
     StatusBar* GetStatusBar() const { return statusBar_; }
 
-    // The prompt line (pane 0 of the status bar): the string-table prompt of command id, or the
-    // idle text (string IdleMessageString) for IdleMessageString or an id without a prompt.
+    // The prompt line (pane 0 of the status bar): the string-table prompt of command id (the
+    // text before any '\n'); empty for an id without a string. SetMessageText(IdleMessageString)
+    // shows the idle text.
     void SetMessageText(int commandId);
     void SetMessageText(std::string_view text);
     std::string GetMessageText() const;

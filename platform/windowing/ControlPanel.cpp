@@ -406,6 +406,11 @@ res::ControlKind ControlPanel::controlKind(int id) const {
     return e ? e->tpl.kind : ControlKind::StaticLeft;
 }
 
+unsigned ControlPanel::controlStyle(int id) const {
+    Entry* e = entry(id);
+    return e ? e->tpl.style : 0u;
+}
+
 std::vector<int> ControlPanel::controlIds() const {
     std::vector<int> ids;
     for (auto& e : entries_)

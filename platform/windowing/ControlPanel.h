@@ -90,6 +90,7 @@ public:
     QWidget* control(int id) const;
     bool hasControl(int id) const { return control(id) != nullptr; }
     res::ControlKind controlKind(int id) const;  // StaticLeft for unknown ids
+    unsigned controlStyle(int id) const;         // the template's style bits; 0 for unknown ids
     std::vector<int> controlIds() const;         // in template order
     // The id of the default push button, or 0 when there is none.
     int defaultButtonId() const;

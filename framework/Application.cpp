@@ -1,0 +1,360 @@
+// The application object: start-up, the loop's idle processing, input pre-translation, standard settings.
+#include "framework/Application.h"
+
+#include "framework/Commands.h"
+#include "framework/DocTemplate.h"
+#include "framework/FrameWindow.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/windowing/Appearance.h"
+#include "platform/windowing/DialogWindow.h"
+#include "platform/windowing/FileDialogs.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <cctype>
+#include <filesystem>
+
+namespace fw {
+
+namespace {
+Application* TheApplication = nullptr;
+constexpr const char* RecentSection = "Recent File List";
+constexpr const char* SettingsSection = "Settings";
+}  // namespace
+
+// Runs the application's idle handler when the event queue has run dry, and watches input.
+//
+// States: armed (input came since the last idle call that answered false), a call scheduled, or
+// a pause running between calls that answered true. The dispatcher's aboutToBlock tells that the
+// queue is empty; from there one zero-time call is scheduled. A true answer starts the pause
+// timer, whose timeout makes the next call; a false answer waits for input.
+class IdleEngine : public QObject {
+public:
+    explicit IdleEngine(Application& app) : app_(app) {
+        pause_.setSingleShot(true);
+        pause_.setInterval(50);
+        connect(&pause_, &QTimer::timeout, this, [this] { run(); });
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { queueEmpty(); });
+        qApp->installEventFilter(this);
+    }
+    ~IdleEngine() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+    void activity() {
+        count_ = 0;
+        armed_ = true;
+    }
+    void setPause(std::chrono::milliseconds pause) { pause_.setInterval(static_cast<int>(std::max<long long>(1, pause.count()))); }
+    std::chrono::milliseconds pause() const { return std::chrono::milliseconds(pause_.interval()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return app_.filterEvent(watched, event); }
+
+private:
+    void queueEmpty() {
+        if (!armed_ || scheduled_ || running_ || pause_.isActive()) return;
+        if (QApplication::activeModalWidget()) return;  // resumed by the input that ends it
+        scheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scheduled_ = false;
+            run();
+        });
+    }
+
+    void run() {
+        if (running_) return;
+        if (QApplication::activeModalWidget()) {
+            armed_ = true;
+            return;
+        }
+        running_ = true;
+        armed_ = false;
+        bool more = app_.OnIdle(count_++);
+        running_ = false;
+        if (more)
+            pause_.start();
+    }
+
+    Application& app_;
+    QTimer pause_;
+    int count_ = 0;
+    bool armed_ = true;
+    bool scheduled_ = false;
+    bool running_ = false;
+};
+
+Application::Application() {
+    TheApplication = this;
+    AddCommands({
+        {cmd::FileNew, cmd::FileNew, [this](int) { OnFileNew(); }},
+        {cmd::FileOpen, cmd::FileOpen, [this](int) { OnFileOpen(); }},
+        {cmd::AppExit, cmd::AppExit, [this](int) { CloseMainFrame(); }},
+    });
+}
+
+Application::~Application() {
+    template_.reset();
+    idle_.reset();
+    if (TheApplication == this) TheApplication = nullptr;
+}
+
+Application* Application::Instance() { return TheApplication; }
+
+bool Application::Start(int argc, char** argv) {
+    commandLine_.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (!commandLine_.empty()) commandLine_ += ' ';
+        commandLine_ += argv[i];
+    }
+    if (!qApp) {
+        argc_ = argc > 0 ? argc : 1;
+        argv_.clear();
+        static char fallback[] = "knot";
+        for (int i = 0; i < argc; ++i) argv_.push_back(argv[i]);
+        if (argv_.empty()) argv_.push_back(fallback);
+        argv_.push_back(nullptr);
+        ownQtApp_ = std::make_unique<QApplication>(argc_, argv_.data());
+    }
+    platform::ApplyDialogColours();
+    if (!idle_) idle_ = std::make_unique<IdleEngine>(*this);
+    return InitInstance();
+}
+
+int Application::Run(int argc, char** argv) {
+    if (!Start(argc, argv)) {
+        ExitInstance();
+        template_.reset();
+        return 0;
+    }
+    running_ = true;
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = QApplication::exec();
+    running_ = false;
+    if (template_) template_->CloseAll();
+    int exitStatus = ExitInstance();
+    template_.reset();
+    return exitStatus != 0 ? exitStatus : status;
+}
+
+void Application::Quit(int status) {
+    exitStatus_ = status;
+    if (running_) QApplication::exit(status);
+}
+
+bool Application::InitInstance() { return true; }
+
+int Application::ExitInstance() {
+    if (settingsLoaded_) SaveStdProfileSettings();
+    return exitStatus_;
+}
+
+bool Application::OnIdle(int) {
+    FrameWindow* frame = MainFrame();
+    return frame ? frame->OnIdleUpdate() : false;
+}
+
+bool Application::PreTranslateMessage(const InputMessage& message) {
+    FrameWindow* frame = MainFrame();
+    if (!frame) return false;
+    if (message.window == frame) return frame->PreTranslateMessage(message);
+    // In a modal dialog, a key of the frame's accelerator table presses the dialog's button
+    // that carries the same command (the event editor's browse buttons, for one).
+    auto* dialog = qobject_cast<platform::DialogWindow*>(message.window);
+    if (!dialog || !dialog->isRunningModal() || !message.event) return false;
+    if (message.kind != InputKind::KeyDown && message.kind != InputKind::SysKeyDown) return false;
+    std::optional<int> command = frame->TranslateAccelerator(*static_cast<QKeyEvent*>(message.event));
+    if (!command) return false;
+    platform::ControlPanel& panel = dialog->panel();
+    res::ControlKind kind = panel.controlKind(*command);
+    if (!panel.hasControl(*command) ||
+        (kind != res::ControlKind::PushButton && kind != res::ControlKind::DefPushButton))
+        return false;
+    return panel.click(*command);
+}
+
+void Application::AddDocTemplate(std::unique_ptr<SingleDocTemplate> docTemplate) { template_ = std::move(docTemplate); }
+
+void Application::OnFileNew() {
+    if (template_) template_->OpenDocumentFile(std::nullopt);
+}
+
+void Application::OnFileOpen() {
+    if (!template_) return;
+    std::string filter = template_->TitlePart(3);
+    std::string ext = template_->TitlePart(4);
+    std::string qtFilter = filter.empty() ? "All files (*)" : filter + " (*" + ext + ")";
+    std::optional<std::string> path =
+        platform::AskOpenFileName(MainFrame(), "Open", platform::ExecutableDirectory(), qtFilter);
+    if (!path || path->empty()) return;
+    if (template_->OpenDocumentFile(*path)) AddToRecentFiles(*path);
+}
+
+FrameWindow* Application::MainFrame() const { return template_ ? template_->GetFrame() : nullptr; }
+
+void Application::CloseMainFrame() {
+    QObject* context = idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();
+    if (!context) return;
+    QTimer::singleShot(0, context, [this] {
+        if (template_) template_->CloseAll();
+        Quit(exitStatus_);
+    });
+}
+
+void Application::LoadStdProfileSettings(int maxRecentFiles) {
+    maxRecentFiles_ = std::clamp(maxRecentFiles, 0, 16);
+    recentFiles_.clear();
+    for (int i = 1; i <= maxRecentFiles_; ++i) {
+        std::string path = platform::ReadProfileText(RecentSection, "File" + std::to_string(i), "");
+        if (!path.empty()) recentFiles_.push_back(path);
+    }
+    previewPages_ = platform::ReadProfileNumber(SettingsSection, "PreviewPages", "0");
+    settingsLoaded_ = true;
+}
+
+void Application::SaveStdProfileSettings() {
+    for (std::size_t i = 0; i < recentFiles_.size(); ++i)
+        platform::WriteProfileText(RecentSection, "File" + std::to_string(i + 1), recentFiles_[i]);
+    if (previewPages_ != 0) platform::WriteProfileText(SettingsSection, "PreviewPages", std::to_string(previewPages_));
+}
+
+void Application::AddToRecentFiles(const std::string& path) {
+    if (!settingsLoaded_ || maxRecentFiles_ == 0 || path.empty()) return;
+    auto same = [&](const std::string& other) {
+        if (other.size() != path.size()) return false;
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(other[i])) != std::tolower(static_cast<unsigned char>(path[i])))
+                return false;
+        return true;
+    };
+    recentFiles_.erase(std::remove_if(recentFiles_.begin(), recentFiles_.end(), same), recentFiles_.end());
+    recentFiles_.insert(recentFiles_.begin(), path);
+    if (recentFiles_.size() > static_cast<std::size_t>(maxRecentFiles_)) recentFiles_.resize(static_cast<std::size_t>(maxRecentFiles_));
+}
+
+std::string Application::HelpFilePath() const {
+    if (!helpFile_.empty()) return helpFile_;
+    std::error_code ec;
+    std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || name.empty()) name = "program";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return platform::ExecutableDirectory() + name + ".HLP";
+}
+
+void Application::SetIdlePause(std::chrono::milliseconds pause) {
+    if (idle_) idle_->setPause(pause);
+}
+
+std::chrono::milliseconds Application::IdlePause() const {
+    return idle_ ? idle_->pause() : std::chrono::milliseconds(50);
+}
+
+bool Application::SendCommand(int id) {
+    NoteActivity();
+    if (FrameWindow* frame = MainFrame()) return frame->SendCommand(id);
+    return OnCommand(id);
+}
+
+void Application::PostCommand(int id) {
+    NoteActivity();
+    QObject* context = idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();
+    if (!context) return;
+    QTimer::singleShot(0, context, [this, id] { SendCommand(id); });
+}
+
+void Application::NoteActivity() {
+    if (idle_) idle_->activity();
+}
+
+bool Application::filterEvent(QObject* watched, QEvent* event) {
+    InputMessage message;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool alt = key->modifiers() & Qt::AltModifier;
+        message.kind = alt || key->key() == Qt::Key_F10 ? InputKind::SysKeyDown : InputKind::KeyDown;
+        message.key = key->key();
+        message.modifiers = static_cast<int>(key->modifiers());
+        break;
+    }
+    case QEvent::KeyRelease:
+        message.kind = InputKind::KeyUp;
+        message.key = static_cast<QKeyEvent*>(event)->key();
+        break;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        message.kind = mouse->button() == Qt::RightButton    ? InputKind::RightButtonDown
+                       : mouse->button() == Qt::MiddleButton ? InputKind::MiddleButtonDown
+                                                             : InputKind::LeftButtonDown;
+        message.globalPos = mouse->globalPosition().toPoint();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        message.kind = InputKind::ButtonUp;
+        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        break;
+    case QEvent::MouseButtonDblClick:
+        message.kind = InputKind::DoubleClick;
+        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        break;
+    case QEvent::MouseMove:
+        message.kind = InputKind::MouseMove;
+        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        break;
+    case QEvent::Wheel:
+        NoteActivity();
+        return false;
+    default:
+        return false;
+    }
+
+    // Each input is seen once: real input where the window system delivers it (its window),
+    // synthetic input where it is sent (a widget), not again while it travels to the parents.
+    static QPointer<QObject> lastReceiver;
+    static const QEvent* lastEvent = nullptr;
+    static QEvent::Type lastType = QEvent::None;
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (event->spontaneous()) {
+        if (!qobject_cast<QWindow*>(watched)) return false;
+    } else {
+        if (!widget) return false;
+        if (event == lastEvent && event->type() == lastType && lastReceiver) {
+            auto* previous = qobject_cast<QWidget*>(lastReceiver.data());
+            if (previous && widget->isAncestorOf(previous)) return false;
+        }
+    }
+    lastEvent = event;
+    lastType = event->type();
+    lastReceiver = watched;
+
+    NoteActivity();
+    message.target = watched;
+    message.event = event;
+    if (widget) {
+        message.window = widget->window();
+    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+        QWidget* target = nullptr;
+        if (message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown || message.kind == InputKind::KeyUp)
+            target = QApplication::focusWidget();
+        else
+            target = QApplication::widgetAt(message.globalPos);
+        if (!target) target = QApplication::activeWindow();
+        if (target) {
+            message.target = target;
+            message.window = target->window();
+        }
+        (void)window;
+    }
+    return PreTranslateMessage(message);
+}
+
+}  // namespace fw

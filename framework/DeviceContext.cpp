@@ -1,0 +1,483 @@
+// Drawing over QPainter and exact pixel work on images: text, shapes, inversion, raster-operation copies.
+#include "framework/DeviceContext.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <set>
+
+namespace fw {
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFFu;
+constexpr QRgb Black = 0xFF000000u;
+
+QRgb Rgb(const QColor& c) { return c.rgb() | 0xFF000000u; }
+
+QColor ToMono(const QColor& c) {
+    int level = (c.red() + c.green() + c.blue()) / 3;
+    return level >= 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QRgb Combine(QRgb s, QRgb d, RasterOp op) {
+    QRgb v = 0;
+    switch (op) {
+    case RasterOp::Copy: v = s; break;
+    case RasterOp::Invert: v = s ^ d; break;
+    case RasterOp::And: v = s & d; break;
+    case RasterOp::Paint: v = s | d; break;
+    case RasterOp::Erase: v = s & ~d; break;
+    case RasterOp::NotCopy: v = ~s; break;
+    case RasterOp::DstInvert: v = ~d; break;
+    case RasterOp::Blackness: v = 0; break;
+    case RasterOp::Whiteness: v = 0x00FFFFFFu; break;
+    }
+    return v | 0xFF000000u;
+}
+
+bool NeedsSource(RasterOp op) {
+    return op != RasterOp::DstInvert && op != RasterOp::Blackness && op != RasterOp::Whiteness;
+}
+
+}  // namespace
+
+QFont SystemFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QFont DeviceDefaultFont() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(10);
+    return font;
+}
+
+DeviceContext::DeviceContext(QImage& image, QPoint origin, bool monochrome)
+    : image_(&image), origin_(origin), monochrome_(monochrome), font_(SystemFont()) {
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+}
+
+DeviceContext::DeviceContext(Bitmap& bitmap)
+    : image_(&bitmap.Image()), monochrome_(bitmap.IsMonochrome()), font_(SystemFont()) {
+    if (!image_->isNull() && image_->format() != QImage::Format_RGB32)
+        *image_ = image_->convertToFormat(QImage::Format_RGB32);
+}
+
+DeviceContext::DeviceContext(QPaintDevice& device) : device_(&device), font_(DeviceDefaultFont()) {}
+
+DeviceContext::~DeviceContext() { end(); }
+
+QRect DeviceContext::Bounds() const {
+    if (image_) return QRect(origin_, image_->size());
+    if (device_) return QRect(QPoint(0, 0), QSize(device_->width(), device_->height()));
+    return {};
+}
+
+void DeviceContext::begin() {
+    if (painter_) return;
+    QPaintDevice* target = image_ ? static_cast<QPaintDevice*>(image_) : device_;
+    if (!target || (image_ && image_->isNull())) return;
+    painter_ = std::make_unique<QPainter>(target);
+    applyState();
+}
+
+void DeviceContext::end() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+}
+
+void DeviceContext::applyState() {
+    if (!painter_) return;
+    painter_->resetTransform();
+    painter_->translate(-origin_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, !monochrome_);
+    QFont f = font_;
+    if (monochrome_) f.setStyleStrategy(QFont::NoAntialias);
+    painter_->setFont(f);
+    if (clip_)
+        painter_->setClipRect(*clip_);
+    else
+        painter_->setClipping(false);
+}
+
+QColor DeviceContext::SetTextColor(const QColor& colour) {
+    QColor old = textColour_;
+    textColour_ = colour;
+    return old;
+}
+
+QColor DeviceContext::SetBkColor(const QColor& colour) {
+    QColor old = bkColour_;
+    bkColour_ = colour;
+    return old;
+}
+
+BackgroundMode DeviceContext::SetBkMode(BackgroundMode mode) {
+    BackgroundMode old = bkMode_;
+    bkMode_ = mode;
+    return old;
+}
+
+QFont DeviceContext::SelectFont(const QFont& font) {
+    QFont old = font_;
+    font_ = font;
+    applyState();
+    return old;
+}
+
+Pen DeviceContext::SelectPen(const Pen& pen) {
+    Pen old = pen_;
+    pen_ = pen;
+    return old;
+}
+
+Brush DeviceContext::SelectBrush(const Brush& brush) {
+    Brush old = brush_;
+    brush_ = brush;
+    return old;
+}
+
+void DeviceContext::SetClipRect(std::optional<QRect> rect) {
+    clip_ = rect;
+    applyState();
+}
+
+TextMetrics DeviceContext::GetTextMetrics() const {
+    QPaintDevice* target = image_ ? static_cast<QPaintDevice*>(image_) : device_;
+    QFontMetrics fm = target ? QFontMetrics(font_, target) : QFontMetrics(font_);
+    TextMetrics m;
+    m.ascent = fm.ascent();
+    m.descent = fm.descent();
+    m.height = fm.height();
+    int em = font_.pixelSize() > 0 ? font_.pixelSize() : fm.ascent() + fm.descent() - fm.leading();
+    m.internalLeading = std::max(0, m.height - em);
+    m.externalLeading = std::max(0, fm.leading());
+    m.avgCharWidth = fm.averageCharWidth();
+    m.maxCharWidth = fm.maxWidth();
+    return m;
+}
+
+QSize DeviceContext::GetTextExtent(std::string_view text) const {
+    QPaintDevice* target = image_ ? static_cast<QPaintDevice*>(image_) : device_;
+    QFontMetrics fm = target ? QFontMetrics(font_, target) : QFontMetrics(font_);
+    QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    return QSize(fm.horizontalAdvance(t), fm.height());
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text) {
+    begin();
+    if (!painter_) return;
+    QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    QFontMetrics fm(painter_->font(), painter_->device());
+    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
+    QColor fg = monochrome_ ? ToMono(textColour_) : textColour_;
+    if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
+        painter_->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), bk);
+    painter_->setPen(fg);
+    painter_->drawText(QPoint(x, y + fm.ascent()), t);
+}
+
+void DeviceContext::ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
+    begin();
+    if (!painter_) return;
+    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
+    if (opaque) painter_->fillRect(rect, bk);
+    if (text.empty()) return;
+    painter_->save();
+    if (clipped) painter_->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    BackgroundMode mode = bkMode_;
+    bkMode_ = opaque ? BackgroundMode::Transparent : mode;
+    TextOut(x, y, text);
+    bkMode_ = mode;
+    painter_->restore();
+}
+
+int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned format) {
+    begin();
+    if (!painter_) return 0;
+    QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    int flags = 0;
+    flags |= (format & TextCenter) ? Qt::AlignHCenter : (format & TextRight) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (format & TextVCenter) ? Qt::AlignVCenter : (format & TextBottom) ? Qt::AlignBottom : Qt::AlignTop;
+    if (format & TextSingleLine) {
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else if (format & TextWordBreak) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (format & TextExpandTabs) flags |= Qt::TextExpandTabs;
+    QRect bounds = painter_->boundingRect(rect, flags, t);
+    painter_->save();
+    if (!(format & TextNoClip)) painter_->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
+        painter_->fillRect(bounds, monochrome_ ? ToMono(bkColour_) : bkColour_);
+    painter_->setPen(monochrome_ ? ToMono(textColour_) : textColour_);
+    painter_->drawText(rect, flags, t);
+    painter_->restore();
+    return bounds.height();
+}
+
+void DeviceContext::FillRect(const QRect& rect, const QColor& colour) {
+    begin();
+    if (painter_) painter_->fillRect(rect, monochrome_ ? ToMono(colour) : colour);
+}
+
+void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
+    begin();
+    if (!painter_ || rect.isEmpty()) return;
+    painter_->setPen(QPen(monochrome_ ? ToMono(colour) : colour, 1));
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void DeviceContext::Rectangle(const QRect& rect) {
+    begin();
+    if (!painter_ || rect.isEmpty()) return;
+    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
+    if (pen_.style == PenStyle::Null) {
+        if (!brush_.null) painter_->fillRect(rect, fill);
+        return;
+    }
+    QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+    pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    painter_->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void DeviceContext::RoundRect(const QRect& rect, int ellipseWidth, int ellipseHeight) {
+    begin();
+    if (!painter_ || rect.isEmpty()) return;
+    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
+    if (pen_.style == PenStyle::Null)
+        painter_->setPen(Qt::NoPen);
+    else
+        painter_->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
+    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    painter_->drawRoundedRect(rect.adjusted(0, 0, -1, -1), ellipseWidth / 2.0, ellipseHeight / 2.0);
+}
+
+void DeviceContext::Ellipse(const QRect& rect) {
+    begin();
+    if (!painter_ || rect.isEmpty()) return;
+    if (pen_.style == PenStyle::Null)
+        painter_->setPen(Qt::NoPen);
+    else
+        painter_->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
+    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(monochrome_ ? ToMono(brush_.colour) : brush_.colour));
+    painter_->drawEllipse(rect.adjusted(0, 0, -1, -1));
+}
+
+void DeviceContext::MoveTo(int x, int y) { current_ = QPoint(x, y); }
+
+void DeviceContext::LineTo(int x, int y) {
+    begin();
+    QPoint to(x, y);
+    if (painter_ && pen_.style != PenStyle::Null && to != current_) {
+        // The end point itself is not drawn.
+        QPoint last = to;
+        int dx = to.x() - current_.x(), dy = to.y() - current_.y();
+        if (dy == 0) last.rx() -= dx > 0 ? 1 : -1;
+        else if (dx == 0) last.ry() -= dy > 0 ? 1 : -1;
+        QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+        pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        painter_->setPen(pen);
+        if (pen_.width <= 1) {
+            painter_->drawLine(current_, last);
+        } else {
+            painter_->drawLine(current_, to);
+        }
+    }
+    current_ = to;
+}
+
+void DeviceContext::InvertRect(const QRect& rect) {
+    if (!image_) {
+        begin();
+        if (!painter_) return;
+        painter_->save();
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->fillRect(rect, Qt::white);
+        painter_->restore();
+        return;
+    }
+    end();
+    QRect area = toDevice(clip_ ? rect.intersected(*clip_) : rect).intersected(image_->rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+    }
+}
+
+void DeviceContext::DrawFocusRect(const QRect& rect) {
+    if (rect.isEmpty()) return;
+    std::set<std::pair<int, int>> outline;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        outline.insert({x, rect.top()});
+        outline.insert({x, rect.bottom()});
+    }
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        outline.insert({rect.left(), y});
+        outline.insert({rect.right(), y});
+    }
+    if (!image_) {
+        begin();
+        if (!painter_) return;
+        painter_->save();
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        for (auto [x, y] : outline)
+            if (((x + y) & 1) == 0) painter_->fillRect(QRect(x, y, 1, 1), Qt::white);
+        painter_->restore();
+        return;
+    }
+    end();
+    for (auto [x, y] : outline) {
+        if (((x + y) & 1) != 0) continue;
+        if (clip_ && !clip_->contains(x, y)) continue;
+        QPoint d(x - origin_.x(), y - origin_.y());
+        if (!image_->rect().contains(d)) continue;
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(d.y()));
+        line[d.x()] = (line[d.x()] ^ 0x00FFFFFFu) | 0xFF000000u;
+    }
+}
+
+QColor DeviceContext::GetPixel(int x, int y) const {
+    if (!image_) return QColor();
+    QPoint d(x - origin_.x(), y - origin_.y());
+    if (!image_->rect().contains(d)) return QColor();
+    return QColor::fromRgb(image_->pixel(d));
+}
+
+void DeviceContext::SetPixel(int x, int y, const QColor& colour) {
+    if (!image_) return;
+    end();
+    QPoint d(x - origin_.x(), y - origin_.y());
+    if (!image_->rect().contains(d) || (clip_ && !clip_->contains(x, y))) return;
+    image_->setPixel(d, Rgb(monochrome_ ? ToMono(colour) : colour));
+}
+
+QImage DeviceContext::convertedSource(const DeviceContext& src, int sx, int sy, int w, int h) const {
+    // The source block in the destination's kind; pixels outside the source have alpha 0.
+    QImage block(w, h, QImage::Format_ARGB32);
+    block.fill(0);
+    const QImage& s = *src.image_;
+    const QRgb srcBk = Rgb(src.bkColour_);
+    const QRgb dstBk = Rgb(bkColour_);
+    const QRgb dstText = Rgb(textColour_);
+    for (int y = 0; y < h; ++y) {
+        int syy = sy + y - src.origin_.y();
+        if (syy < 0 || syy >= s.height()) continue;
+        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(syy));
+        QRgb* out = reinterpret_cast<QRgb*>(block.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int sxx = sx + x - src.origin_.x();
+            if (sxx < 0 || sxx >= s.width()) continue;
+            QRgb p = in[sxx] | 0xFF000000u;
+            if (src.monochrome_ && !monochrome_)
+                p = (p & 0x00FFFFFFu) == 0x00FFFFFFu ? dstBk : dstText;
+            else if (!src.monochrome_ && monochrome_)
+                p = p == srcBk ? White : Black;
+            out[x] = p | 0xFF000000u;
+        }
+    }
+    return block;
+}
+
+bool DeviceContext::applyOp(int x, int y, int w, int h, const QImage& block, int, int, RasterOp op) {
+    if (image_) {
+        end();
+        for (int row = 0; row < h; ++row) {
+            int ly = y + row;
+            int dy = ly - origin_.y();
+            if (dy < 0 || dy >= image_->height()) continue;
+            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
+            const QRgb* in = block.isNull() ? nullptr : reinterpret_cast<const QRgb*>(block.constScanLine(row));
+            for (int col = 0; col < w; ++col) {
+                int lx = x + col;
+                int dx = lx - origin_.x();
+                if (dx < 0 || dx >= image_->width()) continue;
+                if (clip_ && !clip_->contains(lx, ly)) continue;
+                QRgb s = 0;
+                if (in) {
+                    if (qAlpha(in[col]) == 0) continue;  // outside the source
+                    s = in[col];
+                }
+                QRgb v = Combine(s, line[dx], op);
+                if (monochrome_ && v != White && v != Black) v = Rgb(ToMono(QColor::fromRgb(v)));
+                line[dx] = v;
+            }
+        }
+        return true;
+    }
+    // Devices without pixels take plain copies only.
+    begin();
+    if (!painter_) return false;
+    if (op == RasterOp::Copy && !block.isNull()) {
+        painter_->drawImage(QPoint(x, y), block);
+        return true;
+    }
+    if (op == RasterOp::NotCopy && !block.isNull()) {
+        QImage inverted = block;
+        inverted.invertPixels(QImage::InvertRgb);
+        painter_->drawImage(QPoint(x, y), inverted);
+        return true;
+    }
+    if (op == RasterOp::Blackness || op == RasterOp::Whiteness) {
+        painter_->fillRect(QRect(x, y, w, h), op == RasterOp::Blackness ? Qt::black : Qt::white);
+        return true;
+    }
+    return false;
+}
+
+bool DeviceContext::BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op) {
+    if (w <= 0 || h <= 0) return false;
+    if (!NeedsSource(op)) return applyOp(x, y, w, h, QImage(), 0, 0, op);
+    if (!src.image_ || src.image_->isNull()) return false;
+    QImage block = convertedSource(src, sx, sy, w, h);
+    return applyOp(x, y, w, h, block, sx, sy, op);
+}
+
+bool DeviceContext::StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
+                               int sh, RasterOp op) {
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+    if (sw == w && sh == h) return BitBlt(x, y, w, h, src, sx, sy, op);
+    if (!NeedsSource(op)) return applyOp(x, y, w, h, QImage(), 0, 0, op);
+    if (!src.image_ || src.image_->isNull()) return false;
+    QImage whole = convertedSource(src, sx, sy, sw, sh);
+    QImage block(w, h, QImage::Format_ARGB32);
+    for (int row = 0; row < h; ++row) {
+        int srow = static_cast<int>(static_cast<long long>(row) * sh / h);
+        const QRgb* in = reinterpret_cast<const QRgb*>(whole.constScanLine(srow));
+        QRgb* out = reinterpret_cast<QRgb*>(block.scanLine(row));
+        for (int col = 0; col < w; ++col) out[col] = in[static_cast<long long>(col) * sw / w];
+    }
+    return applyOp(x, y, w, h, block, sx, sy, op);
+}
+
+bool DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap) {
+    if (bitmap.IsNull()) return false;
+    Bitmap& source = const_cast<Bitmap&>(bitmap);  // a source context only reads
+    DeviceContext src(source);
+    return BitBlt(x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, RasterOp::Copy);
+}
+
+QPainter& DeviceContext::Painter() {
+    begin();
+    if (!painter_) {
+        // A context without a surface draws nowhere.
+        static QImage nowhere(1, 1, QImage::Format_RGB32);
+        painter_ = std::make_unique<QPainter>(&nowhere);
+    }
+    return *painter_;
+}
+
+}  // namespace fw
