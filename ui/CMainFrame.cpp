@@ -72,6 +72,8 @@ int CMainFrame::OnCreate() {
     for (int pane = 1; pane < StatusPaneCount; ++pane)
         statusBar->SetPaneInfo(pane, statusBar->GetPaneStyle(pane), StatusPaneWidths[pane - 1]);
     SetStatusBar(statusBar);
+    // The prompt line starts with the idle text.
+    SetMessageText(fw::IdleMessageString);
     return 0;
 }
 

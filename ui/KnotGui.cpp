@@ -1,13 +1,16 @@
-// The windowed program (interim until the application object exists).
+// The windowed program: the application object on the main view, run through its message loop.
 #include "ui/KnotGui.h"
 
-#include <cstdio>
+#include "ui/CKnotApp.h"
+#include "ui/CMainView.h"
+
+#include <memory>
 
 namespace knot {
 
-int RunWindowedProgram(int, char**) {
-    std::fputs("knot: the window is not available in this build\n", stderr);
-    return 2;
+int RunWindowedProgram(int argc, char** argv) {
+    CKnotApp app([] { return std::make_unique<CMainView>(); });
+    return app.Run(argc, argv);
 }
 
 }  // namespace knot

@@ -49,7 +49,7 @@ std::vector<std::int16_t> Render(const std::vector<Note>& notes, double peak) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
         double v = mix[i] * scale;
-        if (i + fade > count) v *= static_cast<double>(count - i) / static_cast<double>(fade);
+        if (i + fade >= count) v *= static_cast<double>(count - 1 - i) / static_cast<double>(fade);
         samples[i] = static_cast<std::int16_t>(std::lround(v * 32767.0));
     }
     return samples;

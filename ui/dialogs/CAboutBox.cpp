@@ -102,9 +102,8 @@ std::optional<unsigned> FreePercent(std::optional<std::uint64_t> limit, std::uin
     if (!limit || *limit == 0) return std::nullopt;
     if (inUse >= *limit) return 0u;
     const std::uint64_t free = *limit - inUse;
-    // free < limit here, so free * 100 / limit < 100; divide first for huge limits.
-    if (free > UINT64_MAX / 100) return static_cast<unsigned>(free / (*limit / 100));
-    return static_cast<unsigned>(free * 100 / *limit);
+    // In 128 bits the product cannot overflow, whatever the limit.
+    return static_cast<unsigned>(static_cast<unsigned __int128>(free) * 100 / *limit);
 }
 
 bool HasMathsCoprocessor() {

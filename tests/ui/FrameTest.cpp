@@ -1,0 +1,185 @@
+// Tests of knot's main frame: fixed size, toolbar, status panes after a build, help commands, routing.
+#include "AppTestSupport.h"
+
+#include "core/ComingList.h"
+#include "core/Dates.h"
+#include "core/EventRecord.h"
+#include "framework/StatusBar.h"
+#include "framework/ToolBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::StartedKnot;
+
+std::string StatusPanes(fw::FrameWindow& frame) {
+    fw::StatusBar* bar = frame.GetStatusBar();
+    if (bar == nullptr) return "<no status bar>";
+    std::string text;
+    for (int i = 0; i < bar->PaneCount(); ++i) text += (i ? " | " : "") + bar->GetPaneText(i);
+    return text;
+}
+
+TEST(FrameWindow, HasAFixedSize) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    fw::FrameWindow& frame = *knot.frame();
+    EXPECT_FALSE(frame.Style().maximizeBox);
+    EXPECT_FALSE(frame.Style().sizingBorder);
+    EXPECT_FALSE(frame.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(frame.minimumSize(), frame.maximumSize());
+}
+
+TEST(FrameWindow, ToolbarHasItsElevenEntries) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    fw::ToolBar* bar = knot.frame()->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    std::string items;
+    for (int i = 0; i < bar->ItemCount(); ++i) items += (i ? " " : "") + std::to_string(bar->CommandOf(i));
+    EXPECT_EQ(items, "32790 0 32774 32793 0 32788 0 57669 57664 0 57665");
+}
+
+TEST(FrameWindow, StatusPanesHaveTheirStylesAndWidths) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    fw::StatusBar* bar = knot.frame()->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->PaneCount(), 4);
+    EXPECT_TRUE(bar->GetPaneStyle(0) & fw::PaneStretch);
+    std::string panes;
+    for (int i = 1; i < 4; ++i)
+        panes += std::to_string(bar->GetPaneWidth(i)) + ((bar->GetPaneStyle(i) & fw::PaneStretch) ? "s " : " ");
+    EXPECT_EQ(panes, "170 40 40 ");
+    EXPECT_EQ(knot.frame()->GetMessageText(), "F1=Help, F2=Calendar");
+}
+
+// Twelve annual events from 5 March on, in an events list of the program directory.
+void WriteTwelveEvents() {
+    ASSERT_TRUE(knot::CreateEventsTable("KNOTAN"));
+    for (int day = 5; day < 17; ++day) {
+        knot::EventRecord record;
+        knot::ClearEvent(record);
+        knot::SetField(record.NAME, knot::NameWidth, "Event " + std::to_string(day));
+        knot::SetField(record.EVENT, knot::EventWidth, "Birthday");
+        record.TYPE = knot::Annual;
+        record.MONTH = 3;
+        record.DAY = day;
+        int row = knot::AppendEvent();
+        ASSERT_GT(row, 0);
+        ASSERT_EQ(knot::WriteEvent(row, record, nullptr), 1);
+    }
+}
+
+TEST(FrameStatus, RefreshShowsListEventCountAndLookAhead) {
+    struct Case {
+        const char* name;
+        std::optional<const char*> daysAhead;
+        const char* panes;
+    } cases[] = {
+        {"thirty days", "30", "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 12 | 30"},
+        {"default look-ahead", std::nullopt, "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 12 | 21"},
+        {"not a number", "soon", "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 12 | 0"},
+        {"number with words after it", "45 days", "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 12 | 45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LocalTime today;
+        today.year = 2024;
+        today.month = 3;
+        today.day = 1;
+        platform::SetClockForTesting(today);
+        StartedKnot knot;
+        ASSERT_TRUE(knot.started());
+        WriteTwelveEvents();
+        ASSERT_EQ(knot::EnsureEventsFile(), 0);
+        knot::SetViewedDayToToday();
+        knot::TableEventRows rows;
+        knot::BuildComingList(rows);  // 5 to 16 March lie within the default 21 days
+        ASSERT_EQ(knot::EventLineCount(), 12);
+        // The pane shows the setting as it is when the refresh comes.
+        if (c.daysAhead) platform::WriteProfileText(platform::KnotSection, "DaysAhead", *c.daysAhead);
+        EXPECT_TRUE(knot.frame()->SendCommand(knot::framecmd::StatusRefresh));
+        EXPECT_EQ(StatusPanes(*knot.frame()), c.panes);
+        knot::ResetComingListState();
+    }
+}
+
+TEST(FrameStatus, RefreshPostedByTheBuildReachesTheFrame) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    ASSERT_EQ(knot::EnsureEventsFile(), 1);
+    knot.frame()->PostCommand(knot::framecmd::StatusRefresh);
+    apptest::ProcessEvents();
+    EXPECT_EQ(StatusPanes(*knot.frame()), "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 0 | 21");
+}
+
+std::string HelpLog() {
+    std::string text;
+    for (const platform::HelpRequest& r : platform::RequestedHelp()) {
+        const char* kind = r.kind == platform::HelpRequestKind::Context    ? "context"
+                           : r.kind == platform::HelpRequestKind::Contents ? "contents"
+                           : r.kind == platform::HelpRequestKind::HelpOnHelp ? "help on help"
+                                                                             : "quit";
+        text += (text.empty() ? "" : "; ") + std::string(kind);
+        if (r.kind == platform::HelpRequestKind::Context) text += " " + std::to_string(r.context);
+        text += " " + r.file;
+    }
+    return text;
+}
+
+TEST(FrameHelp, OpensTheHelpFileAtItsTopic) {
+    struct Case {
+        const char* name;
+        int command;
+        int helpTopic;
+        const char* request;
+    } cases[] = {
+        {"Help in the main window", 57669, 3, "context 3"},
+        {"Help while the calendar is open", 57669, 18, "context 18"},
+        {"contents", 57666, 3, "contents"},
+        {"help on help", 57667, 3, "help on help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedKnot knot;
+        ASSERT_TRUE(knot.started());
+        knot::SetHelpTopic(c.helpTopic);
+        platform::ClearHelpLog();
+        EXPECT_TRUE(knot.frame()->SendCommand(c.command));
+        EXPECT_EQ(HelpLog(), std::string(c.request) + " " + knot.programDir() + "KNOT.HLP");
+    }
+}
+
+TEST(FrameHelp, F1AndTheToolbarButtonAskForHelp) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    ASSERT_TRUE(knot.frame()->GetToolBar()->ClickButton(57669));
+    apptest::ProcessEvents();
+    EXPECT_EQ(HelpLog(), "context 3 " + knot.programDir() + "KNOT.HLP");
+    const res::AcceleratorTable* keys = knot.frame()->Accelerators();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->id, 2);
+}
+
+TEST(FrameRouting, CommandsGoToTheViewThenTheFrameThenTheApplication) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    knot.TakeTrace();
+    // 202 is the view's; 31000 the frame's; 32792 the application's; 32796 nobody's here.
+    EXPECT_TRUE(knot.frame()->SendCommand(202));
+    EXPECT_EQ(knot.TakeTrace(), "202");
+    EXPECT_TRUE(knot.frame()->SendCommand(31000));
+    EXPECT_NE(StatusPanes(*knot.frame()).find("Reading "), std::string::npos);
+    const bool before = knot.frame()->IsMenuItemChecked(32792);
+    EXPECT_TRUE(knot.frame()->SendCommand(32792));
+    EXPECT_NE(knot.frame()->IsMenuItemChecked(32792), before);
+    EXPECT_FALSE(knot.frame()->SendCommand(32796));
+    EXPECT_EQ(knot.TakeTrace(), "");
+}
+
+}  // namespace
