@@ -100,8 +100,8 @@ HelpDocument ParseHelpFile(std::string_view text) {
         ++lineNo;
         std::string_view line = TrimBlanks(raw);
         if (lineNo == 1) {
-            if (line.substr(0, Signature.size()) != Signature) error(1, "missing signature KNOTHELP");
-            continue;
+            if (line.substr(0, Signature.size()) == Signature) continue;
+            error(1, "missing signature KNOTHELP");  // and the line is read as any other
         }
         if (!line.empty() && line.front() == '#') continue;
         if (line.empty()) {
@@ -203,9 +203,11 @@ HelpWindow::HelpWindow() {
 HelpWindow::~HelpWindow() = default;
 
 bool HelpWindow::load(std::string_view file) {
+    if (file_ != file) {
+        history_.clear();
+        current_ = -1;
+    }
     file_ = std::string(file);
-    history_.clear();
-    current_ = -1;
     std::optional<HelpDocument> doc = LoadHelpFile(file);
     if (!doc) {
         doc_ = HelpDocument{};

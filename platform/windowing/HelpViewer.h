@@ -80,7 +80,8 @@ class HelpWindow : public QWidget {
 public:
     HelpWindow();
     ~HelpWindow() override;
-    // Loads the file afresh; false when it cannot be read.
+    // Loads the file afresh (keeping the way back when it is the same file); false when it
+    // cannot be read.
     bool load(std::string_view file);
     // Shows a topic; false when there is none with that number.
     bool showTopic(int context);
