@@ -1,0 +1,10 @@
+# The smoke test of knot in a real X window under Xvfb; its screenshots stay in build/test-artifacts.
+set(KNOT_TEST_ARTIFACTS ${CMAKE_BINARY_DIR}/test-artifacts)
+add_test(NAME knot_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+
+# The ui tests read the sounds and the help file of the program directory.
+if(TARGET ui_tests)
+  add_dependencies(ui_tests knot_app_files)
+endif()
