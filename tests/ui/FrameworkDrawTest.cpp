@@ -1,0 +1,156 @@
+// Tests of the device context: raster-operation copies, mono/colour conversion and the transparent draw.
+#include "framework/Bitmap.h"
+#include "framework/DeviceContext.h"
+#include "WindowingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fw::Bitmap;
+using fw::DeviceContext;
+using fw::RasterOp;
+
+constexpr QRgb M = 0xFF00FF, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, C = 0x00FFFF, K = 0x000000, W = 0xFFFFFF,
+               Y = 0xFFFF00;
+const std::vector<QRgb> kColours = {M, R, G, B, C, K, W, Y};
+const std::string kLetters = "MRGBCKWY";
+
+QImage Pixels(const std::vector<std::string>& rows) {
+    QImage image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, kColours[kLetters.find(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])] | 0xFF000000u);
+    return image;
+}
+
+std::string Text(const QImage& image) { return wintest::PixelText(image, kColours, kLetters); }
+
+// The transparent draw the list uses: mask from the top-left colour, then on an off-screen copy
+// of the destination picture XOR, mask AND, picture XOR, and one copy back.
+void DrawTransparent(Bitmap& picture, Bitmap& mask, DeviceContext& dest, int x, int y) {
+    const int w = picture.Width(), h = picture.Height();
+    DeviceContext pictureDc(picture);
+    if (mask.IsNull()) {
+        mask.CreateMonochrome(w, h);
+        DeviceContext maskDc(mask);
+        pictureDc.SetBkColor(picture.Image().pixelColor(0, 0));
+        maskDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Copy);
+    }
+    DeviceContext maskDc(mask);
+    Bitmap off;
+    off.CreateCompatible(dest, w, h);
+    DeviceContext offDc(off);
+    offDc.BitBlt(0, 0, w, h, dest, x, y, RasterOp::Copy);
+    offDc.SetBkColor(Qt::white);
+    offDc.SetTextColor(Qt::black);
+    offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Invert);
+    offDc.BitBlt(0, 0, w, h, maskDc, 0, 0, RasterOp::And);
+    offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Invert);
+    dest.BitBlt(x, y, w, h, offDc, 0, 0, RasterOp::Copy);
+}
+
+TEST(FrameworkDraw, TransparentDrawShowsTheBackgroundThroughTransparentPixels) {
+    wintest::EnsureQt();
+    Bitmap picture;
+    ASSERT_TRUE(picture.FromImage(Pixels({"MRRM", "RGGR", "MBBM"})));
+    Bitmap mask;
+    struct Case { const char* name; std::vector<std::string> background; QPoint origin; QPoint at; const char* expected; };
+    const Case cases[] = {
+        {"over a plain background", {"CCCCCC", "CCCCCC", "CCCCCC", "CCCCCC"}, {0, 0}, {1, 0},
+         "CCRRCC\nCRGGRC\nCCBBCC\nCCCCCC\n"},
+        {"over a patterned background, clipped at the edge", {"KWYKWY", "YKWYKW", "WYKWYK", "KWYKWY"}, {0, 0}, {3, 2},
+         "KWYKWY\nYKWYKW\nWYKWRR\nKWYRGG\n"},
+        {"in a canvas whose pixel 0,0 is the logical point 10,20", {"CCCC", "CCCC", "CCCC"}, {10, 20}, {10, 20},
+         "CRRC\nRGGR\nCBBC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage target = Pixels(c.background);
+        DeviceContext dest(target, c.origin);
+        DrawTransparent(picture, mask, dest, c.at.x(), c.at.y());
+        EXPECT_EQ(Text(target), c.expected);
+    }
+    EXPECT_TRUE(mask.IsMonochrome());
+    EXPECT_EQ(Text(mask.Image()), "WKKW\nKKKK\nWKKW\n");
+}
+
+TEST(FrameworkDraw, CopiesConvertBetweenMonochromeAndColourByTheContextColours) {
+    wintest::EnsureQt();
+    Bitmap mono;
+    mono.CreateMonochrome(4, 1);
+    mono.Image().setPixel(1, 0, 0xFFFFFFFFu);
+    mono.Image().setPixel(3, 0, 0xFFFFFFFFu);
+    Bitmap colour;
+    colour.FromImage(Pixels({"RGRB"}));
+    struct Case { const char* name; std::function<std::string()> run; const char* expected; };
+    const Case cases[] = {
+        {"mono to colour: 1 takes the background colour, 0 the text colour",
+         [&] {
+             QImage target = Pixels({"CCCC"});
+             DeviceContext dest(target);
+             dest.SetBkColor(QColor(0xFF, 0xFF, 0x00));
+             dest.SetTextColor(QColor(0, 0, 0xFF));
+             DeviceContext src(mono);
+             dest.BitBlt(0, 0, 4, 1, src, 0, 0, RasterOp::Copy);
+             return Text(target);
+         },
+         "BYBY\n"},
+        {"colour to mono: the source's background colour becomes 1",
+         [&] {
+             Bitmap out;
+             out.CreateMonochrome(4, 1);
+             DeviceContext dest(out);
+             DeviceContext src(colour);
+             src.SetBkColor(QColor(0xFF, 0, 0));
+             dest.BitBlt(0, 0, 4, 1, src, 0, 0, RasterOp::Copy);
+             return Text(out.Image());
+         },
+         "WKWK\n"},
+        {"XOR, AND and OR combine the bits",
+         [&] {
+             QImage target = Pixels({"CCCC"});
+             DeviceContext dest(target);
+             DeviceContext src(colour);
+             dest.BitBlt(0, 0, 1, 1, src, 0, 0, RasterOp::Invert);  // C ^ R = W
+             dest.BitBlt(1, 0, 1, 1, src, 1, 0, RasterOp::And);     // C & G = G
+             dest.BitBlt(2, 0, 1, 1, src, 2, 0, RasterOp::Paint);   // C | R = W
+             dest.BitBlt(3, 0, 1, 1, src, 0, 0, RasterOp::Copy);    // R
+             return Text(target);
+         },
+         "WGWR\n"},
+        {"inverting twice restores; a focus rectangle drawn twice vanishes",
+         [&] {
+             QImage target = Pixels({"RGB", "CKW"});
+             DeviceContext dc(target);
+             dc.InvertRect(QRect(0, 0, 3, 1));
+             std::string once = Text(target);
+             dc.InvertRect(QRect(0, 0, 3, 1));
+             dc.DrawFocusRect(QRect(0, 0, 3, 2));
+             std::string focused = Text(target);
+             dc.DrawFocusRect(QRect(0, 0, 3, 2));
+             return once + focused + Text(target);
+         },
+         "CMY\nCKW\n"   // inverted first row
+         "CGY\nCWW\n"   // pixels of the outline with x + y even inverted
+         "RGB\nCKW\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.run(), c.expected);
+    }
+}
+
+TEST(FrameworkDraw, XpmPicturesLoadFromDataTextAndFiles) {
+    wintest::EnsureQt();
+    static const char* const xpm[] = {"3 2 3 1", "m c #FF00FF", "r c #FF0000", ". c None", "mrm", "r.r"};
+    Bitmap fromData;
+    ASSERT_TRUE(fromData.LoadXpmData(xpm));
+    EXPECT_EQ(Text(fromData.Image()), "MRM\nRWR\n");  // "None" becomes white
+    Bitmap bad;
+    EXPECT_FALSE(bad.LoadXpmText("not an xpm"));
+    EXPECT_FALSE(bad.LoadXpmFile("/nonexistent/picture.xpm"));
+    EXPECT_TRUE(bad.IsNull());
+}
+
+}  // namespace
