@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +200,37 @@ TEST(AppSplash, KeyOrButtonPressEndsItAtOnce) {
         platform::SetTickCountForTesting(10000);
         knot.app().OnIdle(0);
         EXPECT_EQ(knot.TakeTrace(), c.ends ? "" : "32791");
+    }
+}
+
+TEST(AppSplash, RealInputThroughTheEventQueueEndsIt) {
+    struct Case {
+        const char* name;
+        bool onSplash;  // delivered to the splash window, else to the main window
+        bool key;       // a key press, else a left button press
+    } cases[] = {
+        {"key on the splash window", true, true},
+        {"click on the splash window", true, false},
+        {"key on the main window", false, true},
+        {"click on the main window", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedKnot knot({}, {}, 1000);
+        ASSERT_TRUE(knot.started());
+        knot.TakeTrace();
+        QWidget* target = c.onSplash ? static_cast<QWidget*>(knot.app().Splash().Window()) : knot.frame();
+        ASSERT_NE(target, nullptr);
+        if (c.key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+        }
+        EXPECT_EQ(knot.TakeTrace(), "32791");
+        EXPECT_FALSE(knot.app().SplashPhase());
     }
 }
 
