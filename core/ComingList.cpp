@@ -67,7 +67,7 @@ private:
     void RollOver(EventRecord& record, int row, bool holiday);
     void CollectMissed(const EventRecord& record, int month, int day);
     void VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing);
-    void TryCandidate(int month, int day, int row, bool holiday, bool roomForComing);
+    WindowState TryCandidate(int month, int day, int row, bool holiday, bool roomForComing);
     void AddToday(int row, bool holiday, int month, int day);
     void AddComing(int row, bool holiday, int month, int day, bool generated);
     void SortComing();
@@ -251,23 +251,26 @@ void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, 
         }
     } else if (HasType(record.TYPE, Weekly)) {
         if (day < 0 || day > 6) return;
+        // The series starts on or after the ViewedDay and rises: once a date is past the
+        // look-ahead, so are all that follow.
         MonthDay candidate = FirstWeekdayOnOrAfter(day);
         for (int n = 0; n < (onlyToday ? 1 : 52); ++n) {
             if (n > 0) AddDays(candidate.month, candidate.day, 7);
-            TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing);
+            if (TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing) == NotInWindow) break;
         }
     } else if (HasType(record.TYPE, EveryOtherWeek)) {
         if (!ValidMonthDay(month, day)) return;
         MonthDay candidate = FirstFortnightOnOrAfter(month, day);
         for (int n = 0; n < (onlyToday ? 1 : 26); ++n) {
             if (n > 0) AddDays(candidate.month, candidate.day, 14);
-            TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing);
+            if (TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing) == NotInWindow) break;
         }
     }
 }
 
-void Builder::TryCandidate(int month, int day, int row, bool holiday, bool roomForComing) {
-    switch (WindowStatus(viewed_, month, day, daysAhead_)) {
+WindowState Builder::TryCandidate(int month, int day, int row, bool holiday, bool roomForComing) {
+    const WindowState status = WindowStatus(viewed_, month, day, daysAhead_);
+    switch (status) {
     case OnViewedDay:
         AddToday(row, holiday, viewedDay_.month, viewedDay_.day);
         break;
@@ -281,6 +284,7 @@ void Builder::TryCandidate(int month, int day, int row, bool holiday, bool roomF
     case NotInWindow:
         break;
     }
+    return status;
 }
 
 void Builder::AddToday(int row, bool holiday, int month, int day) {
