@@ -70,6 +70,8 @@ find_window() {
 KNOT_PID=$!
 
 MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+sleep 0.5
+import -window root "$ARTIFACTS/knot-splash.png" 2>/dev/null
 # The splash window goes after three seconds; wait for it, then for the list to be drawn.
 sleep 4
 kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
