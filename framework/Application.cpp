@@ -199,7 +199,10 @@ void Application::OnFileOpen() {
     if (template_->OpenDocumentFile(*path)) AddToRecentFiles(*path);
 }
 
-FrameWindow* Application::MainFrame() const { return template_ ? template_->GetFrame() : nullptr; }
+FrameWindow* Application::MainFrame() const {
+    if (template_ && template_->GetFrame()) return template_->GetFrame();
+    return mainFrame_;
+}
 
 void Application::CloseMainFrame() {
     QObject* context = idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();

@@ -90,7 +90,10 @@ public:
     void OnFileNew();
     void OnFileOpen();   // asks for a file (platform::AskOpenFileName); nothing on cancel
 
+    // The main frame: the document template's, or one set here (not owned; for frames made
+    // without a template).
     FrameWindow* MainFrame() const;
+    void SetMainFrame(FrameWindow* frame) { mainFrame_ = frame; }
     // Destroys the main frame (its view first goes through its destructor), then ends the loop.
     void CloseMainFrame();
 
@@ -131,6 +134,7 @@ private:
     int previewPages_ = 0;
     bool settingsLoaded_ = false;
     std::string helpFile_;
+    FrameWindow* mainFrame_ = nullptr;
     int exitStatus_ = 0;
     bool running_ = false;
 };

@@ -216,17 +216,21 @@ void FrameWindow::RecalcLayout() {
     }
 }
 
-QSize FrameWindow::ClientAreaSize() const {
-    if (view_) return view_->size();
-    return centralWidget()->size();
-}
-
-void FrameWindow::SizeClientTo(QSize clientSize) {
-    int h = clientSize.height();
+int FrameWindow::barsHeight() const {
+    int h = 0;
     if (menuBar() && !menuBar()->isHidden()) h += menuBar()->sizeHint().height();
     if (toolBar_) h += toolBar_->height();
     if (statusBar_) h += statusBar_->height();
-    QSize total(clientSize.width(), h);
+    return h;
+}
+
+QSize FrameWindow::ClientAreaSize() const {
+    // From the frame's own size: the layout places the view only once the frame is shown.
+    return QSize(width(), std::max(0, height() - barsHeight()));
+}
+
+void FrameWindow::SizeClientTo(QSize clientSize) {
+    QSize total(clientSize.width(), clientSize.height() + barsHeight());
     if (!style_.sizingBorder) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -235,7 +239,7 @@ void FrameWindow::SizeClientTo(QSize clientSize) {
         resize(total);
     }
     if (view_) view_->resize(clientSize);
-    RecalcLayout();
+    if (isVisible()) RecalcLayout();
 }
 
 void FrameWindow::CenterOnScreen() {

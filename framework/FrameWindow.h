@@ -107,6 +107,7 @@ protected:
 private:
     void buildMenu(const res::Menu& menu);
     void hovered(QAction* action);
+    int barsHeight() const;
     FrameStyle style_;
     int resourceId_ = 0;
     View* view_ = nullptr;
