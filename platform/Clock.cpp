@@ -1,8 +1,10 @@
 // The local clock and the millisecond tick count, read from the system unless a test fixed them.
 #include "platform/Clock.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace platform {
 namespace {
@@ -11,10 +13,35 @@ std::mutex overrideMutex;
 std::optional<LocalTime> fixedTime;
 std::optional<std::uint32_t> fixedTicks;
 
+std::uint64_t MonotonicMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// localtime_r need not notice a new time zone, and tzset looks at the zone files each time it
+// runs, which is far too slow for a clock read many times per list line. So the zone is set up
+// again only when TZ has another value than last time, or once a minute (a changed system zone).
+std::mutex zoneMutex;
+std::optional<std::string> zoneTz;
+bool zoneSet = false;
+std::uint64_t zoneSetAt = 0;
+
+void RefreshTimeZone() {
+    std::lock_guard<std::mutex> guard(zoneMutex);
+    const char* tz = std::getenv("TZ");
+    std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
+    std::uint64_t now = MonotonicMilliseconds();
+    if (zoneSet && current == zoneTz && now - zoneSetAt < 60000) return;
+    tzset();
+    zoneTz = std::move(current);
+    zoneSet = true;
+    zoneSetAt = now;
+}
+
 LocalTime RealNow() {
     std::time_t now = std::time(nullptr);
-    // tzset on every call so that a change of TZ is seen at once, as localtime_r need not do it.
-    tzset();
+    RefreshTimeZone();
     std::tm parts{};
     LocalTime result;
     if (localtime_r(&now, &parts) == nullptr) return result;
@@ -49,12 +76,8 @@ std::uint32_t TickCount() {
         std::lock_guard<std::mutex> guard(overrideMutex);
         if (fixedTicks) return *fixedTicks;
     }
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
     // Unsigned arithmetic wraps the count every 2^32 ms (about 49.7 days), as callers expect.
-    std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                       static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return static_cast<std::uint32_t>(MonotonicMilliseconds());
 }
 
 void SetClockForTesting(std::optional<LocalTime> fixed) {
