@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include <string>
 #include <vector>
 
@@ -160,10 +162,42 @@ TEST(FrameHelp, F1AndTheToolbarButtonAskForHelp) {
     ASSERT_TRUE(knot.started());
     ASSERT_TRUE(knot.frame()->GetToolBar()->ClickButton(57669));
     apptest::ProcessEvents();
-    EXPECT_EQ(HelpLog(), "context 3 " + knot.programDir() + "KNOT.HLP");
-    const res::AcceleratorTable* keys = knot.frame()->Accelerators();
-    ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->id, 2);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(knot.frame(), &f1);
+    apptest::ProcessEvents();
+    const std::string file = knot.programDir() + "KNOT.HLP";
+    EXPECT_EQ(HelpLog(), "context 3 " + file + "; context 3 " + file);
+}
+
+TEST(FrameKeys, AcceleratorTableTwoTranslatesTheKeys) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int command;  // 0: no command
+    } cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, 32776},
+        {"F1", Qt::Key_F1, Qt::NoModifier, 57669},
+        {"F2", Qt::Key_F2, Qt::NoModifier, 32797},
+        {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier, 57681},
+        {"Alt+Home", Qt::Key_Home, Qt::AltModifier, 32778},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 32779},
+        {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 1012},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, 1009},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, 57601},
+        {"Shift+Ins", Qt::Key_Insert, Qt::ShiftModifier, 57637},
+        {"Shift+Del", Qt::Key_Delete, Qt::ShiftModifier, 57635},
+        {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier, 57643},
+        {"plain Home", Qt::Key_Home, Qt::NoModifier, 0},
+        {"plain letter", Qt::Key_O, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(knot.frame()->TranslateAccelerator(key).value_or(0), c.command);
+    }
 }
 
 TEST(FrameRouting, CommandsGoToTheViewThenTheFrameThenTheApplication) {
