@@ -79,10 +79,12 @@ double* NumberOf(EventRecord& r, Target t) {
 }
 
 struct Table {
+    std::string basePath;  // as opened, without extension
     std::string dbfPath, dbtPath;
     int fd = -1;
-    int memoFd = -1;
+    int memoFd = -1;       // opened on first use: most reads want no notes
     bool writable = false;
+    bool memoWritable = false;
     Header header;
     std::vector<std::uint8_t> rawHeader;  // the header bytes exactly as stored
     std::vector<Target> targets;          // one per column
@@ -294,6 +296,15 @@ bool CopyFileTo(int fromFd, const std::string& to) {
     return true;
 }
 
+// Opens the memo file of a table that has one, when it is first needed. A missing memo file
+// leaves the rows readable; only the notes are out of reach.
+bool OpenMemo(Table& t) {
+    if (t.memoFd >= 0) return true;
+    if (!t.header.hasMemo()) return false;
+    t.memoFd = OpenExisting(t.basePath + ".DBT", t.dbtPath, t.memoWritable);
+    return t.memoFd >= 0;
+}
+
 // Puts new descriptors in place of the table's (after its files were replaced), keeping the
 // byte lock when it was held.
 void ReplaceDescriptors(Table& t, int fd, int memoFd) {
@@ -423,12 +434,7 @@ TableHandle TableStore::OpenTable(std::string_view path) {
     t->rowBuffer.resize(t->header.rowLength);
     BuildTargets(*t);
 
-    if (t->header.hasMemo()) {
-        bool memoWritable = false;
-        t->memoFd = OpenExisting(base + ".DBT", t->dbtPath, memoWritable);
-        if (t->memoFd < 0) return NoTable;
-        t->writable = t->writable && memoWritable;
-    }
+    t->basePath = base;
 
     auto& tables = Tables();
     for (std::size_t i = 0; i < tables.size(); ++i)
@@ -595,7 +601,7 @@ int TableStore::RemoveRow(TableHandle handle, int n) {
 
 int TableStore::ReadMemo(TableHandle handle, std::uint32_t block, NotesBuffer& buffer) {
     Table* t = Lookup(handle);
-    if (!t || t->memoFd < 0 || block == 0) return -1;
+    if (!t || block == 0 || !OpenMemo(*t)) return -1;
     std::string text;
     if (GatherMemo(t->memoFd, block, NotesLimit - 1, text) != MemoRead::Ended) return -1;
     if (std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
@@ -605,7 +611,7 @@ int TableStore::ReadMemo(TableHandle handle, std::uint32_t block, NotesBuffer& b
 
 int TableStore::WriteMemo(TableHandle handle, std::uint32_t& block, std::string_view text) {
     Table* t = Lookup(handle);
-    if (!t || t->memoFd < 0 || !t->writable) return -1;
+    if (!t || !t->writable || !OpenMemo(*t) || !t->memoWritable) return -1;
     text = text.substr(0, std::min(text.find('\0'), NotesLimit - 1));
     if (text.empty()) {
         block = 0;
@@ -635,8 +641,8 @@ int TableStore::WriteMemo(TableHandle handle, std::uint32_t& block, std::string_
 int TableStore::PackMemos(TableHandle handle) {
     Table* t = Lookup(handle);
     if (!t) return -1;
-    if (t->memoFd < 0) return 0;
-    if (!t->writable) return -1;
+    if (!t->header.hasMemo()) return 0;
+    if (!OpenMemo(*t) || !t->writable || !t->memoWritable) return -1;
 
     std::vector<std::size_t> memoColumns;
     for (std::size_t i = 0; i < t->header.fields.size(); ++i)
