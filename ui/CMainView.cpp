@@ -6,7 +6,6 @@
 #include "core/Wording.h"
 #include "framework/FrameWindow.h"
 #include "platform/Profile.h"
-#include "platform/windowing/DialogUnits.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "resources/Resources.h"
 #include "storage/EventsFiles.h"
@@ -55,16 +54,13 @@ void Tell(QWidget* owner, const std::string& text) {
 
 }  // namespace
 
-QFont SystemFont() { return platform::TemplateFont("System", 10); }
-
 CMainView::CMainView() : fw::FormView(MainViewTemplate) {
     quoteNumber_ = QuoteNumber();
     missingListReported_ = false;
     {
         fw::Bitmap scratch;
         scratch.CreateColor(1, 1);
-        fw::DeviceContext dc(scratch);
-        dc.SelectFont(SystemFont());
+        fw::DeviceContext dc(scratch);  // a new context draws with the system font
         systemFontHeight_ = dc.GetTextMetrics().height;
     }
     LoadPictures();
@@ -119,8 +115,9 @@ void CMainView::DoDataExchange(fw::DataExchange& dx) {
 void CMainView::OnInitialUpdate() {
     if (fw::FrameWindow* frame = GetParentFrame()) {
         frame->RecalcLayout();
+        // The frame is made to fit the form exactly (it may grow or shrink); a second fit that
+        // may only shrink would change nothing after it.
         ResizeParentToFit(false);
-        ResizeParentToFit(true);
         frame->CenterOnScreen();
     }
     fw::FormView::OnInitialUpdate();  // binds the controls

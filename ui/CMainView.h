@@ -92,7 +92,4 @@ private:
     bool missingListReported_ = false;
 };
 
-// The font the old system called its system font, as this desktop shows it.
-QFont SystemFont();
-
 }  // namespace knot
