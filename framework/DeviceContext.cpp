@@ -69,6 +69,9 @@ DeviceContext::DeviceContext(Bitmap& bitmap)
 
 DeviceContext::DeviceContext(QPaintDevice& device) : device_(&device), font_(DeviceDefaultFont()) {}
 
+DeviceContext::DeviceContext(QPainter& painter)
+    : device_(painter.device()), external_(&painter), font_(DeviceDefaultFont()) {}
+
 DeviceContext::~DeviceContext() { end(); }
 
 QRect DeviceContext::Bounds() const {
@@ -78,6 +81,13 @@ QRect DeviceContext::Bounds() const {
 }
 
 void DeviceContext::begin() {
+    if (external_) {
+        if (!externalReady_) {
+            externalReady_ = true;
+            applyState();
+        }
+        return;
+    }
     if (painter_) return;
     QPaintDevice* target = image_ ? static_cast<QPaintDevice*>(image_) : device_;
     if (!target || (image_ && image_->isNull())) return;
@@ -93,18 +103,19 @@ void DeviceContext::end() {
 }
 
 void DeviceContext::applyState() {
-    if (!painter_) return;
-    painter_->resetTransform();
-    painter_->translate(-origin_);
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->setRenderHint(QPainter::TextAntialiasing, !monochrome_);
+    QPainter* painter = P();
+    if (!painter || !painter->isActive()) return;
+    painter->resetTransform();
+    painter->translate(-origin_);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setRenderHint(QPainter::TextAntialiasing, !monochrome_);
     QFont f = font_;
     if (monochrome_) f.setStyleStrategy(QFont::NoAntialias);
-    painter_->setFont(f);
+    painter->setFont(f);
     if (clip_)
-        painter_->setClipRect(*clip_);
+        painter->setClipRect(*clip_);
     else
-        painter_->setClipping(false);
+        painter->setClipping(false);
 }
 
 QColor DeviceContext::SetTextColor(const QColor& colour) {
@@ -173,35 +184,35 @@ QSize DeviceContext::GetTextExtent(std::string_view text) const {
 
 void DeviceContext::TextOut(int x, int y, std::string_view text) {
     begin();
-    if (!painter_) return;
+    if (!P()) return;
     QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    QFontMetrics fm(painter_->font(), painter_->device());
+    QFontMetrics fm(P()->font(), P()->device());
     QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
     QColor fg = monochrome_ ? ToMono(textColour_) : textColour_;
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
-        painter_->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), bk);
-    painter_->setPen(fg);
-    painter_->drawText(QPoint(x, y + fm.ascent()), t);
+        P()->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), bk);
+    P()->setPen(fg);
+    P()->drawText(QPoint(x, y + fm.ascent()), t);
 }
 
 void DeviceContext::ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
     begin();
-    if (!painter_) return;
+    if (!P()) return;
     QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
-    if (opaque) painter_->fillRect(rect, bk);
+    if (opaque) P()->fillRect(rect, bk);
     if (text.empty()) return;
-    painter_->save();
-    if (clipped) painter_->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    P()->save();
+    if (clipped) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     BackgroundMode mode = bkMode_;
     bkMode_ = opaque ? BackgroundMode::Transparent : mode;
     TextOut(x, y, text);
     bkMode_ = mode;
-    painter_->restore();
+    P()->restore();
 }
 
 int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned format) {
     begin();
-    if (!painter_) return 0;
+    if (!P()) return 0;
     QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     int flags = 0;
     flags |= (format & TextCenter) ? Qt::AlignHCenter : (format & TextRight) ? Qt::AlignRight : Qt::AlignLeft;
@@ -213,67 +224,67 @@ int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned f
         flags |= Qt::TextWordWrap;
     }
     if (format & TextExpandTabs) flags |= Qt::TextExpandTabs;
-    QRect bounds = painter_->boundingRect(rect, flags, t);
-    painter_->save();
-    if (!(format & TextNoClip)) painter_->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    QRect bounds = P()->boundingRect(rect, flags, t);
+    P()->save();
+    if (!(format & TextNoClip)) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
-        painter_->fillRect(bounds, monochrome_ ? ToMono(bkColour_) : bkColour_);
-    painter_->setPen(monochrome_ ? ToMono(textColour_) : textColour_);
-    painter_->drawText(rect, flags, t);
-    painter_->restore();
+        P()->fillRect(bounds, monochrome_ ? ToMono(bkColour_) : bkColour_);
+    P()->setPen(monochrome_ ? ToMono(textColour_) : textColour_);
+    P()->drawText(rect, flags, t);
+    P()->restore();
     return bounds.height();
 }
 
 void DeviceContext::FillRect(const QRect& rect, const QColor& colour) {
     begin();
-    if (painter_) painter_->fillRect(rect, monochrome_ ? ToMono(colour) : colour);
+    if (P()) P()->fillRect(rect, monochrome_ ? ToMono(colour) : colour);
 }
 
 void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
     begin();
-    if (!painter_ || rect.isEmpty()) return;
-    painter_->setPen(QPen(monochrome_ ? ToMono(colour) : colour, 1));
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawRect(rect.adjusted(0, 0, -1, -1));
+    if (!P() || rect.isEmpty()) return;
+    P()->setPen(QPen(monochrome_ ? ToMono(colour) : colour, 1));
+    P()->setBrush(Qt::NoBrush);
+    P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 void DeviceContext::Rectangle(const QRect& rect) {
     begin();
-    if (!painter_ || rect.isEmpty()) return;
+    if (!P() || rect.isEmpty()) return;
     QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
     if (pen_.style == PenStyle::Null) {
-        if (!brush_.null) painter_->fillRect(rect, fill);
+        if (!brush_.null) P()->fillRect(rect, fill);
         return;
     }
     QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
     pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen.setJoinStyle(Qt::MiterJoin);
-    painter_->setPen(pen);
-    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
-    painter_->drawRect(rect.adjusted(0, 0, -1, -1));
+    P()->setPen(pen);
+    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 void DeviceContext::RoundRect(const QRect& rect, int ellipseWidth, int ellipseHeight) {
     begin();
-    if (!painter_ || rect.isEmpty()) return;
+    if (!P() || rect.isEmpty()) return;
     QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
     if (pen_.style == PenStyle::Null)
-        painter_->setPen(Qt::NoPen);
+        P()->setPen(Qt::NoPen);
     else
-        painter_->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
-    painter_->drawRoundedRect(rect.adjusted(0, 0, -1, -1), ellipseWidth / 2.0, ellipseHeight / 2.0);
+        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
+    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    P()->drawRoundedRect(rect.adjusted(0, 0, -1, -1), ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
 void DeviceContext::Ellipse(const QRect& rect) {
     begin();
-    if (!painter_ || rect.isEmpty()) return;
+    if (!P() || rect.isEmpty()) return;
     if (pen_.style == PenStyle::Null)
-        painter_->setPen(Qt::NoPen);
+        P()->setPen(Qt::NoPen);
     else
-        painter_->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    painter_->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(monochrome_ ? ToMono(brush_.colour) : brush_.colour));
-    painter_->drawEllipse(rect.adjusted(0, 0, -1, -1));
+        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
+    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(monochrome_ ? ToMono(brush_.colour) : brush_.colour));
+    P()->drawEllipse(rect.adjusted(0, 0, -1, -1));
 }
 
 void DeviceContext::MoveTo(int x, int y) { current_ = QPoint(x, y); }
@@ -281,7 +292,7 @@ void DeviceContext::MoveTo(int x, int y) { current_ = QPoint(x, y); }
 void DeviceContext::LineTo(int x, int y) {
     begin();
     QPoint to(x, y);
-    if (painter_ && pen_.style != PenStyle::Null && to != current_) {
+    if (P() && pen_.style != PenStyle::Null && to != current_) {
         // The end point itself is not drawn.
         QPoint last = to;
         int dx = to.x() - current_.x(), dy = to.y() - current_.y();
@@ -290,11 +301,11 @@ void DeviceContext::LineTo(int x, int y) {
         QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
         pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
         pen.setCapStyle(Qt::FlatCap);
-        painter_->setPen(pen);
+        P()->setPen(pen);
         if (pen_.width <= 1) {
-            painter_->drawLine(current_, last);
+            P()->drawLine(current_, last);
         } else {
-            painter_->drawLine(current_, to);
+            P()->drawLine(current_, to);
         }
     }
     current_ = to;
@@ -303,11 +314,11 @@ void DeviceContext::LineTo(int x, int y) {
 void DeviceContext::InvertRect(const QRect& rect) {
     if (!image_) {
         begin();
-        if (!painter_) return;
-        painter_->save();
-        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter_->fillRect(rect, Qt::white);
-        painter_->restore();
+        if (!P()) return;
+        P()->save();
+        P()->setCompositionMode(QPainter::RasterOp_NotDestination);
+        P()->fillRect(rect, Qt::white);
+        P()->restore();
         return;
     }
     end();
@@ -331,12 +342,12 @@ void DeviceContext::DrawFocusRect(const QRect& rect) {
     }
     if (!image_) {
         begin();
-        if (!painter_) return;
-        painter_->save();
-        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        if (!P()) return;
+        P()->save();
+        P()->setCompositionMode(QPainter::RasterOp_NotDestination);
         for (auto [x, y] : outline)
-            if (((x + y) & 1) == 0) painter_->fillRect(QRect(x, y, 1, 1), Qt::white);
-        painter_->restore();
+            if (((x + y) & 1) == 0) P()->fillRect(QRect(x, y, 1, 1), Qt::white);
+        P()->restore();
         return;
     }
     end();
@@ -420,19 +431,19 @@ bool DeviceContext::applyOp(int x, int y, int w, int h, const QImage& block, int
     }
     // Devices without pixels take plain copies only.
     begin();
-    if (!painter_) return false;
+    if (!P()) return false;
     if (op == RasterOp::Copy && !block.isNull()) {
-        painter_->drawImage(QPoint(x, y), block);
+        P()->drawImage(QPoint(x, y), block);
         return true;
     }
     if (op == RasterOp::NotCopy && !block.isNull()) {
         QImage inverted = block;
         inverted.invertPixels(QImage::InvertRgb);
-        painter_->drawImage(QPoint(x, y), inverted);
+        P()->drawImage(QPoint(x, y), inverted);
         return true;
     }
     if (op == RasterOp::Blackness || op == RasterOp::Whiteness) {
-        painter_->fillRect(QRect(x, y, w, h), op == RasterOp::Blackness ? Qt::black : Qt::white);
+        P()->fillRect(QRect(x, y, w, h), op == RasterOp::Blackness ? Qt::black : Qt::white);
         return true;
     }
     return false;
@@ -472,12 +483,12 @@ bool DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap) {
 
 QPainter& DeviceContext::Painter() {
     begin();
-    if (!painter_) {
+    if (!P()) {
         // A context without a surface draws nowhere.
         static QImage nowhere(1, 1, QImage::Format_RGB32);
         painter_ = std::make_unique<QPainter>(&nowhere);
     }
-    return *painter_;
+    return *P();
 }
 
 }  // namespace fw

@@ -92,6 +92,8 @@ public:
     explicit DeviceContext(Bitmap& bitmap);
     // Over another paint device (a printer, a widget during its paint event).
     explicit DeviceContext(QPaintDevice& device);
+    // Over a painter that is already active (a print job's); the painter is not ended here.
+    explicit DeviceContext(QPainter& painter);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -172,6 +174,9 @@ private:
     QPoint origin_;
     bool monochrome_ = false;
     std::unique_ptr<QPainter> painter_;
+    QPainter* external_ = nullptr;
+    bool externalReady_ = false;
+    QPainter* P() const { return external_ ? external_ : painter_.get(); }
     QColor textColour_ = Qt::black;
     QColor bkColour_ = Qt::white;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;

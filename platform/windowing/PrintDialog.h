@@ -1,0 +1,80 @@
+// The print dialog and the print job it hands back: a printer with a painter, pages and copies; with a test answerer.
+#pragma once
+
+#include <QPainter>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+// What the caller asks the dialog for.
+struct PrintSetup {
+    int copies = 1;
+    bool collate = true;       // Collate starts selected
+    bool pageRange = false;    // offer a range of page numbers
+    bool printToFile = false;  // offer printing to a file (always offered when no printer exists)
+};
+
+// What the user chose: the copies, the collate box and, for printing to a file, its path.
+struct PrintAnswer {
+    int copies = 1;
+    bool collate = true;
+    std::string outputFile;    // empty: the chosen printer; otherwise a PDF file
+};
+
+// The printer chosen in the dialog. The job prints exactly what it is given: the printer itself
+// is set to one copy, and the copies the user asked for are the caller's to lay out.
+// Sizes are in the printer's device pixels (300 per inch).
+class PrintJob {
+public:
+    explicit PrintJob(const PrintAnswer& answer);
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    int copies() const { return answer_.copies; }
+    bool collate() const { return answer_.collate; }
+    const std::string& outputFile() const { return answer_.outputFile; }
+    QPrinter& printer() { return *printer_; }
+
+    // The printable area of a page, in device pixels (width: the old HORZRES, height: VERTRES).
+    int pageWidth() const;
+    int pageHeight() const;
+
+    // Starts the document under `name`; false when the printer cannot start it.
+    bool startDocument(std::string_view name);
+    // The painter of the started document (draw with it, or with a device context over it).
+    QPainter& painter() { return painter_; }
+    // Ends the page and starts the next; false when the printer reports an error.
+    bool newPage();
+    // Ends the document; false when the printer reports an error.
+    bool endDocument();
+    // Drops the document without finishing it.
+    void abortDocument();
+
+private:
+    PrintAnswer answer_;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+};
+
+// Shows the print dialog over owner; null when the user cancels.
+std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup);
+
+// Test hook: when set, no dialog is shown; the answerer sees the setup and returns the choice
+// (nullopt: Cancel). A test that prints gives an output file, so the pages land in a PDF.
+using PrintAnswerer = std::function<std::optional<PrintAnswer>(const PrintSetup& setup)>;
+void SetPrintAnswerer(PrintAnswerer answerer);
+// The setups of every print dialog asked for, in order (always recorded).
+const std::vector<PrintSetup>& PrintDialogsShown();
+void ClearPrintLog();
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Tests of printing: the print dialog's answerer, a print job's pages, and drawing on it with a device context.
+#include "framework/DeviceContext.h"
+#include "platform/windowing/PrintDialog.h"
+#include "support/TestSupport.h"
+#include "WindowingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
+    wintest::EnsureQt();
+    testsupport::TempDir dir;
+    const std::string pdf = dir.file("out.pdf");
+    ClearPrintLog();
+    SetPrintAnswerer([&](const PrintSetup& setup) {
+        EXPECT_TRUE(setup.collate);
+        return std::optional<PrintAnswer>(PrintAnswer{3, true, pdf});
+    });
+    PrintSetup setup;
+    std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, setup);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->copies(), 3);
+    EXPECT_GT(job->pageHeight(), 2500) << "a page is about 11 inches at 300 pixels per inch";
+
+    ASSERT_TRUE(job->startDocument("knot list"));
+    {
+        fw::DeviceContext dc(job->painter());
+        fw::TextMetrics m = dc.GetTextMetrics();
+        EXPECT_GT(m.height, 30) << "the printer's 10-point font in printer pixels";
+        EXPECT_EQ(m.avgCharWidth, m.maxCharWidth) << "fixed pitch";
+        dc.TextOut(5 * m.maxCharWidth, m.height, "First page line");
+        ASSERT_TRUE(job->newPage());
+        dc.TextOut(5 * m.maxCharWidth, m.height, "*** Page 2 ***");
+    }
+    ASSERT_TRUE(job->endDocument());
+
+    testsupport::CommandResult text = testsupport::RunCommand("pdftotext -layout " + testsupport::ShellQuote(pdf) + " -");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    std::string pages = text.out;
+    auto firstLine = pages.find("First page line");
+    auto formFeed = pages.find('\f');
+    auto secondLine = pages.find("*** Page 2 ***");
+    EXPECT_NE(firstLine, std::string::npos) << pages;
+    EXPECT_LT(firstLine, formFeed);
+    EXPECT_LT(formFeed, secondLine) << "the second line is on the second page";
+
+    SetPrintAnswerer([](const PrintSetup&) { return std::optional<PrintAnswer>(); });
+    EXPECT_EQ(RunPrintDialog(nullptr, setup), nullptr) << "Cancel";
+    SetPrintAnswerer(nullptr);
+    EXPECT_EQ(PrintDialogsShown().size(), 2u);
+}
+
+TEST(FrameworkPrint, AJobThatCannotStartSaysSo) {
+    wintest::EnsureQt();
+    SetPrintAnswerer([](const PrintSetup&) {
+        return std::optional<PrintAnswer>(PrintAnswer{1, false, "/nonexistent/dir/out.pdf"});
+    });
+    std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, PrintSetup{});
+    SetPrintAnswerer(nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_FALSE(job->startDocument("knot list"));
+    EXPECT_FALSE(job->newPage());
+    EXPECT_FALSE(job->endDocument());
+}
+
+}  // namespace
