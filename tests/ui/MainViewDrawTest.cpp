@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -160,6 +161,33 @@ TEST(MainViewDraw, EventLinesShowTheirPictureAtTheLeftAndTheTextAfterIt) {
         const QRgb belowPicture = image.pixel(line.left(), line.bottom());
         if (line.height() > picture.height()) EXPECT_EQ(Rgb(belowPicture), Rgb(qRgb(255, 255, 255)));
     }
+}
+
+TEST(MainViewDraw, HolidayLinesGetTheHolidayPictureAndUnreadableRowsTheDefault) {
+    MainViewWorld world;
+    // The holiday table: made as an events list, then KNOTAN is made the current list again.
+    ASSERT_TRUE(knot::CreateEventsTable("HOLIDAY"));
+    knot::EventRecord holiday = MakeEvent("", "Washington's Birthday", knot::Annual, 11, 5);
+    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent(), holiday, nullptr), 1);
+    world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955),
+                     MakeEvent("", "Car wash", knot::Annual, 10, 5)});
+    world.Start();
+    // 0 TODAY, 1 John (selected), 2 blank, 3 Coming..., 4 car wash, 5 Washington's Birthday.
+    ASSERT_EQ(world.view().Lines()[5].fromHoliday, 1);
+    EXPECT_EQ(ComparePicture(world.ListImage(), world.LineRect(5),
+                             viewtest::LoadBitmapResource(128).Image(), false), "")
+        << "the holiday picture, though the text names a birthday";
+
+    // The events table goes away under the list: its lines draw as cleared events, with the
+    // default picture and a date text.
+    std::remove((world.programDir() + "KNOTAN.DBF").c_str());
+    world.view().Panel()->redrawItems(knot::EventListControl);
+    const QImage image = world.ListImage();
+    const QRect line = world.LineRect(4);
+    EXPECT_EQ(ComparePicture(image, line, viewtest::LoadBitmapResource(114).Image(), false), "");
+    const QRect text = PixelsWhere(image, QRect(line.left() + 20, line.top(), line.width(), line.height()), IsDark);
+    ASSERT_FALSE(text.isEmpty()) << "the date text of a cleared event";
+    EXPECT_LT(text.width(), 60) << "no description after the date";
 }
 
 TEST(MainViewDraw, TheSelectedLineIsDrawnInverted) {
