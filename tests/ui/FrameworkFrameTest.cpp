@@ -7,7 +7,9 @@
 #include "framework/ToolBar.h"
 #include "WindowingTestSupport.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,16 @@ TEST(FrameworkFrame, ToolbarButtonsAndThePromptLine) {
     EXPECT_EQ(gTrace, "39101 39102 ");
     frame.SetMessageText(39102);
     EXPECT_EQ(frame.GetMessageText(), "") << "a command without a prompt string shows none";
+
+    // A highlighted menu item shows its prompt; the idle text comes back when the menu closes.
+    QAction* first_item = nullptr;
+    for (QAction* a : frame.findChildren<QAction*>())
+        if (a->data().toInt() == 39101) first_item = a;
+    ASSERT_NE(first_item, nullptr);
+    first_item->hover();
+    EXPECT_EQ(status->GetPaneText(0), "Do the first thing");
+    for (QMenu* m : frame.findChildren<QMenu*>()) emit m->aboutToHide();
+    EXPECT_EQ(status->GetPaneText(0), idle);
 }
 
 }  // namespace
