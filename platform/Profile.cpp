@@ -123,6 +123,9 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes) {
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        // A regular file reads short only at its end: the settings are read many times a
+        // second during a list build, so the read that would return 0 is saved.
+        if (static_cast<std::size_t>(got) < sizeof buffer) break;
     }
     ::close(fd);
     return ReadStatus::Ok;
