@@ -21,27 +21,31 @@ std::uint64_t MonotonicMilliseconds() {
 
 // localtime_r need not notice a new time zone, and tzset looks at the zone files each time it
 // runs, which is far too slow for a clock read many times per list line. So the zone is set up
-// again only when TZ has another value than last time, or once a minute (a changed system zone).
+// again only when TZ has another value than last time, or once a minute (a changed system
+// zone); and the broken-down time of the current second is kept until the second changes.
 std::mutex zoneMutex;
 std::optional<std::string> zoneTz;
 bool zoneSet = false;
 std::uint64_t zoneSetAt = 0;
-
-void RefreshTimeZone() {
-    std::lock_guard<std::mutex> guard(zoneMutex);
-    const char* tz = std::getenv("TZ");
-    std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
-    std::uint64_t now = MonotonicMilliseconds();
-    if (zoneSet && current == zoneTz && now - zoneSetAt < 60000) return;
-    tzset();
-    zoneTz = std::move(current);
-    zoneSet = true;
-    zoneSetAt = now;
-}
+bool secondKept = false;
+std::time_t keptSecond = 0;
+LocalTime keptTime;
 
 LocalTime RealNow() {
     std::time_t now = std::time(nullptr);
-    RefreshTimeZone();
+    std::lock_guard<std::mutex> guard(zoneMutex);
+    const char* tz = std::getenv("TZ");
+    std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
+    std::uint64_t ticks = MonotonicMilliseconds();
+    if (!zoneSet || current != zoneTz || ticks - zoneSetAt >= 60000) {
+        tzset();
+        zoneTz = std::move(current);
+        zoneSet = true;
+        zoneSetAt = ticks;
+        secondKept = false;
+    }
+    if (secondKept && now == keptSecond) return keptTime;
+
     std::tm parts{};
     LocalTime result;
     if (localtime_r(&now, &parts) == nullptr) return result;
@@ -52,6 +56,9 @@ LocalTime RealNow() {
     result.minute = parts.tm_min;
     // A leap second (60) is shown as the last second of its minute.
     result.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
+    secondKept = true;
+    keptSecond = now;
+    keptTime = result;
     return result;
 }
 
