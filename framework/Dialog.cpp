@@ -61,6 +61,13 @@ bool Dialog::makeWindow(QWidget* owner) {
         OnPaint(dc);
     });
     window_->setInitCallback([this] { OnInitDialog(); });
+    // The owner may go first and take the window with it (the main frame closed while the
+    // splash window is up): the dialog then lets go of the window instead of deleting it again.
+    window_->setDestroyCallback([this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        (void)window_.release();
+        OnDestroy();
+    });
     return true;
 }
 
@@ -69,7 +76,8 @@ int Dialog::DoModal() {
     if (!makeWindow(nullptr)) return -1;
     std::weak_ptr<bool> alive = alive_;
     int result = window_->runModal();
-    if (alive.expired() || !*alive.lock()) return result;
+    if (alive.expired() || !*alive.lock() || !window_) return result;
+    window_->setDestroyCallback(nullptr);
     OnDestroy();
     window_.reset();
     return result;
@@ -90,6 +98,7 @@ void Dialog::DestroyWindow() {
     }
     OnDestroy();
     platform::DialogWindow* w = window_.release();
+    w->setDestroyCallback(nullptr);
     w->panel().setCommandCallback(nullptr);
     w->panel().setDrawItemCallback(nullptr);
     w->panel().setMeasureItemCallback(nullptr);

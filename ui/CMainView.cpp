@@ -152,6 +152,7 @@ void CMainView::BuildComingList() {
 
     TableEventRows rows;
     const BuildResult result = knot::BuildComingList(rows);
+    SetSoundEnabled(result.soundEnabled);  // each build reads SoundOn afresh
     list_ = result.list;
     lineCount_ = std::clamp(result.lineCount, 0, ComingListSize);
     for (int i = 0; i < lineCount_; ++i) listBox_.AddString("", i);

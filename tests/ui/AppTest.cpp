@@ -157,6 +157,17 @@ TEST(AppSplash, EndsAfterThreeSecondsOnce) {
     }
 }
 
+TEST(AppSplash, LeavingWhileItIsUpEndsTheProgramCleanly) {
+    StartedKnot knot({}, {}, 1000);
+    ASSERT_TRUE(knot.started());
+    knot.TakeTrace();
+    ASSERT_TRUE(knot.app().SplashPhase());
+    knot.frame()->SendCommand(57665);  // File, Exit: the frame goes, and the splash window with it
+    apptest::ProcessEvents();
+    EXPECT_FALSE(knot.app().SplashPhase());
+    EXPECT_EQ(knot.TakeTrace(), "");  // no start-up actions for a program that is ending
+}
+
 TEST(AppSplash, CountsAcrossTheWrapOfTheTickCount) {
     StartedKnot knot({}, {}, 0xFFFFF000u);
     ASSERT_TRUE(knot.started());

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <memory>
+
 namespace {
 
 using res::ControlKind;
@@ -128,6 +131,16 @@ TEST(FrameworkDialog, MissingTemplatesFailAndModelessWindowsComeAndGo) {
     EXPECT_EQ(destroyed, 1);
     splash.DestroyWindow();  // twice is harmless
     EXPECT_EQ(destroyed, 1);
+    wintest::Pump();
+
+    // An owner that goes first takes the modeless window with it; the dialog lets go of it.
+    auto owner = std::make_unique<QWidget>();
+    ASSERT_TRUE(splash.Create(owner.get()));
+    owner.reset();
+    EXPECT_FALSE(splash.HasWindow());
+    EXPECT_EQ(destroyed, 2);
+    splash.DestroyWindow();
+    EXPECT_EQ(destroyed, 2);
     wintest::Pump();
 }
 

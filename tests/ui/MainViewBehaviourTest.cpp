@@ -225,6 +225,21 @@ TEST(MainViewStartupActions, PlaysTheDaySoundAndOffersMissedAppointmentsOnce) {
     EXPECT_TRUE(knot::MissedAppointments().empty());
 }
 
+TEST(MainViewBuild, TakesTheSoundSwitchFromEachBuild) {
+    MainViewWorld world;
+    world.Start();
+    EXPECT_TRUE(knot::SoundEnabled());
+    world.Ini("SoundOn", "0");  // changed behind the program's back
+    world.view().BuildComingList();
+    EXPECT_FALSE(knot::SoundEnabled());
+    platform::ClearSoundLog();
+    EXPECT_TRUE(world.Command(32791));
+    EXPECT_TRUE(platform::RequestedSounds().empty());
+    world.Ini("SoundOn", "1");
+    world.view().BuildComingList();
+    EXPECT_TRUE(knot::SoundEnabled());
+}
+
 TEST(MainViewBuild, TellsWhenOccurrencesDoNotFitAndShowsTheArchiveLine) {
     {
         SCOPED_TRACE("998 events in the window");
