@@ -19,18 +19,25 @@ Dialog::Dialog(int templateId, QWidget* owner)
     });
 }
 
+namespace {
+
+// Cuts a window off from its dialog and deletes it once the events in hand are done (it may be
+// in one of its own event handlers now).
+void DiscardWindow(platform::DialogWindow* w) {
+    w->setDestroyCallback(nullptr);
+    w->panel().setCommandCallback(nullptr);
+    w->panel().setDrawItemCallback(nullptr);
+    w->panel().setMeasureItemCallback(nullptr);
+    w->panel().setPaintCallback(nullptr);
+    w->hide();
+    w->deleteLater();
+}
+
+}  // namespace
+
 Dialog::~Dialog() {
     *alive_ = false;
-    if (window_) {
-        platform::DialogWindow* w = window_.release();
-        w->setDestroyCallback(nullptr);
-        w->panel().setCommandCallback(nullptr);
-        w->panel().setDrawItemCallback(nullptr);
-        w->panel().setMeasureItemCallback(nullptr);
-        w->panel().setPaintCallback(nullptr);
-        w->hide();
-        w->deleteLater();
-    }
+    if (window_) DiscardWindow(window_.release());
 }
 
 QWidget* Dialog::Owner() const {
@@ -97,14 +104,7 @@ void Dialog::DestroyWindow() {
         return;
     }
     OnDestroy();
-    platform::DialogWindow* w = window_.release();
-    w->setDestroyCallback(nullptr);
-    w->panel().setCommandCallback(nullptr);
-    w->panel().setDrawItemCallback(nullptr);
-    w->panel().setMeasureItemCallback(nullptr);
-    w->panel().setPaintCallback(nullptr);
-    w->hide();
-    w->deleteLater();  // it may be in one of its own event handlers now
+    DiscardWindow(window_.release());
 }
 
 bool Dialog::OnInitDialog() {

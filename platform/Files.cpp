@@ -24,17 +24,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string HomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-        return found->pw_dir;
-    return "/";
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -66,6 +55,17 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+        return found->pw_dir;
+    return {};
+}
+
 std::string ExecutableDirectory() {
     std::string target(4096, '\0');
     for (;;) {
@@ -92,6 +92,7 @@ std::string ResolvePath(std::string_view path) {
         if (FoldCase(text[0]) != 'c') return {};
         std::string rest = text.substr(2);
         std::string home = HomeDirectory();
+        if (home.empty()) home = "/";
         text = (rest.empty() || rest.front() == '/') ? home + rest : Join(home, rest);
     }
     if (text.empty()) return {};

@@ -10,6 +10,9 @@ namespace platform {
 // The directory of the running executable (from /proc/self/exe), ending with "/".
 std::string ExecutableDirectory();
 
+// The user's home directory: $HOME, else the password database's; empty when neither knows.
+std::string HomeDirectory();
+
 // Turns a path text of the old form into a Linux path: "\" and "/" both separate; a leading
 // drive "C:" (any case) is the user's home directory; any other drive letter gives an empty
 // path (no such drive). Each existing component is matched whatever the case of its name, so

@@ -1,5 +1,6 @@
 // The settings file KNOT.INI: case-blind lookups read from disk each time, writes that keep every other line.
 #include "platform/Profile.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,17 +129,6 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     return ReadStatus::Ok;
-}
-
-std::string HomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-        return found->pw_dir;
-    return {};
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -1,8 +1,13 @@
-# The smoke test of knot in a real X window under Xvfb; its screenshots stay in build/test-artifacts.
+# The smoke tests of knot in a real X window under Xvfb; their screenshots stay in build/test-artifacts.
 set(KNOT_TEST_ARTIFACTS ${CMAKE_BINARY_DIR}/test-artifacts)
+# Start, the About box from the Help menu, File Exit.
 add_test(NAME knot_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
-set_tests_properties(knot_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# The demonstration events of one fixed day drawn with their pictures; the end-of-run keys.
+add_test(NAME knot_mainview_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_mainview_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
+  TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
 
 # The ui tests read the sounds and the help file of the program directory.
 if(TARGET ui_tests)

@@ -8,34 +8,16 @@ ARTIFACTS=$2
 mkdir -p "$ARTIFACTS"
 SHOT="$ARTIFACTS/knot-mainview.png"
 
-WORK=$(mktemp -d /tmp/knot-mainview-smoke-XXXXXX)
-XVFB_PID=""
-KNOT_PID=""
-cleanup() {
-    [ -n "$KNOT_PID" ] && kill "$KNOT_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "mainview smoke: FAILED: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$ARTIFACTS/knot-mainview-failure.png" 2>/dev/null
-    [ -f "$WORK/knot.err" ] && { echo "--- knot's standard error:" >&2; cat "$WORK/knot.err" >&2; }
-    exit 1
-}
+SMOKE_NAME=mainview-smoke
+# shellcheck source=smoke_lib.sh
+. "$(dirname "$0")/smoke_lib.sh"
 
 for tool in Xvfb xdotool xdpyinfo import convert faketime; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
 done
 
 # A copy of the program directory with its demonstration events, and settings of its own.
-cp -r "$PROGRAM_DIR" "$WORK/program"
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME"
-KNOT="$WORK/program/knot"
-[ -x "$KNOT" ] || fail "no knot in $PROGRAM_DIR"
+copy_program "$PROGRAM_DIR"
 [ -f "$WORK/program/KNOTAN.DBF" ] || fail "no demonstration events KNOTAN.DBF in $PROGRAM_DIR"
 
 # Tuesday 19 May 2026, 09:41, with the clock running on from there: today brings Mom and Dad's
@@ -52,33 +34,14 @@ for want in "Tuesday, 05/19/2026" "***   TODAY   ***" "Mom and Dad's 56th Weddin
 done
 # The listing's build marked nothing and wrote nothing that the window's build would miss, but
 # start the window from a fresh copy all the same.
-rm -rf "$WORK/program" && cp -r "$PROGRAM_DIR" "$WORK/program"
+copy_program "$PROGRAM_DIR"
 
-display=""
-for n in $(seq 141 190); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+start_xvfb 141 190
 
 (cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 
-MAIN=""
-for _ in $(seq 1 150); do
-    MAIN=$(xdotool search --onlyvisible --name '^Knot! Keepmind! for Windows$' 2>/dev/null | head -n 1)
-    [ -n "$MAIN" ] && break
-    sleep 0.1
-done
-[ -n "$MAIN" ] || fail "the main window did not appear"
+MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
 # The splash window goes after three seconds; then the day sound and the list as drawn.
 sleep 4
 kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
@@ -101,19 +64,7 @@ inverted=$(count 'rgb(127,127,255)')
 [ "$inverted" -ge 20 ] || fail "the selected line is not drawn inverted ($inverted inverted olive pixels)"
 
 # File, Exit: the end of the run writes the date of this run and the next quotation.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
-for _ in $(seq 1 100); do
-    kill -0 "$KNOT_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after File, Exit"
-wait "$KNOT_PID"
-status=$?
-KNOT_PID=""
-[ "$status" -eq 0 ] || fail "knot ended with status $status"
+exit_by_file_menu "$MAIN"
 INI="$XDG_CONFIG_HOME/knot/KNOT.INI"
 for want in LstMo=5 LstDa=19 LstYe=2026 qtNum=2; do
     grep -qx -- "$want" <(tr -d '\r' < "$INI") || fail "KNOT.INI lacks $want after the run"

@@ -7,30 +7,10 @@ PROGRAM_DIR=$1
 ARTIFACTS=$2
 mkdir -p "$ARTIFACTS"
 
-WORK=$(mktemp -d /tmp/knot-smoke-XXXXXX)
-XVFB_PID=""
-KNOT_PID=""
-cleanup() {
-    [ -n "$KNOT_PID" ] && kill "$KNOT_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "smoke: FAILED: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$ARTIFACTS/knot-failure.png" 2>/dev/null
-    [ -f "$WORK/knot.err" ] && { echo "--- knot's standard error:" >&2; cat "$WORK/knot.err" >&2; }
-    exit 1
-}
-
-# A copy of the program directory, so the run changes nothing of the build, and its own settings.
-cp -r "$PROGRAM_DIR" "$WORK/program"
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME"
-KNOT="$WORK/program/knot"
-[ -x "$KNOT" ] || fail "no knot in $PROGRAM_DIR"
+SMOKE_NAME=smoke
+# shellcheck source=smoke_lib.sh
+. "$(dirname "$0")/smoke_lib.sh"
+copy_program "$PROGRAM_DIR"
 
 # Without any display knot answers with one line and status 2.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$KNOT" 2>&1)
@@ -39,32 +19,7 @@ status=$?
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display knot said more than one line: $out"
 case "$out" in *"knot --list"*) ;; *) fail "without a display knot did not point to knot --list: $out" ;; esac
 
-# A free display number for Xvfb.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
-
-# Waits up to $2 tenths of a second for a window named exactly $1; prints its id.
-find_window() {
-    local name=$1 tries=$2 id=""
-    for _ in $(seq 1 "$tries"); do
-        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+start_xvfb 90 140
 
 (cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
@@ -98,17 +53,5 @@ done
 xdotool search --onlyvisible --name "^About Knot! Keepmind!\$" >/dev/null 2>&1 && fail "the About box did not close"
 
 # File, Exit.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
-for _ in $(seq 1 100); do
-    kill -0 "$KNOT_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after File, Exit"
-wait "$KNOT_PID"
-status=$?
-KNOT_PID=""
-[ "$status" -eq 0 ] || fail "knot ended with status $status"
+exit_by_file_menu "$MAIN"
 echo "smoke: passed; screenshots in $ARTIFACTS/knot-main.png and $ARTIFACTS/knot-about.png"

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
+#include "WindowingTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,14 +29,7 @@ namespace apptest {
 using Ini = std::vector<std::pair<std::string, std::string>>;
 
 // The Qt application of the test process, made once and kept.
-inline void EnsureQtApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+inline void EnsureQtApplication() { wintest::EnsureQt(); }
 
 // A view that records the commands the application sends to the main window, in order, as
 // "200 201 32791 ...", and its initial updates as "init".

@@ -159,7 +159,9 @@ TEST(MainViewDraw, EventLinesShowTheirPictureAtTheLeftAndTheTextAfterIt) {
         EXPECT_LE(text.left() - textLeft, 2);
         // The line below the picture's height and left of the text stays white.
         const QRgb belowPicture = image.pixel(line.left(), line.bottom());
-        if (line.height() > picture.height()) EXPECT_EQ(Rgb(belowPicture), Rgb(qRgb(255, 255, 255)));
+        if (line.height() > picture.height()) {
+            EXPECT_EQ(Rgb(belowPicture), Rgb(qRgb(255, 255, 255)));
+        }
     }
 }
 
