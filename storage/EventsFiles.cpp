@@ -84,6 +84,27 @@ bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuff
     return read;
 }
 
+int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
+    TrimEventTexts(record);
+    TableHandle table = TableStore::OpenTable(path);
+    if (table == NoTable) return 0;
+    TableStore::LockTable(table);
+    int result = 1;
+    const std::uint32_t oldNotes = record.NOTES;
+    if (NotesWanted(notes) && !notes->empty()) {
+        std::uint32_t block = 0;
+        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
+        else result = -1;
+    }
+    if (TableStore::WriteRow(table, n, record) != 0) {
+        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
+        result = 0;
+    }
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
+    return result;
+}
+
 }  // namespace
 
 const std::string& ProgramDirectory() {
@@ -141,24 +162,7 @@ bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    TrimEventTexts(record);
-    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) return 0;
-    TableStore::LockTable(table);
-    int result = 1;
-    const std::uint32_t oldNotes = record.NOTES;
-    if (NotesWanted(notes) && !notes->empty()) {
-        std::uint32_t block = 0;
-        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
-        else result = -1;
-    }
-    if (TableStore::WriteRow(table, n, record) != 0) {
-        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
-        result = 0;
-    }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return result;
+    return WriteEventRow(EventsListPath(EventsList::Current), n, record, notes);
 }
 
 int AppendEvent() {
@@ -200,16 +204,19 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
 }
 
-int TableEventRows::EventCount() { return knot::EventCount(); }
+TableEventRows::TableEventRows()
+    : eventsPath_(EventsListPath(EventsList::Current)), holidayPath_(ProgramFilePath("HOLIDAY")) {}
+
+int TableEventRows::EventCount() { return CountRows(eventsPath_); }
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
-    return knot::ReadEvent(n, record, notes);
+    return ReadEventRow(eventsPath_, n, record, notes);
 }
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    return knot::WriteEvent(n, record, notes);
+    return WriteEventRow(eventsPath_, n, record, notes);
 }
-int TableEventRows::HolidayCount() { return knot::HolidayCount(); }
+int TableEventRows::HolidayCount() { return CountRows(holidayPath_); }
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
-    return knot::ReadHoliday(n, record, notes);
+    return ReadEventRow(holidayPath_, n, record, notes);
 }
 std::string TableEventRows::CurrentListName() { return knot::CurrentListName(); }
 

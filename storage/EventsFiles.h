@@ -43,15 +43,21 @@ bool PackEventNotes();
 int HolidayCount();
 bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes);
 
-// The operations above as the list builder's row interface.
+// The operations above as the list builder's row interface, for one pass over the rows: the
+// tables are looked up (LastDataAn) once, when the object is made, not again for every row.
 class TableEventRows : public EventRows {
 public:
+    TableEventRows();
     int EventCount() override;
     bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) override;
     int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) override;
     int HolidayCount() override;
     bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) override;
     std::string CurrentListName() override;
+
+private:
+    std::string eventsPath_;
+    std::string holidayPath_;
 };
 
 }  // namespace knot
