@@ -4,8 +4,12 @@
 #include "framework/Commands.h"
 #include "framework/FrameWindow.h"
 
+#include "resources/Resources.h"
+
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace fw {
 
@@ -193,6 +197,47 @@ void ToolBar::paintEvent(QPaintEvent*) {
         if (down) at += QPoint(1, 1);
         p.drawImage(at, picture);
     }
+}
+
+std::string ToolBar::TipText(int command) const {
+    constexpr std::size_t Longest = 31;
+    if (frame_ != nullptr && frame_->HasMenuItem(command)) {
+        std::string text = frame_->MenuItemText(command);
+        if (std::size_t cut = text.find("..."); cut != std::string::npos) text.resize(cut);
+        if (std::size_t cut = text.find('\t'); cut != std::string::npos) text.resize(cut);
+        std::string name;
+        for (char c : text)
+            if (c != '&') name += c;
+        return name.substr(0, Longest);
+    }
+    if (res::HasString(command)) {
+        std::string text = res::LoadString(command).substr(0, 63);
+        std::string name;
+        if (std::size_t open = text.find('('); open != std::string::npos) {
+            std::size_t close = text.find(')', open + 1);
+            name = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        } else {
+            name = text.substr(0, text.find(' '));
+        }
+        return name.substr(0, Longest);
+    }
+    return "Not Defined";
+}
+
+bool ToolBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = standardTips_ ? HitTest(help->pos()) : -1;
+        if (index < 0) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(TipText(CommandOf(index))), this,
+                               ItemRect(index));
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 namespace fw {
@@ -52,6 +53,16 @@ public:
     // Idle processing; true asks to be called again soon. Base does nothing and answers false.
     virtual bool OnIdleUpdate();
 
+    // The name of a button, at most 31 characters: the text of the frame's menu item with that
+    // command, cut at its first "..." and its first tab, without '&'; else, from the string of
+    // the command (read up to 63 characters), the words between its first "(" and the next ")"
+    // or, without a "(", its first word; else "Not Defined". The base bar shows it as the
+    // button's tool tip when the mouse rests on the button.
+    std::string TipText(int command) const;
+    // Whether the base bar shows its tool tips (derived bars with tip windows of their own
+    // turn them off).
+    void SetStandardTips(bool on) { standardTips_ = on; }
+
     FrameWindow* Frame() const { return frame_; }
     QSize sizeHint() const override;
 
@@ -64,6 +75,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct Item {
@@ -77,6 +89,7 @@ private:
     QSize imageSize_{16, 15};
     std::vector<Item> items_;
     int pressed_ = -1;
+    bool standardTips_ = true;
 };
 
 }  // namespace fw

@@ -6,6 +6,7 @@
 #include "core/EventRecord.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
+#include "resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,31 @@ TEST(FrameWindow, ToolbarHasItsElevenEntries) {
     std::string items;
     for (int i = 0; i < bar->ItemCount(); ++i) items += (i ? " " : "") + std::to_string(bar->CommandOf(i));
     EXPECT_EQ(items, "32790 0 32774 32793 0 32788 0 57669 57664 0 57665");
+}
+
+// A string with a name in brackets, for the tip rule below.
+const res::RegisterStrings kBracketedPrompt({{39991, "Print the list (Print Today) on the printer"}});
+
+TEST(FrameWindow, ToolbarButtonsAreNamedByTheirMenuItemOrString) {
+    StartedKnot knot;
+    ASSERT_TRUE(knot.started());
+    fw::ToolBar* bar = knot.frame()->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        int command;
+        const char* tip;
+    } cases[] = {
+        {57664, "About Knot"},         // "&About Knot...": no '&', cut at "..."
+        {32790, "Open an Events List."},
+        {57665, "Exit"},
+        {57669, "Help"},               // on no menu: the first word of its string
+        {39991, "Print Today"},        // the words in brackets
+        {39992, "Not Defined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(bar->TipText(c.command), c.tip);
+    }
 }
 
 TEST(FrameWindow, StatusPanesHaveTheirStylesAndWidths) {

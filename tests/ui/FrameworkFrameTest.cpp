@@ -24,13 +24,13 @@ const res::RegisterStrings kStrings({
 });
 const res::RegisterMenu kMenu({kFrameId, {
     {"&File", 0, res::MenuNone, {
-        {"&First...", 39101},
-        {"", 0},
-        {"E&xit", 39104},
+        {"&First...", 39101, res::MenuNone, {}},
+        {"", 0, res::MenuNone, {}},
+        {"E&xit", 39104, res::MenuNone, {}},
     }},
     {"&Options", 0, res::MenuNone, {
-        {"&Toggle", 39102, res::MenuChecked},
-        {"&Grey", 39103, res::MenuGrayed},
+        {"&Toggle", 39102, res::MenuChecked, {}},
+        {"&Grey", 39103, res::MenuGrayed, {}},
     }},
 }});
 const res::RegisterAccelerators kAccels({kFrameId, {
