@@ -128,10 +128,10 @@ void Builder::Run() {
     scratch_[0].code = BlankSeparator;
     ClearCalendarDayMap();
 
-    const std::string name = rows_.CurrentListName();
-    const bool archive = name.find("KNOTARCH") != std::string::npos;
-    if (archive || name.find("HOLIDAY") != std::string::npos) {
-        result_.mode = archive ? ListMode::Archive : ListMode::HolidayList;
+    const ListMode mode = ListModeOf(rows_.CurrentListName());
+    if (mode != ListMode::Events) {
+        const bool archive = mode == ListMode::Archive;
+        result_.mode = mode;
         result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
         result_.lineCount = 1;
         return;
@@ -388,6 +388,14 @@ void ReleaseMissedAppointments() { Recorded().missed.clear(); Recorded().missed.
 void ResetComingListState() {
     Recorded() = RecordedValues{};
     ClearCalendarDayMap();
+}
+
+ListMode ListModeOf(std::string_view listName) {
+    std::string name(listName);
+    UpperAscii(name);
+    if (name.find("KNOTARCH") != std::string::npos) return ListMode::Archive;
+    if (name.find("HOLIDAY") != std::string::npos) return ListMode::HolidayList;
+    return ListMode::Events;
 }
 
 }  // namespace knot

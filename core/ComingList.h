@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace knot {
@@ -43,6 +44,11 @@ using ComingList = std::array<ListItem, ComingListSize>;
 
 // What the list is showing.
 enum class ListMode { Events, Archive, HolidayList };
+
+// The kind of an events list by its name: one whose name contains KNOTARCH is the archive, one
+// with HOLIDAY the holiday list (without regard to case, as their files are found), any other
+// name holds the user's events.
+ListMode ListModeOf(std::string_view listName);
 
 // Everything one build computed; the main view applies it (list box, selection, message 57464,
 // status bar) and --list prints it.

@@ -1,6 +1,7 @@
 // The application object of knot: start-up sequence, splash phase, idle clock, switches, day sound.
 #include "ui/CKnotApp.h"
 
+#include "core/ComingList.h"
 #include "core/Dates.h"
 #include "framework/Commands.h"
 #include "framework/DocTemplate.h"
@@ -68,9 +69,7 @@ bool OnceMode(std::string_view commandLine) {
 
 void PlayDaySound(bool todayHasEvents) {
     if (!SoundEnabled()) return;
-    // List names are matched without regard to case, as their files are.
-    const std::string list = Upper(CurrentListName());
-    if (Contains(list, "KNOTARCH") || Contains(list, "HOLIDAY")) return;
+    if (ListModeOf(CurrentListName()) != ListMode::Events) return;
     const std::string path = ProgramDirectory() + (todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
     if (!platform::PlaySoundFile(path)) platform::Beep(platform::BeepKind::Exclamation);
 }

@@ -43,10 +43,6 @@ QColor HeadingColour(int code) {
     }
 }
 
-bool IsArchiveOrHolidayList(const std::string& name) {
-    return name.find("KNOTARCH") != std::string::npos || name.find("HOLIDAY") != std::string::npos;
-}
-
 void Tell(QWidget* owner, const std::string& text) {
     platform::ShowMessage(owner, text, MessageCaption, platform::MessageIcon::Stop,
                           platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
@@ -141,7 +137,7 @@ void CMainView::BuildComingList() {
     if (!quotation_.IsValid()) quotation_ = GetControl(QuotationControl);
     fw::FrameWindow* frame = GetParentFrame();
 
-    const bool otherList = IsArchiveOrHolidayList(knot::CurrentListName());
+    const bool otherList = ListModeOf(knot::CurrentListName()) != ListMode::Events;
     listBox_.ResetContent();
     if (!otherList) {
         GetControl(HeaderLineControl).SetText("");

@@ -352,4 +352,20 @@ TEST_F(ComingListTest, CalendarDayMapHoldsTheListedDays) {
     EXPECT_EQ(map[CalendarMonthStart[0] + 31 + 2], 1);    // 3 January, next year
 }
 
+TEST(ListModeOf, NamesTheArchiveAndTheHolidayListWhateverTheirCase) {
+    const struct {
+        const char* name;
+        ListMode mode;
+    } cases[] = {
+        {"KNOTAN", ListMode::Events},     {"KNOTARCH", ListMode::Archive},
+        {"knotarch", ListMode::Archive},  {"OLDKNOTARCH2", ListMode::Archive},
+        {"HOLIDAY", ListMode::HolidayList}, {"Holiday", ListMode::HolidayList},
+        {"", ListMode::Events},           {"KNOTAR", ListMode::Events},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(ListModeOf(c.name)), static_cast<int>(c.mode));
+    }
+}
+
 }  // namespace
