@@ -183,10 +183,10 @@ TEST_F(ComingListTest, ArchiveAndHolidayListsShowOneLineAndKeepTheRecordedValues
         EXPECT_EQ(EventLineCount(), 2);
         EXPECT_EQ(CalendarDayMapState(5, 9, 2026), 0);
     }
-    // The test is case-sensitive: a list called "holiday" is an ordinary list.
+    // Table files are found whatever their case, so "holiday" names the holiday list too.
     MemoryEventRows lower = events;
     lower.listName = "holiday";
-    EXPECT_EQ(BuildComingList(lower).mode, ListMode::Events);
+    EXPECT_EQ(BuildComingList(lower).mode, ListMode::HolidayList);
 }
 
 // count Annual rows on the days after 1 January, one day after the other (repeating after a year).
