@@ -30,7 +30,16 @@ add_custom_command(
   DEPENDS ${KNOT_TABLE_SOURCES}/demo_events.txt
   COMMENT "Writing the demonstration events table KNOTAN")
 
+# The distribution carries the same supplied tables as the program directory.
+set(KNOT_DIST_TABLES "")
+foreach(name HOLIDAY.DBF HOLIDAY.DBT KNOTQ.DBF)
+  add_custom_command(OUTPUT ${KNOT_DIST_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KNOT_PROGRAM_DIR}/${name} ${KNOT_DIST_DIR}/${name}
+    DEPENDS ${KNOT_PROGRAM_DIR}/${name})
+  list(APPEND KNOT_DIST_TABLES ${KNOT_DIST_DIR}/${name})
+endforeach()
+
 add_custom_target(knot_tables ALL
   DEPENDS ${KNOT_PROGRAM_DIR}/HOLIDAY.DBF ${KNOT_PROGRAM_DIR}/KNOTQ.DBF
-          ${KNOT_DIST_DIR}/KNOTAN.DBF ${KNOT_PROGRAM_DIR}/KNOTAN.DBF)
+          ${KNOT_DIST_DIR}/KNOTAN.DBF ${KNOT_PROGRAM_DIR}/KNOTAN.DBF ${KNOT_DIST_TABLES})
 add_dependencies(knot_tables make_tables)
