@@ -2,6 +2,7 @@
 #include "storage/EventsFiles.h"
 
 #include "StorageTestSupport.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,19 @@ table.open(dbf.READ_WRITE)
 table.append(("Ann", "1 High St", "", "", "555-0100", "Birthday", 0, 3, 4, 0, 0, 1960, "Call first\r\nthen visit"))
 table.append(("Bob", "", "", "", "", "Dentist", 3, 5, 6, 21, 5, 2025, ""))
 table.append(("Cid", "", "", "", "", "Weekly chores", 4, 6, 0, 0, 0, 0, "x" * 1500))
+table.close()
+)";
+
+// Rows given without a NOTES value: python-dbf leaves their memo numbers blank.
+constexpr const char* WriteWithDbfNoNotes = R"(
+import sys, dbf
+table = dbf.Table(sys.argv[1], "NAME C(80); ADDRESS1 C(80); ADDRESS2 C(80); ADDRESS3 C(80); PHONE C(40); "
+                  "EVENT C(80); TYPE N(8,0); DAY N(8,0); MONTH N(8,0); MINUTES N(8,0); HOURS N(8,0); "
+                  "STARTYR N(8,0); NOTES M", dbf_type="db3")
+table.open(dbf.READ_WRITE)
+table.append({"name": "Ann", "event": "Birthday", "type": 0, "day": 3, "month": 4, "startyr": 1960})
+table.append({"name": "Bob", "event": "Dentist", "type": 3, "day": 5, "month": 6, "minutes": 21, "hours": 5,
+              "startyr": 2025})
 table.close()
 )";
 
@@ -107,6 +121,34 @@ TEST(Interop, WeReadAndExtendTablesPythonDbfWrites) {
               "Bob|||||Dentist|3|5|6|21|5|2025|Floss\n"
               "Cid|||||Weekly chores|4|6|0|0|0|0|" + std::string(1500, 'x') + "\n"
               "Dee|||||Monthly rent|2|1|0|0|0|0|Pay by cheque\n");
+}
+
+TEST(Interop, WeReadPythonDbfRowsWithBlankMemoNumbers) {
+    storagetest::ProgramDirFixture fx;
+    testsupport::TempDir scripts;
+    ASSERT_EQ(Python(scripts, WriteWithDbfNoNotes, fx.file("BLANKS")), "");
+    const std::string table = testsupport::ReadFile(platform::FindExistingFile(fx.file("BLANKS.DBF")));
+    ASSERT_GE(table.size(), 32u + 13 * 32 + 1 + 499);
+    ASSERT_EQ(table.substr(32 + 13 * 32 + 1 + 499 - 10, 10), std::string(10, ' ')) << "memo number left blank";
+
+    platform::WriteProfileText(platform::KnotSection, "LastDataAn", "BLANKS");
+    ASSERT_EQ(EnsureEventsFile(), 0);
+    EXPECT_EQ(AllRows(),
+              "Ann|Birthday|0 3 4 0 0 1960|0 []\n"
+              "Bob|Dentist|3 5 6 21 5 2025|0 []\n");
+
+    // Notes added to such a row, and the memo file packed, are seen by both readers.
+    EventRecord bob;
+    ReadEvent(2, bob, nullptr);
+    NotesBuffer notes = "Floss";
+    EXPECT_EQ(WriteEvent(2, bob, &notes), 1);
+    EXPECT_TRUE(PackEventNotes());
+    EXPECT_EQ(AllRows(),
+              "Ann|Birthday|0 3 4 0 0 1960|0 []\n"
+              "Bob|Dentist|3 5 6 21 5 2025|1 [Floss]\n");
+    EXPECT_EQ(Python(scripts, ReadWithDbfread, platform::FindExistingFile(ProgramDirectory() + "BLANKS.DBF")),
+              "Ann|||||Birthday|0|3|4|None|None|1960|None\n"  // blank numbers as python left them
+              "Bob|||||Dentist|3|5|6|21|5|2025|Floss\n");
 }
 
 }  // namespace
