@@ -216,6 +216,24 @@ TEST_F(ListCommandTest, ReportsOccurrencesBeyond997) {
     EXPECT_EQ(lines, 1 + 1000);
 }
 
+TEST_F(ListCommandTest, RowIndex3000IsAnEventLine) {
+    // Rows 1..3000 fall outside the window; row 3001 (line code 3000) is today's birthday.
+    RunPython("import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " +
+              PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n"
+              "for i in range(3000):\n"
+              "    t.append(('Row %d' % i, '', '', '', '', 'Dinner', 0, 1, 11, 0, 0, 0, ''))\n"
+              "t.append(('Ann', '', '', '', '', 'Birthday', 0, 8, 5, 0, 0, 1990, ''))\n"
+              "t.close()\n");
+    const CommandResult r = Knot("--list");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Friday, 05/08/2026  09:41am\n"
+              "***   TODAY   ***\n"
+              "05/08  Ann's 36th Birthday\n"
+              "\n"
+              "***   Nothing Coming In The Next 21 Days... ***\n");
+}
+
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
     struct Case {
         const char* name;
