@@ -11,8 +11,9 @@
 namespace knot {
 namespace {
 
-// The stock dark grey brush of the shadow.
-const QColor ShadowGrey(128, 128, 128);
+// The stock dark grey brush of the shadow (the old system's DKGRAY_BRUSH, a quarter grey; its
+// plain grey brush is 128, 128, 128).
+const QColor ShadowGrey(64, 64, 64);
 
 }  // namespace
 

@@ -166,11 +166,12 @@ TEST(AppSplashWindow, IsCaptionlessWithTheLargeIcon) {
     EXPECT_TRUE(splash.Window()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
-// The colours of the large icon drawn over a 72 x 72 grey control, as letters: k black, g dark
-// grey, w white, - background grey, other for anything else.
+// The colours of the large icon drawn over a 72 x 72 grey control, as letters: k black, d dark
+// grey (the stock dark grey brush), g grey, w white, - background grey, other for anything else.
 char Letter(QRgb pixel) {
     const QColor c(pixel);
     if (c == QColor(0, 0, 0)) return 'k';
+    if (c == QColor(64, 64, 64)) return 'd';
     if (c == QColor(128, 128, 128)) return 'g';
     if (c == QColor(255, 255, 255)) return 'w';
     if (c == QColor(192, 192, 192)) return '-';
@@ -194,9 +195,9 @@ TEST(AppLargeIcon, DrawsTheIconTwiceAsLargeInAFrameWithAShadow) {
         {"frame, right edge", 67, 30, 'k'},
         {"frame, bottom edge", 30, 67, 'k'},
         {"inside the frame, before the icon", 1, 30, 'w'},
-        {"shadow right", 70, 30, 'g'},
-        {"shadow corner", 71, 71, 'g'},
-        {"shadow bottom", 30, 70, 'g'},
+        {"shadow right", 70, 30, 'd'},
+        {"shadow corner", 71, 71, 'd'},
+        {"shadow bottom", 30, 70, 'd'},
         {"no shadow above its start", 70, 2, '-'},
         {"no shadow left of its start", 2, 70, '-'},
         {"icon's transparent corner shows the background", 2, 2, '-'},
