@@ -343,7 +343,10 @@ void Builder::Merge() {
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
                                    entry.generated ? entry.day : 0, entry.fromHoliday};
     }
-    if (j < ComingListSize && scratch_[j].code != EndOfList) lost_ = true;
+    // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
+    // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
+    const int firstLeftOverEvent = std::max(j, 2);
+    if (firstLeftOverEvent < ComingListSize && scratch_[firstLeftOverEvent].code != EndOfList) lost_ = true;
     result_.lineCount = k;
 
     int events = 0;

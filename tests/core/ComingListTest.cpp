@@ -207,16 +207,22 @@ TEST_F(ComingListTest, HoldsAtMost997EventsAndReportsEveryLostOccurrence) {
         int annualRows;
         int weeklyRows;
         bool todayWeekly;
+        int todayRows;  // Annual rows on the viewed day, 1 January
         int expectedLines;
         int expectedEvents;
         bool expectedLost;
     };
     const std::vector<Case> cases = {
-        {"997 occurrences fill the list", 997, 0, false, 1000, 997, false},
-        {"998 occurrences lose one", 998, 0, false, 1000, 997, true},
-        {"996 plus a weekly event overflows inside its series", 996, 1, false, 1000, 997, true},
+        {"997 occurrences fill the list", 997, 0, false, 0, 1000, 997, false},
+        {"998 occurrences lose one", 998, 0, false, 0, 1000, 997, true},
+        {"996 plus a weekly event overflows inside its series", 996, 1, false, 0, 1000, 997, true},
         // With the coming part full, a weekly event on the viewed day still gets its today's line.
-        {"a full coming part keeps today's weekly line", 997, 0, true, 1000, 997, true},
+        {"a full coming part keeps today's weekly line", 997, 0, true, 0, 1000, 997, true},
+        // Today's lines may push the blank line and the coming heading out; no event is lost.
+        {"999 today's events fill the list", 0, 0, false, 999, 1000, 999, false},
+        {"998 today's events and the blank line fill the list", 0, 0, false, 998, 1000, 998, false},
+        {"998 today's events leave no room for a coming one", 1, 0, false, 998, 1000, 998, true},
+        {"1000 today's events lose one", 0, 0, false, 1000, 1000, 999, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +231,7 @@ TEST_F(ComingListTest, HoldsAtMost997EventsAndReportsEveryLostOccurrence) {
         SetSetting("DaysAhead", "365");
         MemoryEventRows rows;
         rows.events = DistinctDays(c.annualRows);
+        for (int i = 0; i < c.todayRows; ++i) rows.events.push_back(Event("", "Party", Annual, 1, 1));
         for (int i = 0; i < c.weeklyRows; ++i) rows.events.push_back(Event("", "Trash Day", Weekly, 0, 2));
         if (c.todayWeekly) rows.events.push_back(Event("", "Trash Day", Weekly, 0, 4));  // 1 January 2026: Thursday
         const BuildResult result = BuildComingList(rows);
