@@ -235,7 +235,8 @@ int CMainView::EditorStart() const {
     const int sel = listBox_.GetCurSel();
     if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return 0;
     const ListItem& line = list_[sel];
-    if (line.code < 0 || line.code >= 3000 || line.fromHoliday == 1) return 0;
+    // Headings are the codes above 3000 (3000 is the event of row 3001, drawn as one).
+    if (line.code < 0 || line.code > 3000 || line.fromHoliday == 1) return 0;
     return line.code;
 }
 

@@ -186,6 +186,42 @@ TEST(MainViewShowEvent, HandsTheEventLineToTheDetailAndIgnoresHeadings) {
     }
 }
 
+TEST(MainViewEditEvents, StartsOnTheSelectedEventOfTheCurrentTable) {
+    MainViewWorld world;
+    ASSERT_TRUE(knot::CreateEventsTable("HOLIDAY"));
+    knot::EventRecord holiday = MakeEvent("", "Mother's Day", knot::Annual, 8, 5);
+    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent(), holiday, nullptr), 1);
+    // Row index 1 is coming, 3000 falls today; the rest are outside the window.
+    std::vector<knot::EventRecord> events(3001, MakeEvent("", "Dinner", knot::Annual, 1, 11));
+    events[1] = MakeEvent("", "Car wash", knot::Annual, 10, 5);
+    events[3000] = MakeEvent("Ann", "Birthday", knot::Annual, 8, 5, 1990);
+    world.AddEvents(events);
+    world.Start();
+    // 0 TODAY, 1 Ann (row index 3000), 2 Mother's Day (holiday), 3 blank, 4 Coming..., 5 car wash.
+    struct Case {
+        const char* name;
+        int line;  // -1: no line selected
+        int start;
+    };
+    const Case cases[] = {
+        {"event with row index 3000", 1, 3000},
+        {"holiday line", 2, 0},
+        {"coming event", 5, 1},
+        {"today heading", 0, 0},
+        {"blank line", 3, 0},
+        {"coming heading", 4, 0},
+        {"nothing selected", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.line < 0)
+            world.panel().setCurrentIndex(knot::EventListControl, -1);
+        else
+            world.panel().chooseItem(knot::EventListControl, c.line);
+        EXPECT_EQ(world.view().EditorStart(), c.start);
+    }
+}
+
 TEST(MainViewEditEvents, BringsTheListBackToToday) {
     MainViewWorld world;
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
