@@ -28,9 +28,13 @@ constexpr std::string_view HelpText =
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
-bool EnvironmentSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
+
+// Whether a Qt platform name (options after ':' removed) stands for a window system that needs
+// its display.
+bool NeedsDisplay(std::string_view platform) {
+    platform = platform.substr(0, platform.find(':'));
+    return platform == "xcb" || platform.starts_with("wayland");
 }
 
 // MM-DD of a day of the current year; nullopt for anything else.
@@ -84,12 +88,25 @@ int KnotMain(int argc, char** argv) {
     if (day && !list) return UsageError("--day works with --list");
     if (list) return RunListCommand(day, std::cout, std::cerr);
 
-    // An explicit Qt platform (offscreen, for instance) needs no display.
-    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("QT_QPA_PLATFORM")) {
+    if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
         return 2;
     }
     return RunWindowedProgram(argc, argv);
+}
+
+bool CanOpenWindows(const char* display, const char* waylandDisplay, const char* qtPlatform) {
+    if (NonEmpty(display) || NonEmpty(waylandDisplay)) return true;
+    if (!NonEmpty(qtPlatform)) return false;
+    std::string_view list = qtPlatform;
+    while (!list.empty()) {
+        const std::size_t end = list.find(';');
+        const std::string_view entry = list.substr(0, end);
+        if (!entry.empty() && !NeedsDisplay(entry)) return true;
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    return false;
 }
 
 }  // namespace knot
