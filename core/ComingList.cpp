@@ -184,10 +184,12 @@ void Builder::VisitRow(int row, bool holiday) {
     const bool repeating = IsRepeatingType(record.TYPE);
     WindowState status = repeating ? Coming : WindowStatus(viewed_, month, day, daysAhead_);
 
+    if (IsAppointment(record) && OccurrenceYear(month, day) != record.STARTYR) status = NotInWindow;
+    // After the year rule: an appointment of this year dated before the ViewedDay falls in the
+    // window as next year's date when the look-ahead is long, yet it is not listed but missed.
     if (status == NotInWindow && HasType(record.TYPE, Appointment) && collectMissed_) {
         CollectMissed(record, month, day);
     }
-    if (IsAppointment(record) && OccurrenceYear(month, day) != record.STARTYR) status = NotInWindow;
 
     if (status == OnViewedDay) {
         AddToday(row, holiday, 0, 0);

@@ -275,25 +275,32 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
         const char* name;
         Day today;
         Day lastRun;
+        int daysAhead;
         std::vector<EventRecord> events;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"yesterday's appointment of any year", {2026, 5, 8}, {2026, 5, 5},
+        {"yesterday's appointment of any year", {2026, 5, 8}, {2026, 5, 5}, 21,
          {Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 7, 1999, 14, 5),
           Event("", "Before Last Run", Appointment, 5, 5, 2026, 9, 0),
           Event("", "Marked", MarkedAppointment, 5, 6, 2026, 9, 0),
           Event("", "Today", Appointment, 5, 8, 2025, 9, 0)},
          {"05/07 02:05pm  Dr. Lee Dentist Appointment"}},
-        {"no last run: everything earlier this year", {2026, 5, 8}, {0, 0, 0},
+        {"no last run: everything earlier this year", {2026, 5, 8}, {0, 0, 0}, 21,
          {Event("", "January", Appointment, 1, 10, 2026, 9, 0),
           Event("", "December", Appointment, 12, 10, 2025, 9, 0)},
          {"01/10 09:00am  January"}},
-        {"last run in the old year", {2027, 1, 2}, {2026, 12, 30},
+        {"last run in the old year", {2027, 1, 2}, {2026, 12, 30}, 21,
          {Event("", "New Year's Eve", Appointment, 12, 31, 2026, 22, 0),
           Event("", "Before Last Run", Appointment, 12, 29, 2026, 9, 0),
           Event("", "New Year", Appointment, 1, 1, 2027, 9, 0)},
          {"12/31 10:00pm  New Year's Eve", "01/01 09:00am  New Year"}},
+        // Seen as next year's date, this year's missed appointment lies in a long look-ahead; the
+        // one of next year on such a day is listed, not missed.
+        {"a look-ahead of a year", {2026, 5, 8}, {2026, 5, 5}, 365,
+         {Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 7, 2026, 14, 5),
+          Event("", "Next Year's Checkup", Appointment, 5, 6, 2027, 9, 0)},
+         {"05/07 02:05pm  Dr. Lee Dentist Appointment"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +309,7 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
         SetSetting("LstMo", std::to_string(c.lastRun.month));
         SetSetting("LstDa", std::to_string(c.lastRun.day));
         SetSetting("LstYe", std::to_string(c.lastRun.year));
+        SetSetting("DaysAhead", std::to_string(c.daysAhead));
         MemoryEventRows rows;
         rows.events = c.events;
         BuildComingList(rows);
@@ -313,6 +321,7 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
 
     // Once offered, later builds collect nothing; nor does a build of another day.
     ResetComingListState();
+    SetSetting("DaysAhead", "21");
     SetSetting("LstMo", "5");
     SetSetting("LstDa", "5");
     SetSetting("LstYe", "2026");
