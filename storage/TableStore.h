@@ -37,9 +37,10 @@ public:
     // when a table of that name exists already, a column is invalid or the files cannot be made.
     static int CreateTable(std::string_view path, const std::vector<FieldSpec>& fields);
 
-    // Opens the table and, for a 0x83 table, its memo file. -1 when the table is missing, its
-    // header cannot be trusted or its memo file is missing. A table that cannot be written is
-    // opened for reading; writes to it then fail.
+    // Opens the table. -1 when the table is missing or unreadable or its header cannot be
+    // trusted. The memo file of a 0x83 table is opened when notes are first read or written, so
+    // the rows of a table whose memo file is missing stay readable. A table that cannot be
+    // written is opened for reading; writes to it then fail.
     static TableHandle OpenTable(std::string_view path);
 
     // A non-blocking lock of the table file's first byte; false when another process holds it.
