@@ -36,6 +36,7 @@ struct ScratchEntry {
     int day = 0;
     bool generated = false;
     int fromHoliday = 0;
+    bool heading = false;
 };
 using Scratch = std::array<ScratchEntry, ComingListSize>;
 
@@ -126,6 +127,8 @@ void Builder::Run() {
     result_.list.fill(ListItem{});
     scratch_.fill(ScratchEntry{});
     scratch_[0].code = BlankSeparator;
+    scratch_[0].heading = true;
+    scratch_[1].heading = true;  // its code is filled in after the pass
     ClearCalendarDayMap();
 
     const ListMode mode = ListModeOf(rows_.CurrentListName());
@@ -133,6 +136,7 @@ void Builder::Run() {
         const bool archive = mode == ListMode::Archive;
         result_.mode = mode;
         result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
+        result_.list[0].heading = true;
         result_.lineCount = 1;
         return;
     }
@@ -151,6 +155,7 @@ void Builder::Run() {
     SortComing();
 
     result_.list[0].code = today_ > 0 ? TodayHeading : NothingTodayHeading;
+    result_.list[0].heading = true;
     recorded.todayHasEvents = today_ > 0;
     if (today_ > 0) {
         result_.selection = 1;
@@ -343,7 +348,7 @@ void Builder::Merge() {
     for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
         const ScratchEntry& entry = scratch_[j];
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
-                                   entry.generated ? entry.day : 0, entry.fromHoliday};
+                                   entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading};
     }
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
@@ -353,7 +358,7 @@ void Builder::Merge() {
 
     int events = 0;
     for (int i = 0; i < k; ++i) {
-        if (result_.list[i].code >= 0 && result_.list[i].code < 3000) ++events;
+        if (IsEventLine(result_.list[i])) ++events;
     }
     Recorded().eventLineCount = events;
 }

@@ -205,7 +205,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
 
     dc.ExtTextOut(rect.left(), rect.top(), rect, "", true, false);
 
-    if (code > 3000 || code < 0) {
+    if (!IsEventLine(line)) {
         // A heading, the blank line, or a line past the list (drawn blank).
         const int daysAhead = platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21");
         const std::string text = code < 0 ? std::string(" ") : HeadingText(code, daysAhead);
@@ -235,8 +235,7 @@ int CMainView::EditorStart() const {
     const int sel = listBox_.GetCurSel();
     if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return 0;
     const ListItem& line = list_[sel];
-    // Headings are the codes above 3000 (3000 is the event of row 3001, drawn as one).
-    if (line.code < 0 || line.code > 3000 || line.fromHoliday == 1) return 0;
+    if (!IsEventLine(line) || line.fromHoliday == 1) return 0;
     return line.code;
 }
 
@@ -244,7 +243,7 @@ void CMainView::OnShowEvent() {
     const int sel = listBox_.GetCurSel();
     if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return;
     const ListItem& line = list_[sel];
-    if (line.code < 0 || line.code >= 3000) return;
+    if (!IsEventLine(line)) return;
     SetSelectedLine({line.code, line.month, line.day, line.fromHoliday});
     // The event detail dialog opens here once it exists.
 }

@@ -16,9 +16,8 @@ namespace {
 constexpr const char* NewEventsFileText = "Can't Find Annual Events Data!  Making new data file...";
 
 // The text of one list line as the window shows it; the blank separator is an empty line.
-// Codes above 3000 are headings; 3000 itself is the row index of an event (row 3001).
 std::string LineText(const ListItem& line, int daysAhead) {
-    if (line.code > 3000) {
+    if (line.heading) {
         if (line.code == BlankSeparator) return {};
         return HeadingText(line.code, daysAhead);
     }

@@ -216,13 +216,15 @@ TEST_F(ListCommandTest, ReportsOccurrencesBeyond997) {
     EXPECT_EQ(lines, 1 + 1000);
 }
 
-TEST_F(ListCommandTest, RowIndex3000IsAnEventLine) {
-    // Rows 1..3000 fall outside the window; row 3001 (line code 3000) is today's birthday.
+TEST_F(ListCommandTest, RowsNumberedLikeHeadingsAreEventLines) {
+    // Rows 1..3000 fall outside the window; rows 3001 and 3002 (line codes 3000 and 3001, the
+    // number of a heading) are today's birthdays.
     RunPython("import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " +
               PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n"
               "for i in range(3000):\n"
               "    t.append(('Row %d' % i, '', '', '', '', 'Dinner', 0, 1, 11, 0, 0, 0, ''))\n"
               "t.append(('Ann', '', '', '', '', 'Birthday', 0, 8, 5, 0, 0, 1990, ''))\n"
+              "t.append(('Bob', '', '', '', '', 'Birthday', 0, 8, 5, 0, 0, 1980, ''))\n"
               "t.close()\n");
     const CommandResult r = Knot("--list");
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -230,6 +232,7 @@ TEST_F(ListCommandTest, RowIndex3000IsAnEventLine) {
               "Friday, 05/08/2026  09:41am\n"
               "***   TODAY   ***\n"
               "05/08  Ann's 36th Birthday\n"
+              "05/08  Bob's 46th Birthday\n"
               "\n"
               "***   Nothing Coming In The Next 21 Days... ***\n");
 }

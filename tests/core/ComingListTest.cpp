@@ -111,11 +111,32 @@ TEST_F(ComingListTest, GeneratedLinesCarryTheirDateOwnDatesDoNot) {
     ASSERT_EQ(result.lineCount, 7);
     EXPECT_EQ(result.list[1], (ListItem{0, 0, 0, 0}));
     EXPECT_EQ(result.list[2], (ListItem{1, 5, 8, 0}));
-    EXPECT_EQ(result.list[3], (ListItem{BlankSeparator, 0, 0, 0}));
-    EXPECT_EQ(result.list[4], (ListItem{ComingHeading, 0, 0, 0}));
+    EXPECT_EQ(result.list[3], (ListItem{BlankSeparator, 0, 0, 0, true}));
+    EXPECT_EQ(result.list[4], (ListItem{ComingHeading, 0, 0, 0, true}));
     EXPECT_EQ(result.list[5], (ListItem{2, 0, 0, 0}));
     EXPECT_EQ(result.list[6], (ListItem{3, 5, 9, 0}));
     EXPECT_EQ(result.list[7].code, EndOfList);
+}
+
+// Row indexes of a large table run through the numbers of the heading codes: the rows at
+// 3001..3007 are events all the same, listed, counted and read as such.
+TEST_F(ComingListTest, RowsNumberedLikeHeadingsAreEventLines) {
+    SetToday({2026, 5, 8});
+    MemoryEventRows rows;
+    rows.events.assign(3010, Event("", "Old", Annual, 1, 2));
+    for (int i = 3000; i <= 3008; ++i) rows.events[i] = Event("Row", std::to_string(i), Annual, 5, 8);
+    const BuildResult result = BuildComingList(rows);
+    ASSERT_EQ(result.lineCount, 12);
+    EXPECT_TRUE(result.list[0].heading);
+    std::string codes;
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_TRUE(IsEventLine(result.list[i])) << i;
+        codes += std::to_string(result.list[i].code) + " ";
+    }
+    EXPECT_EQ(codes, "3000 3001 3002 3003 3004 3005 3006 3007 3008 ");
+    EXPECT_FALSE(IsEventLine(result.list[10]));  // the blank line, code 3005 as row 3006 above
+    EXPECT_FALSE(IsEventLine(result.list[11]));
+    EXPECT_EQ(EventLineCount(), 9);
 }
 
 TEST_F(ComingListTest, MarksTodaysAppointmentsOnlyWhenTodayIsViewed) {
