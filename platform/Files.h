@@ -19,6 +19,10 @@ std::string HomeDirectory();
 // "KNOTAN.DBF" finds "knotan.dbf"; components that do not exist are kept as given.
 std::string ResolvePath(std::string_view path);
 
+// Whether two names are equal, ASCII letters compared without regard to case (as the old file
+// system and settings file compared names).
+bool SameNoCase(std::string_view a, std::string_view b);
+
 // Whether a regular file exists at the resolved path.
 bool FileExists(std::string_view path);
 

@@ -27,15 +27,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The file as lines. Each line keeps its own terminator ("\n", "\r\n", or "" for a last line
 // without one), so joining the lines again gives back the file byte for byte.
