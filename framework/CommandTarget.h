@@ -10,7 +10,7 @@ namespace fw {
 
 using Notify = platform::Notify;
 
-// Called with the command id (useful for ranges) and the notification code.
+// Called with the command id (useful for ranges).
 using CommandHandler = std::function<void(int id)>;
 
 // One entry of a command map: ids first..last (inclusive) with notification `code`.
@@ -48,6 +48,8 @@ protected:
     void AddCommands(CommandMap table);
 
 private:
+    // The first entry of the tables that takes id with code, or null.
+    const CommandEntry* FindEntry(int id, Notify code) const;
     std::vector<CommandMap> tables_;  // the latest first
 };
 
