@@ -53,6 +53,11 @@ int KeyOfName(const std::string& name) {
     return 0;
 }
 
+// Opens the application's help file as asked.
+void ShowApplicationHelp(platform::HelpRequestKind kind) {
+    if (Application* app = Application::Instance()) platform::ShowHelp(app->HelpFilePath(), kind);
+}
+
 }  // namespace
 
 FrameWindow::FrameWindow() {
@@ -63,21 +68,9 @@ FrameWindow::FrameWindow() {
     setCentralWidget(client);
     AddCommands({
         {cmd::AppExit, cmd::AppExit, [this](int) { OnClose(); }},
-        {cmd::HelpContents, cmd::HelpContents,
-         [](int) {
-             if (Application* app = Application::Instance())
-                 platform::ShowHelp(app->HelpFilePath(), platform::HelpRequestKind::Contents);
-         }},
-        {cmd::HelpOnHelp, cmd::HelpOnHelp,
-         [](int) {
-             if (Application* app = Application::Instance())
-                 platform::ShowHelp(app->HelpFilePath(), platform::HelpRequestKind::HelpOnHelp);
-         }},
-        {cmd::Help, cmd::Help,
-         [](int) {
-             if (Application* app = Application::Instance())
-                 platform::ShowHelp(app->HelpFilePath(), platform::HelpRequestKind::Contents);
-         }},
+        {cmd::HelpContents, cmd::HelpContents, [](int) { ShowApplicationHelp(platform::HelpRequestKind::Contents); }},
+        {cmd::HelpOnHelp, cmd::HelpOnHelp, [](int) { ShowApplicationHelp(platform::HelpRequestKind::HelpOnHelp); }},
+        {cmd::Help, cmd::Help, [](int) { ShowApplicationHelp(platform::HelpRequestKind::Contents); }},
         {cmd::NextPane, cmd::PreviousPane, [](int) {}},
     });
 }
@@ -350,7 +343,5 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnClose();
 }
-
-bool FrameWindow::event(QEvent* event) { return QMainWindow::event(event); }
 
 }  // namespace fw
