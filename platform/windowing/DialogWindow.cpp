@@ -1,7 +1,6 @@
 // Top-level dialogs from templates: modal runs, modeless windows, keys, closing and the test hook.
 #include "platform/windowing/DialogWindow.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -58,8 +57,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& t, QWidget* owner)
 }
 
 DialogWindow::~DialogWindow() {
-    if (!destroyed_ && onDestroy_) {
-        destroyed_ = true;
+    if (onDestroy_) {
         auto cb = std::move(onDestroy_);
         cb();
     }

@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include <functional>
-#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -33,7 +33,7 @@ public:
 
     // Called once, after the controls exist and before the window is first shown.
     void setInitCallback(std::function<void()> cb) { onInit_ = std::move(cb); }
-    // Called when the window goes away (ended, closed or destroyed).
+    // Called when the window object is destroyed (not when it is merely ended or hidden).
     void setDestroyCallback(std::function<void()> cb) { onDestroy_ = std::move(cb); }
 
     // Runs the dialog modally and returns the result given to end(). While it runs, the
@@ -68,7 +68,6 @@ private:
     std::function<void()> onDestroy_;
     bool initDone_ = false;
     bool runningModal_ = false;
-    bool destroyed_ = false;
     int result_ = 0;
 };
 
