@@ -6,7 +6,6 @@
 #include "framework/FrameWindow.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace fw {

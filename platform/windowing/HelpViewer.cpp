@@ -14,7 +14,6 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <set>
 
 namespace platform {

@@ -6,7 +6,6 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
