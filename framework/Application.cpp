@@ -205,7 +205,7 @@ FrameWindow* Application::MainFrame() const {
 }
 
 void Application::CloseMainFrame() {
-    QObject* context = idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();
+    QObject* context = TimerContext();
     if (!context) return;
     QTimer::singleShot(0, context, [this] {
         if (template_) template_->CloseAll();
@@ -232,13 +232,7 @@ void Application::SaveStdProfileSettings() {
 
 void Application::AddToRecentFiles(const std::string& path) {
     if (!settingsLoaded_ || maxRecentFiles_ == 0 || path.empty()) return;
-    auto same = [&](const std::string& other) {
-        if (other.size() != path.size()) return false;
-        for (std::size_t i = 0; i < path.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(other[i])) != std::tolower(static_cast<unsigned char>(path[i])))
-                return false;
-        return true;
-    };
+    auto same = [&](const std::string& other) { return platform::SameNoCase(other, path); };
     recentFiles_.erase(std::remove_if(recentFiles_.begin(), recentFiles_.end(), same), recentFiles_.end());
     recentFiles_.insert(recentFiles_.begin(), path);
     if (recentFiles_.size() > static_cast<std::size_t>(maxRecentFiles_)) recentFiles_.resize(static_cast<std::size_t>(maxRecentFiles_));
@@ -269,9 +263,13 @@ bool Application::SendCommand(int id) {
 
 void Application::PostCommand(int id) {
     NoteActivity();
-    QObject* context = idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();
+    QObject* context = TimerContext();
     if (!context) return;
     QTimer::singleShot(0, context, [this, id] { SendCommand(id); });
+}
+
+QObject* Application::TimerContext() const {
+    return idle_ ? static_cast<QObject*>(idle_.get()) : QCoreApplication::instance();
 }
 
 void Application::NoteActivity() {
@@ -344,7 +342,7 @@ bool Application::filterEvent(QObject* watched, QEvent* event) {
     message.event = event;
     if (widget) {
         message.window = widget->window();
-    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+    } else if (qobject_cast<QWindow*>(watched)) {
         QWidget* target = nullptr;
         if (message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown || message.kind == InputKind::KeyUp)
             target = QApplication::focusWidget();
@@ -355,7 +353,6 @@ bool Application::filterEvent(QObject* watched, QEvent* event) {
             message.target = target;
             message.window = target->window();
         }
-        (void)window;
     }
     return PreTranslateMessage(message);
 }

@@ -123,6 +123,8 @@ public:
 private:
     friend class IdleEngine;
     bool filterEvent(QObject* watched, QEvent* event);
+    // What queued calls are made against: the idle engine, else the Qt application (or null).
+    QObject* TimerContext() const;
     int argc_ = 0;
     std::vector<char*> argv_;
     std::unique_ptr<QApplication> ownQtApp_;
