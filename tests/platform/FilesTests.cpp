@@ -22,6 +22,29 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
+TEST(SameNoCase, FoldsAsciiLettersOnly) {
+    struct Row {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Row rows[] = {
+        {"equal", "KNOTAN.DBF", "KNOTAN.DBF", true},
+        {"other case", "KNOTAN.DBF", "knotan.dbf", true},
+        {"mixed case", "Recent File List", "recent FILE list", true},
+        {"different length", "KNOT", "KNOTS", false},
+        {"different letter", "KNOT", "KNIT", false},
+        {"punctuation is not folded", "[", "{", false},
+        {"bytes above ASCII compared as they are", "\xC9", "\xE9", false},
+        {"both empty", "", "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::SameNoCase(row.a, row.b), row.same);
+    }
+}
+
 // A tree with mixed-case names, and the current directory moved into it for relative paths.
 class FileTree : public ::testing::Test {
 protected:
