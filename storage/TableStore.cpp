@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,19 +27,8 @@ using dbf::Header;
 enum class Target { None, Name, Address1, Address2, Address3, Phone, Event, Type, Day, Month, Minutes, Hours,
                     StartYear, Notes };
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-Target TargetOf(const std::string& name) {
-    static const std::pair<const char*, Target> names[] = {
+Target TargetOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Target> names[] = {
         {"NAME", Target::Name},         {"ADDRESS1", Target::Address1}, {"ADDRESS2", Target::Address2},
         {"ADDRESS3", Target::Address3}, {"PHONE", Target::Phone},       {"EVENT", Target::Event},
         {"TYPE", Target::Type},         {"DAY", Target::Day},           {"MONTH", Target::Month},
@@ -46,7 +36,7 @@ Target TargetOf(const std::string& name) {
         {"NOTES", Target::Notes},
     };
     for (const auto& [text, target] : names)
-        if (SameNoCase(name, text)) return target;
+        if (platform::SameNoCase(name, text)) return target;
     return Target::None;
 }
 
