@@ -12,10 +12,12 @@ namespace platform {
 int MulDivRound(int a, int b, int c);
 
 // The font a template names, mapped onto fonts of this desktop:
-//   "MS Sans Serif" (and "Helv", "MS Shell Dlg") -> "DejaVu Sans Condensed"
-//   "Arial"           -> "Liberation Sans" when installed, else "DejaVu Sans"
-//   "Times New Roman" -> "Liberation Serif" when installed, else "DejaVu Serif"
-//   anything else     -> "DejaVu Sans"
+//   "MS Sans Serif" (and "Helv", "MS Shell Dlg", "System") -> "DejaVu Sans Condensed"
+//   "Arial" (and "Helvetica")  -> "Liberation Sans" when installed, else "DejaVu Sans"
+//   "Times New Roman" (and "Tms Rmn", "Times")
+//                              -> "Liberation Serif" when installed, else "DejaVu Serif"
+//   anything else              -> "DejaVu Sans"
+// Face names match without regard to case.
 // The point size is turned into a pixel size at 96 dots per inch (MulDivRound(pt, 96, 72)), so
 // the layout does not depend on the screen's reported resolution.
 QFont TemplateFont(const std::string& faceName, int pointSize);
