@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace fw {
 
@@ -118,42 +119,21 @@ void DeviceContext::applyState() {
         painter->setClipping(false);
 }
 
-QColor DeviceContext::SetTextColor(const QColor& colour) {
-    QColor old = textColour_;
-    textColour_ = colour;
-    return old;
-}
+QColor DeviceContext::SetTextColor(const QColor& colour) { return std::exchange(textColour_, colour); }
 
-QColor DeviceContext::SetBkColor(const QColor& colour) {
-    QColor old = bkColour_;
-    bkColour_ = colour;
-    return old;
-}
+QColor DeviceContext::SetBkColor(const QColor& colour) { return std::exchange(bkColour_, colour); }
 
-BackgroundMode DeviceContext::SetBkMode(BackgroundMode mode) {
-    BackgroundMode old = bkMode_;
-    bkMode_ = mode;
-    return old;
-}
+BackgroundMode DeviceContext::SetBkMode(BackgroundMode mode) { return std::exchange(bkMode_, mode); }
 
 QFont DeviceContext::SelectFont(const QFont& font) {
-    QFont old = font_;
-    font_ = font;
+    QFont old = std::exchange(font_, font);
     applyState();
     return old;
 }
 
-Pen DeviceContext::SelectPen(const Pen& pen) {
-    Pen old = pen_;
-    pen_ = pen;
-    return old;
-}
+Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(pen_, pen); }
 
-Brush DeviceContext::SelectBrush(const Brush& brush) {
-    Brush old = brush_;
-    brush_ = brush;
-    return old;
-}
+Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(brush_, brush); }
 
 void DeviceContext::SetClipRect(std::optional<QRect> rect) {
     clip_ = rect;
