@@ -45,7 +45,7 @@ protected:
         std::string text;
         for (int i = 0; i < result.lineCount; ++i) {
             const knot::ListItem& line = result.list[i];
-            if (line.code >= 3000) {
+            if (!knot::IsEventLine(line)) {
                 const std::string heading = knot::HeadingText(line.code, result.daysAhead);
                 text += heading == " " ? "" : heading;
             } else {
