@@ -30,8 +30,14 @@ TEST(Clock, FixedTimeIsReturnedByEveryGetterUntilCleared) {
     EXPECT_EQ(platform::CurrentHour(), 23);
     EXPECT_EQ(platform::CurrentMinute(), 59);
     platform::SetClockForTesting(std::nullopt);
-    EXPECT_NE(platform::CurrentYear(), 2024 - 100);  // the real clock again
-    EXPECT_GE(platform::CurrentYear(), 2024);
+    // The real clock again: the local time of now (read twice around it, in case a second ends).
+    std::time_t before = std::time(nullptr);
+    const std::string now = Text(platform::Now());
+    std::time_t after = std::time(nullptr);
+    std::tm a{}, b{};
+    localtime_r(&before, &a);
+    localtime_r(&after, &b);
+    EXPECT_TRUE(now == Text(a) || now == Text(b)) << now;
 }
 
 // The real clock is the local time of the current TZ, which is read afresh at every call.
