@@ -37,16 +37,6 @@ MonthDay Today() {
     return {now.month, now.day};
 }
 
-// The true weekday, 0 = Sunday .. 6 = Saturday, of a date whose day may run past its month
-// (the calendar library carries it into the following month).
-int TrueWeekday(int year, int month, int day) {
-    const chr::year_month_day first{chr::year{std::clamp(year, kFirstYear, kLastYear)},
-                                    chr::month{static_cast<unsigned>(std::clamp(month, 1, 12))},
-                                    chr::day{1}};
-    const chr::sys_days date = chr::sys_days{first} + chr::days{std::int64_t{day} - 1};
-    return static_cast<int>(chr::weekday{date}.c_encoding());
-}
-
 // Sum of the lengths of the first (month - 1) months of the year; month is 1..12.
 int DaysBeforeMonth(int month, int year) {
     int total = 0;
@@ -95,6 +85,16 @@ int CurrentHour() { return platform::CurrentHour(); }
 int CurrentMinute() { return platform::CurrentMinute(); }
 
 // ---- Calendar arithmetic --------------------------------------------------------------------
+
+// The calendar library carries a day past the month's end into the following months. A year
+// outside 1..9999 is taken as the nearer of them, a month outside 1..12 as the nearest.
+int TrueWeekday(int year, int month, int day) {
+    const chr::year_month_day first{chr::year{std::clamp(year, kFirstYear, kLastYear)},
+                                    chr::month{static_cast<unsigned>(std::clamp(month, 1, 12))},
+                                    chr::day{1}};
+    const chr::sys_days date = chr::sys_days{first} + chr::days{std::int64_t{day} - 1};
+    return static_cast<int>(chr::weekday{date}.c_encoding());
+}
 
 int FebruaryLength(int year) { return year % 4 == 0 ? 29 : 28; }
 

@@ -45,6 +45,8 @@ int MonthLength(int month, int year);
 // Days from 1 January of the current year (= 1), running on through the next year. A year
 // before the current one counts as the current year, any later one as the next year.
 int DayNumber(int month, int day, int year);
+// The weekday, 0 = Sunday .. 6 = Saturday, of a date of the proleptic Gregorian calendar.
+int TrueWeekday(int year, int month, int day);
 // Normalises day overflow into the following months; the weekday is the true one.
 DateInfo MakeDateInfo(int month, int day, int year);
 // The current year when (month, day) is on or after the ViewedDay, else the next year.

@@ -8,19 +8,6 @@
 namespace knot {
 namespace {
 
-// Weekday 0 = Sunday .. 6 = Saturday of a date of the proleptic Gregorian calendar.
-int TrueWeekday(int year, int month, int day) {
-    // Days from 1970-01-01 (a Thursday), after H. Hinnant's days_from_civil.
-    const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long mp = (month + 9) % 12;
-    const long long doy = (153 * mp + 2) / 5 + day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long days = era * 146097 + doe - 719468;
-    return static_cast<int>(((days % 7) + 7 + 4) % 7);
-}
-
 // Days before 1 January of year (>= 1), counted under the program's own leap rule
 // (every fourth year, no century rule), as FebruaryLength gives it.
 long long DaysBeforeYear(int year) {
