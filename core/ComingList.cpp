@@ -45,12 +45,6 @@ constexpr int ScratchTakeLimit = 998;
 // Only the entries below this index are sorted.
 constexpr int SortLimit = 500;
 
-int DayOfYear(int month, int day, int year) {
-    int n = day;
-    for (int m = 1; m < month; ++m) n += MonthLength(m, year);
-    return n;
-}
-
 int YearLength(int year) { return 337 + FebruaryLength(year); }
 
 bool ValidMonthDay(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }

@@ -37,7 +37,7 @@ MonthDay Today() {
     return {now.month, now.day};
 }
 
-// Sum of the lengths of the first (month - 1) months of the year; month is 1..12.
+// Sum of the lengths of the first (month - 1) months of the year; month 13 gives the whole year.
 int DaysBeforeMonth(int month, int year) {
     int total = 0;
     for (int m = 1; m < month; ++m) total += MonthLength(m, year);
@@ -107,6 +107,8 @@ int MonthLength(int month, int year) {
         default: return 0;
     }
 }
+
+int DayOfYear(int month, int day, int year) { return day + DaysBeforeMonth(month, year); }
 
 // A month outside 1..12 counts as the nearest of them; the day is added as it is, so day 0
 // or day 40 give the number just before or well after the month. The result saturates at the

@@ -42,6 +42,9 @@ int CurrentMinute();
 int FebruaryLength(int year);
 // Month length for months 1..12; callers check the month first.
 int MonthLength(int month, int year);
+// The day's number within its year (1 January = 1): day plus the lengths of the months before
+// month in year.
+int DayOfYear(int month, int day, int year);
 // Days from 1 January of the current year (= 1), running on through the next year. A year
 // before the current one counts as the current year, any later one as the next year.
 int DayNumber(int month, int day, int year);

@@ -15,11 +15,7 @@ long long DaysBeforeYear(int year) {
     return 365 * y + y / 4;
 }
 
-long long DayCount(int month, int day, int year) {
-    long long n = DaysBeforeYear(year);
-    for (int m = 1; m < month; ++m) n += MonthLength(m, year);
-    return n + day;
-}
+long long DayCount(int month, int day, int year) { return DaysBeforeYear(year) + DayOfYear(month, day, year); }
 
 // The day of the nth (1..4) or last (5 and more) weekday of month in year; values of n of 0
 // or less give a day of 0 or less.
