@@ -68,6 +68,8 @@ double* NumberOf(EventRecord& r, Target t) {
     }
 }
 
+const double* NumberOf(const EventRecord& r, Target t) { return NumberOf(const_cast<EventRecord&>(r), t); }
+
 struct Table {
     std::string basePath;  // as opened, without extension
     std::string dbfPath, dbtPath;
@@ -547,8 +549,7 @@ int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
         } else {
             as.type = 'N';
             as.decimals = (f.type == 'N' || f.type == 'F') ? f.decimals : 0;
-            EventRecord& fields = const_cast<EventRecord&>(record);  // NumberOf only locates the field
-            value.number = *NumberOf(fields, target);
+            value.number = *NumberOf(record, target);
         }
         if (!dbf::EncodeField(as, value, out)) return -1;
     }
