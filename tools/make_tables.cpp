@@ -24,6 +24,7 @@
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 #include "storage/TableStore.h"
@@ -86,12 +87,8 @@ int Number(const std::string& text, int low, int high, const char* what) {
 }
 
 int Weekday(const std::string& text) {
-    for (int i = 0; i < 7; ++i) {
-        std::string name = WeekdayName(i), typed = text;
-        UpperAscii(name);
-        UpperAscii(typed);
-        if (name == typed) return i;
-    }
+    for (int i = 0; i < 7; ++i)
+        if (platform::SameNoCase(WeekdayName(i), text)) return i;
     throw SourceError("bad weekday \"" + text + "\"");
 }
 
