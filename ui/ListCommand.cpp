@@ -5,6 +5,7 @@
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
 #include "platform/Profile.h"
+#include "resources/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 
@@ -13,7 +14,7 @@
 namespace knot {
 namespace {
 
-constexpr const char* NewEventsFileText = "Can't Find Annual Events Data!  Making new data file...";
+constexpr int NewEventsFileMessage = 57346;
 
 // The text of one list line as the window shows it; the blank separator is an empty line.
 std::string LineText(const ListItem& line, int daysAhead) {
@@ -35,7 +36,7 @@ std::string LineText(const ListItem& line, int daysAhead) {
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
     int status = 0;
     if (EnsureEventsFile() == 1) {
-        err << NewEventsFileText << "\n";
+        err << res::LoadString(NewEventsFileMessage) << "\n";
         if (!TableExists(CurrentListName())) {
             err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
             status = 1;
