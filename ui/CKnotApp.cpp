@@ -33,14 +33,6 @@ int helpTopic = MainHelpTopic;
 constexpr int DocTemplateId = 2;
 constexpr int TitleString = 57344;
 
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    UpperAscii(upper);
-    return upper;
-}
-
 }  // namespace
 
 bool QuotesOn() { return quotesOn; }
@@ -57,7 +49,9 @@ void ResetAppStateForTesting() {
 }
 
 bool OnceMode(std::string_view commandLine) {
-    if (commandLine.empty() || !Contains(Upper(commandLine), "ONCE")) return true;
+    std::string upper(commandLine);
+    UpperAscii(upper);
+    if (upper.find("ONCE") == std::string::npos) return true;
     const platform::LocalTime now = platform::Now();
     if (platform::ReadProfileNumber(platform::KnotSection, "TodaysMonth", "") == now.month &&
         platform::ReadProfileNumber(platform::KnotSection, "TodaysDay", "") == now.day)
@@ -70,7 +64,7 @@ bool OnceMode(std::string_view commandLine) {
 void PlayDaySound(bool todayHasEvents) {
     if (!SoundEnabled()) return;
     if (ListModeOf(CurrentListName()) != ListMode::Events) return;
-    const std::string path = ProgramDirectory() + (todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
+    const std::string path = ProgramFilePath(todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
     if (!platform::PlaySoundFile(path)) platform::Beep(platform::BeepKind::Exclamation);
 }
 
