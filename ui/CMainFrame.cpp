@@ -2,7 +2,6 @@
 #include "ui/CMainFrame.h"
 
 #include "core/ComingList.h"
-#include "framework/Application.h"
 #include "framework/Commands.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
@@ -80,13 +79,12 @@ int CMainFrame::OnCreate() {
 void CMainFrame::OnStatusRefresh() {
     fw::StatusBar* bar = GetStatusBar();
     if (bar == nullptr) return;
-    auto daysAhead = [] {
-        return std::to_string(platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21"));
-    };
+    const std::string daysAhead =
+        std::to_string(platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21"));
     bar->SetPaneText(1, "Reading " + CurrentListName() + ".DBF");
-    bar->SetPaneText(3, daysAhead());
+    bar->SetPaneText(3, daysAhead);
     bar->SetPaneText(2, std::to_string(EventLineCount()));
-    bar->SetPaneText(3, daysAhead());
+    bar->SetPaneText(3, daysAhead);
 }
 
 std::string CMainFrame::HelpFile() { return ProgramFilePath("KNOT.HLP"); }
