@@ -52,7 +52,6 @@ void Tell(QWidget* owner, const std::string& text) {
 
 CMainView::CMainView() : fw::FormView(MainViewTemplate) {
     quoteNumber_ = QuoteNumber();
-    missingListReported_ = false;
     {
         fw::Bitmap scratch;
         scratch.CreateColor(1, 1);
@@ -231,20 +230,23 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
     if (item.focused) dc.DrawFocusRect(rect);
 }
 
-int CMainView::EditorStart() const {
+const ListItem* CMainView::selectedEventLine() const {
     const int sel = listBox_.GetCurSel();
-    if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return 0;
+    if (sel < 0 || sel >= lineCount_) return nullptr;
     const ListItem& line = list_[sel];
-    if (!IsEventLine(line) || line.fromHoliday == 1) return 0;
-    return line.code;
+    return IsEventLine(line) ? &line : nullptr;
+}
+
+int CMainView::EditorStart() const {
+    const ListItem* line = selectedEventLine();
+    if (line == nullptr || line->fromHoliday == 1) return 0;
+    return line->code;
 }
 
 void CMainView::OnShowEvent() {
-    const int sel = listBox_.GetCurSel();
-    if (sel < 0 || sel >= lineCount_ || sel >= ComingListSize) return;
-    const ListItem& line = list_[sel];
-    if (!IsEventLine(line)) return;
-    SetSelectedLine({line.code, line.month, line.day, line.fromHoliday});
+    const ListItem* line = selectedEventLine();
+    if (line == nullptr) return;
+    SetSelectedLine({line->code, line->month, line->day, line->fromHoliday});
     // The event detail dialog opens here once it exists.
 }
 
@@ -257,10 +259,9 @@ void CMainView::OnSortEvents() {
 }
 
 void CMainView::OnEditEvents() {
-    const int start = EditorStart();
-    (void)start;  // the editor opens on start + 1
     if (!ViewedDayIsToday()) SetViewedDayToToday();
-    // The event editor runs here once it exists; whatever it returns, the list is rebuilt.
+    // The event editor runs here once it exists, opened on EditorStart() + 1; whatever it
+    // returns, the list is rebuilt.
     BuildComingList();
     PlayDaySound(TodayHasEvents());
 }

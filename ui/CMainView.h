@@ -78,6 +78,8 @@ public:
     int EditorStart() const;
 
 private:
+    // The list line selected in the list box when it is an event line, else null.
+    const ListItem* selectedEventLine() const;
     void drawWholeLine(fw::DrawItemInfo& item);
     QWidget* messageOwner();
 
