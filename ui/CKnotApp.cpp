@@ -108,9 +108,6 @@ bool CKnotApp::InitInstance() {
     if (frame == nullptr) return false;
     frame->setWindowTitle(QString::fromStdString(res::LoadString(TitleString)));
 
-    // The tables append every new row at the end (their store never re-uses deleted rows), so
-    // there is nothing to switch off for this run.
-
     if (splash_.Create(frame)) splash_.UpdateWindow();
     splashStart_ = platform::TickCount();
     return true;

@@ -11,8 +11,7 @@
 namespace knot {
 namespace {
 
-// The stock dark grey brush of the shadow (the old system's DKGRAY_BRUSH, a quarter grey; its
-// plain grey brush is 128, 128, 128).
+// The shadow's dark grey, a quarter of full brightness (not the plain grey 128, 128, 128).
 const QColor ShadowGrey(64, 64, 64);
 
 }  // namespace
