@@ -3,7 +3,6 @@
 
 #include "resources/Resources.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
