@@ -2,6 +2,7 @@
 #include "resources/Resources.h"
 
 #include <map>
+#include <utility>
 
 namespace res {
 namespace {
@@ -10,6 +11,13 @@ std::map<int, DialogTemplate>& Dialogs() { static std::map<int, DialogTemplate> 
 std::map<int, Menu>& Menus() { static std::map<int, Menu> m; return m; }
 std::map<int, AcceleratorTable>& Accels() { static std::map<int, AcceleratorTable> m; return m; }
 std::map<int, std::string>& Strings() { static std::map<int, std::string> m; return m; }
+
+// The entry of an id, or null when it is unknown.
+template <typename T>
+const T* Find(const std::map<int, T>& table, int id) {
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : &it->second;
+}
 
 }  // namespace
 
@@ -20,22 +28,13 @@ RegisterStrings::RegisterStrings(std::initializer_list<std::pair<int, std::strin
     for (const auto& [id, text] : entries) Strings()[id] = text;
 }
 
-const DialogTemplate* FindDialog(int id) {
-    auto it = Dialogs().find(id);
-    return it == Dialogs().end() ? nullptr : &it->second;
-}
-const Menu* FindMenu(int id) {
-    auto it = Menus().find(id);
-    return it == Menus().end() ? nullptr : &it->second;
-}
-const AcceleratorTable* FindAccelerators(int id) {
-    auto it = Accels().find(id);
-    return it == Accels().end() ? nullptr : &it->second;
-}
+const DialogTemplate* FindDialog(int id) { return Find(Dialogs(), id); }
+const Menu* FindMenu(int id) { return Find(Menus(), id); }
+const AcceleratorTable* FindAccelerators(int id) { return Find(Accels(), id); }
 std::string LoadString(int id) {
-    auto it = Strings().find(id);
-    return it == Strings().end() ? std::string() : it->second;
+    const std::string* text = Find(Strings(), id);
+    return text == nullptr ? std::string() : *text;
 }
-bool HasString(int id) { return Strings().count(id) != 0; }
+bool HasString(int id) { return Find(Strings(), id) != nullptr; }
 
 }  // namespace res

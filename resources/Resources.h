@@ -2,7 +2,9 @@
 // Each resource file registers its entries at start-up with a Register* object; lookups by id.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace res {
