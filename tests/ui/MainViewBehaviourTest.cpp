@@ -111,6 +111,10 @@ TEST(MainViewInitialUpdate, ShowsTheQuotationOfTheRun) {
         // The switch's commands: 201 clears, 200 shows the quotation of the run.
         world.Command(201);
         EXPECT_EQ(Quotation(world), "");
+        if (std::string(c.quoteOn) == "ON") {
+            world.Command(200);
+            EXPECT_EQ(Quotation(world), c.shown);
+        }
     }
 }
 
