@@ -8,8 +8,3 @@ add_test(NAME knot_mainview_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_mainview_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
   TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
-
-# The ui tests read the sounds and the help file of the program directory.
-if(TARGET ui_tests)
-  add_dependencies(ui_tests knot_app_files)
-endif()
