@@ -52,57 +52,53 @@ const std::vector<FieldSpec>& EventColumns() {
     return columns;
 }
 
-int CountRows(const std::string& path) {
-    TableHandle table = TableStore::OpenTable(path);
-    if (table == NoTable) return 0;
+// Opens the table at path, locks it, runs work on it, unlocks and closes it, and returns what
+// work returned; unopened when the table cannot be opened.
+template <typename Result, typename Work>
+Result OnLockedTable(const std::string& path, Result unopened, Work work) {
+    const TableHandle table = TableStore::OpenTable(path);
+    if (table == NoTable) return unopened;
     TableStore::LockTable(table);
-    int count = TableStore::RowCount(table);
+    const Result result = work(table);
     TableStore::UnlockTable(table);
     TableStore::CloseTable(table);
-    return count;
+    return result;
+}
+
+int CountRows(const std::string& path) {
+    return OnLockedTable(path, 0, [](TableHandle table) { return TableStore::RowCount(table); });
 }
 
 bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
     const bool wantNotes = NotesWanted(notes);
     if (wantNotes) notes->clear();
-    TableHandle table = TableStore::OpenTable(path);
-    if (table == NoTable) {
-        ClearEvent(record);
-        return false;
-    }
-    TableStore::LockTable(table);
-    bool read = TableStore::ReadRow(table, n, record) == 0;
-    if (!read) {
-        ClearEvent(record);
-    } else {
+    const bool read = OnLockedTable(path, false, [&](TableHandle table) {
+        if (TableStore::ReadRow(table, n, record) != 0) return false;
         TrimEventTexts(record);
         if (wantNotes && record.NOTES != 0 && TableStore::ReadMemo(table, record.NOTES, *notes) != 0)
             notes->clear();
-    }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
+        return true;
+    });
+    if (!read) ClearEvent(record);
     return read;
 }
 
 int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
     TrimEventTexts(record);
-    TableHandle table = TableStore::OpenTable(path);
-    if (table == NoTable) return 0;
-    TableStore::LockTable(table);
-    int result = 1;
-    const std::uint32_t oldNotes = record.NOTES;
-    if (NotesWanted(notes) && !notes->empty()) {
-        std::uint32_t block = 0;
-        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
-        else result = -1;
-    }
-    if (TableStore::WriteRow(table, n, record) != 0) {
-        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
-        result = 0;
-    }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return result;
+    return OnLockedTable(path, 0, [&](TableHandle table) {
+        int result = 1;
+        const std::uint32_t oldNotes = record.NOTES;
+        if (NotesWanted(notes) && !notes->empty()) {
+            std::uint32_t block = 0;
+            if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
+            else result = -1;
+        }
+        if (TableStore::WriteRow(table, n, record) != 0) {
+            record.NOTES = oldNotes;  // the row on disk still refers to its old notes
+            result = 0;
+        }
+        return result;
+    });
 }
 
 }  // namespace
@@ -166,36 +162,22 @@ int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
 }
 
 int AppendEvent() {
-    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) return -2;
-    TableStore::LockTable(table);
-    int n = TableStore::AppendRow(table);
-    EventRecord blank;
-    ClearEvent(blank);
-    if (n < 1 || TableStore::WriteRow(table, n, blank) != 0) n = -1;
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return n;
+    return OnLockedTable(EventsListPath(EventsList::Current), -2, [](TableHandle table) {
+        const int n = TableStore::AppendRow(table);
+        EventRecord blank;
+        ClearEvent(blank);
+        return n < 1 || TableStore::WriteRow(table, n, blank) != 0 ? -1 : n;
+    });
 }
 
 bool RemoveEvent(int n) {
-    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) return false;
-    TableStore::LockTable(table);
-    bool removed = TableStore::RemoveRow(table, n) == 0;
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return removed;
+    return OnLockedTable(EventsListPath(EventsList::Current), false,
+                         [n](TableHandle table) { return TableStore::RemoveRow(table, n) == 0; });
 }
 
 bool PackEventNotes() {
-    TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) return false;
-    TableStore::LockTable(table);
-    bool packed = TableStore::PackMemos(table) == 0;
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return packed;
+    return OnLockedTable(EventsListPath(EventsList::Current), false,
+                         [](TableHandle table) { return TableStore::PackMemos(table) == 0; });
 }
 
 int HolidayCount() { return CountRows(ProgramFilePath("HOLIDAY")); }
