@@ -3,7 +3,6 @@
 // Usage: bench_list_bench [path of knot]   (default: the build's program directory)
 #include "core/Dates.h"
 #include "core/EventRecord.h"
-#include "platform/Clock.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 

@@ -1,12 +1,10 @@
 // Reading a whole 10,000-row events list with notes, each row opening and closing the table.
 #include "core/EventRecord.h"
-#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
