@@ -1,6 +1,7 @@
 // An in-memory events table and holiday table for tests of the list builder, and helpers to fill them.
 #pragma once
 
+#include "support/EventFixtures.h"
 #include "core/EventRecord.h"
 #include "core/EventRows.h"
 
@@ -13,17 +14,7 @@ namespace knottest {
 // appointment, or the ordinal of an nth-weekday event).
 inline knot::EventRecord Event(std::string name, std::string event, knot::EventType type, int month,
                                int day, int startYear = 0, int minutes = 0, int hours = 0) {
-    knot::EventRecord record;
-    knot::ClearEvent(record);
-    knot::SetField(record.NAME, knot::NameWidth, name);
-    knot::SetField(record.EVENT, knot::EventWidth, event);
-    record.TYPE = type;
-    record.MONTH = month;
-    record.DAY = day;
-    record.STARTYR = startYear;
-    record.MINUTES = minutes;
-    record.HOURS = hours;
-    return record;
+    return testsupport::EventRow(name, event, type, day, month, minutes, hours, startYear);
 }
 
 class MemoryEventRows : public knot::EventRows {

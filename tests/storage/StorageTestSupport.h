@@ -1,6 +1,7 @@
 // Helpers of the storage tests: a program directory with its own KNOT.INI, byte views, events.
 #pragma once
 
+#include "support/EventFixtures.h"
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "storage/EventsFiles.h"
@@ -50,17 +51,7 @@ inline std::string RightPad(const std::string& text, std::size_t width) {
 
 inline knot::EventRecord MakeEvent(const std::string& name, const std::string& event, double type, double day,
                                    double month, double minutes = 0, double hours = 0, double startYear = 0) {
-    knot::EventRecord r;
-    knot::ClearEvent(r);
-    knot::SetField(r.NAME, knot::NameWidth, name);
-    knot::SetField(r.EVENT, knot::EventWidth, event);
-    r.TYPE = type;
-    r.DAY = day;
-    r.MONTH = month;
-    r.MINUTES = minutes;
-    r.HOURS = hours;
-    r.STARTYR = startYear;
-    return r;
+    return testsupport::EventRow(name, event, type, day, month, minutes, hours, startYear);
 }
 
 // "NAME|EVENT|TYPE DAY MONTH MINUTES HOURS STARTYR|NOTES-block" of a record.

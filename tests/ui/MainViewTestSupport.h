@@ -1,6 +1,7 @@
 // Shared pieces of the main view tests: knot started on a real events table, grabbed list lines.
 #pragma once
 
+#include "support/EventFixtures.h"
 #include "AppTestSupport.h"
 
 #include "core/ComingList.h"
@@ -36,15 +37,7 @@ inline platform::LocalTime Monday0941() { return platform::LocalTime{1995, 5, 8,
 
 inline knot::EventRecord MakeEvent(const std::string& name, const std::string& event, double type,
                                    double day, double month, double startYear = 0) {
-    knot::EventRecord r;
-    knot::ClearEvent(r);
-    knot::SetField(r.NAME, knot::NameWidth, name);
-    knot::SetField(r.EVENT, knot::EventWidth, event);
-    r.TYPE = type;
-    r.DAY = day;
-    r.MONTH = month;
-    r.STARTYR = startYear;
-    return r;
+    return testsupport::EventRow(name, event, type, day, month, 0, 0, startYear);
 }
 
 inline std::string Rgb(QRgb c) {
