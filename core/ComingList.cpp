@@ -226,10 +226,11 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
 void Builder::CollectMissed(const EventRecord& record, int month, int day) {
     if (!ValidMonthDay(month, day)) return;
     const int thisYear = DayNumber(month, day, currentYear_);
-    // The same month and day in the previous year, counted back from 1 January (day 1).
+    // The same month and day in the previous year, counted back from 1 January (day 1); only an
+    // appointment of an earlier year can have fallen there (one of this year is still to come).
     const int lastYear = DayOfYear(month, day, currentYear_ - 1) - YearLength(currentYear_ - 1);
     const bool missed = (lastRun_ < thisYear && thisYear < viewed_.dayNumber) ||
-                        (lastRun_ < lastYear && lastYear < viewed_.dayNumber);
+                        (record.STARTYR < currentYear_ && lastRun_ < lastYear && lastYear < viewed_.dayNumber);
     if (!missed) return;
     Recorded().missed.push_back(MissedAppointment{AppointmentLineText(record), day, month});
 }

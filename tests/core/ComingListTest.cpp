@@ -316,6 +316,12 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
           Event("", "Before Last Run", Appointment, 12, 29, 2026, 9, 0),
           Event("", "New Year", Appointment, 1, 1, 2027, 9, 0)},
          {"12/31 10:00pm  New Year's Eve", "01/01 09:00am  New Year"}},
+        // After a last run in the old year, a late-December date of the old year was missed; the
+        // same date of an appointment of this year is still to come.
+        {"this year's appointment is not last year's missed one", {2027, 1, 2}, {2026, 12, 20}, 21,
+         {Event("", "Old Year", Appointment, 12, 28, 2026, 9, 0),
+          Event("", "This Year", Appointment, 12, 28, 2027, 9, 0)},
+         {"12/28 09:00am  Old Year"}},
         // Seen as next year's date, this year's missed appointment lies in a long look-ahead; the
         // one of next year on such a day is listed, not missed.
         {"a look-ahead of a year", {2026, 5, 8}, {2026, 5, 5}, 365,
