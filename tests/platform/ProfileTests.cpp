@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::ReadFile;
@@ -280,6 +281,55 @@ TEST(WriteProfileText, ReplacesTheFileAtomicallyKeepingModeAndLink) {
     EXPECT_EQ(Joined(DirectoryNames(elsewhere.path())), "real.ini");
 }
 
+// Writes that permissions refuse; the problems found, as text (empty when all is well).
+std::string RefusedByPermissions(const std::string& dir, const std::string& ini, const std::string& before) {
+    std::string problems;
+    auto expect = [&problems](bool ok, const char* what) {
+        if (!ok) problems += std::string(what) + "; ";
+    };
+    expect(::chmod(dir.c_str(), 0500) == 0, "cannot make the directory read-only");
+    expect(!platform::WriteProfileText("KNOT", "DaysAhead", "30"), "a write into a read-only directory succeeded");
+    ::chmod(dir.c_str(), 0700);
+    expect(ReadFile(ini) == before, "the refused write changed the file");
+    expect(Joined(DirectoryNames(dir)) == "KNOT.INI", "a temporary file was left behind");
+    // A file that cannot be read is never replaced by one without its lines.
+    expect(::chmod(ini.c_str(), 0200) == 0, "cannot make the file unreadable");
+    expect(!platform::WriteProfileText("KNOT", "SoundOn", "1"), "a write over an unreadable file succeeded");
+    ::chmod(ini.c_str(), 0600);
+    expect(ReadFile(ini) == before, "the unreadable file was replaced");
+    return problems;
+}
+
+// Runs RefusedByPermissions as the unprivileged user nobody (permissions do not stop root):
+// in a child process that gives up root, handing back what it found through a pipe.
+std::string RefusedByPermissionsAsNobody(const std::string& top, const std::string& dir, const std::string& ini,
+                                         const std::string& before) {
+    constexpr uid_t Nobody = 65534;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+        if (::chown(entry.path().c_str(), Nobody, Nobody) != 0) return "cannot hand the files to nobody";
+    if (::chown(top.c_str(), Nobody, Nobody) != 0) return "cannot hand the directory to nobody";
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string problems = (::setgid(Nobody) == 0 && ::setuid(Nobody) == 0)
+                                   ? RefusedByPermissions(dir, ini, before)
+                                   : std::string("cannot become nobody");
+        if (problems.empty()) problems = "ok";
+        (void)!::write(fds[1], problems.data(), problems.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return answer == "ok" ? std::string() : "as nobody: " + answer;
+}
+
 TEST(WriteProfileText, FailureLeavesTheOldFileUnchanged) {
     ScopedConfigHome config;
     const std::string before = "[KNOT]\nDaysAhead=21\n";
@@ -290,19 +340,12 @@ TEST(WriteProfileText, FailureLeavesTheOldFileUnchanged) {
         EXPECT_FALSE(platform::WriteProfileText("KNOT", "DaysAhead", "30"));
         EXPECT_EQ(ReadFile(config.iniPath()), before);
     }
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     const std::string dir = config.path() + "knot";
-    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);  // no temporary file can be made there
-    EXPECT_FALSE(platform::WriteProfileText("KNOT", "DaysAhead", "30"));
-    ::chmod(dir.c_str(), 0700);
-    EXPECT_EQ(ReadFile(config.iniPath()), before);
-    EXPECT_EQ(Joined(DirectoryNames(dir)), "KNOT.INI");
-
-    // A file that cannot be read is never replaced by one without its lines.
-    ASSERT_EQ(::chmod(config.iniPath().c_str(), 0200), 0);
-    EXPECT_FALSE(platform::WriteProfileText("KNOT", "SoundOn", "1"));
-    ::chmod(config.iniPath().c_str(), 0600);
-    EXPECT_EQ(ReadFile(config.iniPath()), before);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(RefusedByPermissionsAsNobody(config.path(), dir, config.iniPath(), before), "");
+    } else {
+        EXPECT_EQ(RefusedByPermissions(dir, config.iniPath(), before), "");
+    }
 }
 
 TEST(DeleteProfileFile, RemovesTheFileAndIsTrueWhenNoneRemains) {
