@@ -4,7 +4,7 @@
 #include "framework/Document.h"
 #include "framework/FrameWindow.h"
 #include "framework/View.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/CommandTarget.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <QMainWindow>
 

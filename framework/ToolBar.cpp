@@ -4,7 +4,7 @@
 #include "framework/Commands.h"
 #include "framework/FrameWindow.h"
 
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

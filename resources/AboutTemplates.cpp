@@ -1,5 +1,5 @@
 // Dialog templates 100 (the About box) and 115 (the splash window).
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Menu 2 and accelerator table 2 of the main window.
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 namespace {
 

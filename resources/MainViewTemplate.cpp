@@ -1,5 +1,5 @@
 // Dialog template 102: the main view's form (header line, quotation line, the list of events).
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The string table of knot: titles, prompts, messages, headings, event names and gifts.
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 namespace {
 

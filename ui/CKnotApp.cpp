@@ -13,7 +13,7 @@
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "ui/CKnotDoc.h"
 #include "ui/CMainFrame.h"

@@ -7,7 +7,7 @@
 #include "framework/FrameWindow.h"
 #include "platform/Profile.h"
 #include "platform/windowing/MessageBoxes.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 #include "ui/CKnotApp.h"

@@ -5,7 +5,7 @@
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
 #include "platform/Profile.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 

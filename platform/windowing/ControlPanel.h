@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/windowing/DialogUnits.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "resources/Images.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>

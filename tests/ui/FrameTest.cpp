@@ -6,7 +6,7 @@
 #include "core/EventRecord.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The About box (template 100) and the figures of this system that it shows.
 #include "ui/dialogs/CAboutBox.h"
 
-#include "resources/Resources.h"
+#include "platform/windowing/Resources.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "framework/DeviceContext.h"
 #include "platform/windowing/PrintDialog.h"
 #include "support/TestSupport.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "framework/Application.h"
 #include "framework/Dialog.h"
 #include "platform/windowing/MessageBoxes.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of dialog units and template fonts: where a template's controls land in pixels.
 #include "platform/windowing/ControlPanel.h"
 #include "platform/windowing/DialogUnits.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>

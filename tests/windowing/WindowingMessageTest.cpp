@@ -2,7 +2,7 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "support/TestSupport.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the device context: raster-operation copies, mono/colour conversion and the transparent draw.
 #include "framework/Bitmap.h"
 #include "framework/DeviceContext.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "framework/View.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <QEventLoop>
 #include <QTimer>

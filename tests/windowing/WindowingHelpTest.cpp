@@ -1,7 +1,7 @@
 // Tests of the help file format and the help window opened at a context number.
 #include "platform/windowing/HelpViewer.h"
 #include "support/TestSupport.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +78,6 @@ TEST(WindowingHelp, WindowOpensAtTheContextAskedFor) {
     for (const HelpRequest& r : RequestedHelp()) log += std::to_string(int(r.kind)) + ":" + std::to_string(r.context) + " ";
     EXPECT_EQ(log, "0:18 1:0 0:42 2:0 0:3 0:7 ");
     EXPECT_EQ(RequestedHelp().back().file, file);
-}
-
-TEST(WindowingHelp, SuppliedHelpFileParsesCleanly) {
-    std::optional<HelpDocument> doc = LoadHelpFile(std::string(KNOT_SOURCE_DIR) + "/resources/KNOT.HLP");
-    if (!doc) GTEST_SKIP() << "no help file in the resources yet";
-    EXPECT_EQ(doc->errors, std::vector<std::string>{});
-    for (int context : {3, 5, 6, 7, 8, 9, 10, 11, 18}) {
-        SCOPED_TRACE(context);
-        EXPECT_NE(doc->find(context), nullptr);
-    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "framework/View.h"
 #include "platform/windowing/FileDialogs.h"
 #include "support/TestSupport.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <gtest/gtest.h>
 

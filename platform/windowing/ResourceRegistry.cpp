@@ -1,5 +1,5 @@
-// The lookup tables behind the resource registration objects.
-#include "resources/Resources.h"
+// The lookup tables behind the resource registration objects: each program registers its own data.
+#include "platform/windowing/Resources.h"
 
 #include <map>
 #include <utility>

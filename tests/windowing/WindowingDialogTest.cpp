@@ -1,6 +1,6 @@
 // Tests of template dialogs: control values by id, Enter and Escape, and driving a modal dialog from a test.
 #include "platform/windowing/DialogWindow.h"
-#include "WindowingTestSupport.h"
+#include "support/WindowingTestSupport.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
