@@ -1,11 +1,11 @@
 // The coming-events list builder and the values each build records.
 #include "core/ComingList.h"
+#include "core/Settings.h"
 
 #include "core/CalendarDayMap.h"
 #include "core/Dates.h"
 #include "core/Occurrences.h"
 #include "core/Wording.h"
-#include "platform/Profile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,13 +85,12 @@ private:
 };
 
 void Builder::ReadSettings() {
-    using platform::KnotSection;
-    daysAhead_ = platform::ReadProfileNumber(KnotSection, "DaysAhead", "21");
+    daysAhead_ = settings::DaysAhead.Number();
     result_.daysAhead = daysAhead_;
-    result_.soundEnabled = platform::ReadProfileNumber(KnotSection, "SoundOn", "1") == 1;
-    const int lastMonth = platform::ReadProfileNumber(KnotSection, "LstMo", "");
-    const int lastDay = platform::ReadProfileNumber(KnotSection, "LstDa", "");
-    const int lastYear = platform::ReadProfileNumber(KnotSection, "LstYe", "");
+    result_.soundEnabled = settings::SoundOn.IsOne();
+    const int lastMonth = settings::LstMo.Number();
+    const int lastDay = settings::LstDa.Number();
+    const int lastYear = settings::LstYe.Number();
     lastRun_ = 0;
     if (lastMonth != 0 && lastDay != 0 && lastYear != 0 && ValidMonthDay(lastMonth, lastDay)) {
         if (lastYear >= currentYear_) {
@@ -161,7 +160,7 @@ void Builder::Run() {
     Merge();
 
     if (changed_) {
-        platform::WriteProfileText(platform::KnotSection, "TurnOver", std::to_string(currentYear_));
+        settings::TurnOver.Write(currentYear_);
         result_.turnOverWritten = true;
     }
     result_.occurrencesLost = lost_;

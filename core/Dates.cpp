@@ -1,5 +1,6 @@
 // Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
 #include "core/Dates.h"
+#include "core/Settings.h"
 
 #include "platform/Clock.h"
 #include "platform/Profile.h"
@@ -240,13 +241,12 @@ MonthDay FirstFortnightOnOrAfter(int month, int day) {
 // ---- Texts ----------------------------------------------------------------------------------
 
 char DateSeparator() {
-    const std::string setting = platform::ReadProfileText(platform::KnotSection, "Datesep", "/");
-    return setting.empty() ? ' ' : setting.front();
+    const char separator = settings::Datesep.First();
+    return separator == '\0' ? ' ' : separator;
 }
 
 std::string DateText(int month, int day) {
-    const std::string order = platform::ReadProfileText(platform::KnotSection, "Datetyp", "1");
-    const bool dayFirst = !order.empty() && order.front() == '2';
+    const bool dayFirst = settings::Datetyp.First() == '2';
     const char separator = DateSeparator();
     char text[32];
     std::snprintf(text, sizeof text, "%02d%c%02d", dayFirst ? day : month, separator, dayFirst ? month : day);

@@ -1,8 +1,8 @@
 // The program's tables: where they live, creation of the events list, row operations on it.
 #include "storage/EventsFiles.h"
+#include "core/Settings.h"
 
 #include "platform/Files.h"
-#include "platform/Profile.h"
 #include "storage/TableStore.h"
 
 #include <optional>
@@ -120,8 +120,8 @@ std::string ProgramFilePath(std::string_view name) {
 
 std::string EventsListPath(EventsList which) {
     std::string value = which == EventsList::Current
-                            ? platform::ReadProfileText(platform::KnotSection, "LastDataAn", "KNOTAN", 48)
-                            : platform::ReadProfileText(platform::KnotSection, "LastArchive", "KNOTARCH");
+                            ? settings::LastDataAn.Text()
+                            : settings::LastArchive.Text();
     return TablePath(value);
 }
 
@@ -136,13 +136,13 @@ bool CreateEventsTable(std::string_view name) {
     if (!TableExists(base) && TableStore::CreateTable(ProgramDirectory() + base, EventColumns()) != 0)
         return false;
     // The table is made current; when the setting cannot be written it is not, and we say so.
-    return platform::WriteProfileText(platform::KnotSection, "LastDataAn", base);
+    return settings::LastDataAn.Write(base);
 }
 
 int EnsureEventsFile() {
-    if (platform::ReadProfileText(platform::KnotSection, "LastDataAn", "", 48).empty())
-        platform::WriteProfileText(platform::KnotSection, "LastDataAn", "KNOTAN");
-    std::string name = platform::ReadProfileText(platform::KnotSection, "LastDataAn", "KNOTAN", 48);
+    if (settings::LastDataAn.StoredText().empty())
+        settings::LastDataAn.Write(settings::LastDataAn.def);
+    std::string name = settings::LastDataAn.Text();
     CurrentListNameValue() = BaseNameOf(name);
     if (TableExists(name)) return 0;
     CreateEventsTable(name);

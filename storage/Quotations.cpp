@@ -1,7 +1,7 @@
 // The quotations table KNOTQ: the quotation of the day and its rotation from run to run.
 #include "storage/Quotations.h"
+#include "core/Settings.h"
 
-#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 
@@ -47,12 +47,12 @@ std::string ReadQuote(int n) {
     return text;
 }
 
-int QuoteNumber() { return platform::ReadProfileNumber(platform::KnotSection, "qtNum", "1"); }
+int QuoteNumber() { return settings::qtNum.Number(); }
 
 bool AdvanceQuote(int quoteNumber) {
     long long next = static_cast<long long>(quoteNumber) + 1;
     if (next > QuoteCount() || next < 1) next = 1;
-    return platform::WriteProfileText(platform::KnotSection, "qtNum", std::to_string(next));
+    return settings::qtNum.Write(next);
 }
 
 }  // namespace knot

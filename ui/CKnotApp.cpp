@@ -1,5 +1,6 @@
 // The application object of knot: start-up sequence, splash phase, idle clock, switches, day sound.
 #include "ui/CKnotApp.h"
+#include "core/Settings.h"
 
 #include "core/ComingList.h"
 #include "core/Dates.h"
@@ -9,7 +10,6 @@
 #include "framework/View.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/Profile.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
@@ -53,11 +53,11 @@ bool OnceMode(std::string_view commandLine) {
     UpperAscii(upper);
     if (upper.find("ONCE") == std::string::npos) return true;
     const platform::LocalTime now = platform::Now();
-    if (platform::ReadProfileNumber(platform::KnotSection, "TodaysMonth", "") == now.month &&
-        platform::ReadProfileNumber(platform::KnotSection, "TodaysDay", "") == now.day)
+    if (settings::TodaysMonth.Number() == now.month &&
+        settings::TodaysDay.Number() == now.day)
         return false;
-    platform::WriteProfileText(platform::KnotSection, "TodaysMonth", std::to_string(now.month));
-    platform::WriteProfileText(platform::KnotSection, "TodaysDay", std::to_string(now.day));
+    settings::TodaysMonth.Write(now.month);
+    settings::TodaysDay.Write(now.day);
     return true;
 }
 
@@ -87,10 +87,10 @@ bool CKnotApp::InitInstance() {
     SetHelpTopic(MainHelpTopic);
     if (!OnceMode(CommandLine())) return false;
 
-    SetQuotesOn(platform::ReadProfileText(platform::KnotSection, "QuoteOn", "ON") == "ON");
+    SetQuotesOn(settings::QuoteOn.Text() == "ON");
     // Each list build reads SoundOn again; reading it here too means the switch is right even
     // before the first build.
-    SetSoundEnabled(platform::ReadProfileNumber(platform::KnotSection, "SoundOn", "1") == 1);
+    SetSoundEnabled(settings::SoundOn.IsOne());
 
     platform::ApplyDialogColours();
     LoadStdProfileSettings(4);
@@ -166,34 +166,26 @@ void CKnotApp::EndSplashPhase(bool fromInput) {
     frame->SendCommand(appcmd::StartupActions);
 }
 
-void CKnotApp::OnShowQuotes() {
+// A menu switch: the check mark flips, the setting is written at once and the program follows it.
+void CKnotApp::ToggleMenuSwitch(int command, const settings::Setting& setting, std::string_view onText,
+                                std::string_view offText, const std::function<void(bool)>& apply) {
     fw::FrameWindow* frame = MainFrame();
     if (frame == nullptr) return;
-    if (frame->IsMenuItemChecked(appcmd::ShowQuotes)) {
-        frame->CheckMenuItem(appcmd::ShowQuotes, false);
-        SetQuotesOn(false);
-        frame->PostCommand(appcmd::ClearQuotation);
-        platform::WriteProfileText(platform::KnotSection, "QuoteOn", "OFF");
-    } else {
-        frame->CheckMenuItem(appcmd::ShowQuotes, true);
-        SetQuotesOn(true);
-        frame->PostCommand(appcmd::ShowQuotation);
-        platform::WriteProfileText(platform::KnotSection, "QuoteOn", "ON");
-    }
+    const bool on = !frame->IsMenuItemChecked(command);
+    frame->CheckMenuItem(command, on);
+    setting.Write(on ? onText : offText);
+    apply(on);
+}
+
+void CKnotApp::OnShowQuotes() {
+    ToggleMenuSwitch(appcmd::ShowQuotes, settings::QuoteOn, "ON", "OFF", [this](bool on) {
+        SetQuotesOn(on);
+        MainFrame()->PostCommand(on ? appcmd::ShowQuotation : appcmd::ClearQuotation);
+    });
 }
 
 void CKnotApp::OnSoundsOn() {
-    fw::FrameWindow* frame = MainFrame();
-    if (frame == nullptr) return;
-    if (frame->IsMenuItemChecked(appcmd::SoundsOn)) {
-        frame->CheckMenuItem(appcmd::SoundsOn, false);
-        platform::WriteProfileText(platform::KnotSection, "SoundOn", "0");
-        SetSoundEnabled(false);
-    } else {
-        frame->CheckMenuItem(appcmd::SoundsOn, true);
-        platform::WriteProfileText(platform::KnotSection, "SoundOn", "1");
-        SetSoundEnabled(true);
-    }
+    ToggleMenuSwitch(appcmd::SoundsOn, settings::SoundOn, "1", "0", [](bool on) { SetSoundEnabled(on); });
 }
 
 void CKnotApp::OnAppAbout() {

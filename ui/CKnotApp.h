@@ -1,6 +1,7 @@
 // The application object of knot: start-up, the splash phase, idle work, the switches and the day sound.
 #pragma once
 
+#include "core/Settings.h"
 #include "framework/Application.h"
 #include "ui/dialogs/CSplashDialog.h"
 
@@ -81,6 +82,8 @@ public:
     // Command handlers.
     void OnShowQuotes();
     void OnSoundsOn();
+    void ToggleMenuSwitch(int command, const settings::Setting& setting, std::string_view onText,
+                          std::string_view offText, const std::function<void(bool)>& apply);
     void OnAppAbout();
 
 private:

@@ -1,11 +1,11 @@
 // The main frame of knot: fixed size, toolbar, status panes, status refresh and help commands.
 #include "ui/CMainFrame.h"
+#include "core/Settings.h"
 
 #include "core/ComingList.h"
 #include "framework/Commands.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
-#include "platform/Profile.h"
 #include "platform/windowing/HelpViewer.h"
 #include "resources/Images.h"
 #include "storage/EventsFiles.h"
@@ -80,7 +80,7 @@ void CMainFrame::OnStatusRefresh() {
     fw::StatusBar* bar = GetStatusBar();
     if (bar == nullptr) return;
     const std::string daysAhead =
-        std::to_string(platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21"));
+        std::to_string(settings::DaysAhead.Number());
     bar->SetPaneText(1, "Reading " + CurrentListName() + ".DBF");
     bar->SetPaneText(3, daysAhead);
     bar->SetPaneText(2, std::to_string(EventLineCount()));

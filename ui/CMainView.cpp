@@ -1,11 +1,11 @@
 // The main view: builds and draws the list, shows the header and quotation lines, dispatches the commands.
 #include "ui/CMainView.h"
+#include "core/Settings.h"
 
 #include "core/Dates.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
 #include "framework/FrameWindow.h"
-#include "platform/Profile.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -83,14 +83,14 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
 
 CMainView::~CMainView() {
     AdvanceQuote(quoteNumber_);
-    platform::WriteProfileText(platform::KnotSection, "LstMo", std::to_string(CurrentMonth()));
-    platform::WriteProfileText(platform::KnotSection, "LstDa", std::to_string(CurrentDay()));
-    platform::WriteProfileText(platform::KnotSection, "LstYe", std::to_string(CurrentYear()));
+    settings::LstMo.Write(CurrentMonth());
+    settings::LstDa.Write(CurrentDay());
+    settings::LstYe.Write(CurrentYear());
     pictures_.Release();
 }
 
 void CMainView::LoadPictures() {
-    const std::string size = platform::ReadProfileText(platform::KnotSection, "PicSz", "1");
+    const std::string size = settings::PicSz.Text();
     pictures_.Load(size != "0");
 }
 
@@ -206,7 +206,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
 
     if (!IsEventLine(line)) {
         // A heading, the blank line, or a line past the list (drawn blank).
-        const int daysAhead = platform::ReadProfileNumber(platform::KnotSection, "DaysAhead", "21");
+        const int daysAhead = settings::DaysAhead.Number();
         const std::string text = code < 0 ? std::string(" ") : HeadingText(code, daysAhead);
         const QColor colour = HeadingColour(code);
         if (colour.isValid()) dc.SetTextColor(colour);

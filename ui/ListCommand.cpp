@@ -1,10 +1,10 @@
 // knot --list: the main list printed to standard output, without windows.
 #include "ui/ListCommand.h"
+#include "core/Settings.h"
 
 #include "core/ComingList.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
-#include "platform/Profile.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
@@ -52,7 +52,7 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
     const BuildResult result = BuildComingList(rows);
 
     out << HeaderLineText(result.viewedWeekday, DateSeparator()) << "\n";
-    const bool quotesOn = platform::ReadProfileText(platform::KnotSection, "QuoteOn", "ON") == "ON";
+    const bool quotesOn = settings::QuoteOn.Text() == "ON";
     if (quotesOn && QuotesFileExists()) {
         const std::string quote = ReadQuote(QuoteNumber());
         if (!quote.empty()) out << quote << "\n";
