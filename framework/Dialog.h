@@ -1,4 +1,12 @@
 // Dialogs on templates: run modally or modeless, with a command map, control binding and owner drawing.
+//
+// How a dialog hands back what the user chose: derive from ResultDialog<T> and give the caller
+// the value, not the dialog's members. The OK handler reads the controls, checks them, and
+// either calls Accept(value), which ends the run, or says what is wrong (a message box) and
+// leaves the dialog open with the focus on the faulty control. Cancel, Escape and the close box
+// give no value. The caller writes
+//     if (std::optional<MonthDay> day = CDayToViewDlg().Run()) { ... }
+// A dialog whose only outcome is OK or Cancel (an information box) stays a plain Dialog.
 #pragma once
 
 #include "framework/CommandTarget.h"
@@ -8,6 +16,8 @@
 #include "platform/windowing/DialogWindow.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace fw {
 
@@ -72,6 +82,31 @@ private:
     QWidget* owner_;
     std::unique_ptr<platform::DialogWindow> window_;
     std::shared_ptr<bool> alive_;
+};
+
+// A modal dialog whose run yields a value of type T when the user confirms it.
+template <typename T>
+class ResultDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+
+    // Runs modally: the value accepted by the OK handler, or nullopt after Cancel (or when the
+    // template does not exist).
+    std::optional<T> Run() {
+        result_.reset();
+        if (DoModal() != IdOk) return std::nullopt;
+        return std::move(result_);
+    }
+
+protected:
+    // The checked value: keeps it and ends the run with OK.
+    void Accept(T value) {
+        result_ = std::move(value);
+        EndDialog(IdOk);
+    }
+
+private:
+    std::optional<T> result_;
 };
 
 }  // namespace fw

@@ -111,6 +111,58 @@ TEST(FrameworkDialog, ModalDialogsExchangeValidateAndRouteTheirCommands) {
     platform::SetMessageAnswerer(nullptr);
 }
 
+// A dialog that hands back a checked number from edit 102, or nothing when cancelled.
+class NumberDialog : public fw::ResultDialog<int> {
+public:
+    NumberDialog() : ResultDialog(39200) {}
+    void OnOK() override {
+        const std::string text = GetControl(102).GetText();
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+            platform::ShowMessage(nullptr, "Not a number", "Test", platform::MessageIcon::Stop, platform::MessageButtons::Ok);
+            return;
+        }
+        Accept(std::stoi(text));
+    }
+};
+
+TEST(FrameworkDialog, ResultDialogsHandBackTheCheckedValueOrNothing) {
+    wintest::EnsureQt();
+    platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
+    struct Case { const char* name; std::function<void(DialogWindow&)> drive; std::optional<int> result; int messages; };
+    const Case cases[] = {
+        {"OK with a good value", [](DialogWindow& d) { d.panel().typeText(102, "42"); d.panel().click(1); }, 42, 0},
+        {"a bad value keeps the dialog open until it is mended",
+         [](DialogWindow& d) {
+             d.panel().typeText(102, "4x");
+             d.panel().click(1);
+             EXPECT_TRUE(d.isVisible());
+             d.panel().typeText(102, "7");
+             d.panel().click(1);
+         },
+         7, 1},
+        {"Cancel gives nothing", [](DialogWindow& d) { d.panel().typeText(102, "5"); d.panel().click(2); }, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ClearMessageLog();
+        NumberDialog dialog;
+        platform::ScopedModalDialogHook hook(c.drive);
+        EXPECT_EQ(dialog.Run(), c.result);
+        EXPECT_EQ(static_cast<int>(platform::ShownMessages().size()), c.messages);
+    }
+    // A second run starts without the first run's value.
+    NumberDialog dialog;
+    {
+        platform::ScopedModalDialogHook hook([](DialogWindow& d) { d.panel().typeText(102, "3"); d.panel().click(1); });
+        EXPECT_EQ(dialog.Run(), 3);
+    }
+    {
+        platform::ScopedModalDialogHook hook([](DialogWindow& d) { d.panel().click(2); });
+        EXPECT_EQ(dialog.Run(), std::nullopt);
+    }
+    platform::SetMessageAnswerer(nullptr);
+}
+
 TEST(FrameworkDialog, MissingTemplatesFailAndModelessWindowsComeAndGo) {
     wintest::EnsureQt();
     fw::Dialog missing(4242);
