@@ -1,5 +1,6 @@
 // Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
 #include "core/Dates.h"
+#include "platform/Text.h"
 #include "core/Settings.h"
 
 #include "platform/Clock.h"
@@ -44,8 +45,6 @@ int DaysBeforeMonth(int month, int year) {
     for (int m = 1; m < month; ++m) total += MonthLength(m, year);
     return total;
 }
-
-bool IsSpaceOrLineEnd(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -307,9 +306,7 @@ std::string TimeText(int hour, int minute) {
 
 void ParseTime(std::string& text, int& hour, int& minute) {
     UpperAscii(text);
-    const std::size_t first = text.find_first_not_of(' ');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    while (!text.empty() && IsSpaceOrLineEnd(text.back())) text.pop_back();
+    text = platform::Trimmed(text, " ", " \r\n");
 
     const std::size_t separator = text.find_first_of(":-/ ");
     std::int64_t h = platform::LeadingNumber(text);
@@ -320,10 +317,7 @@ void ParseTime(std::string& text, int& hour, int& minute) {
                  : 0;
 }
 
-void UpperAscii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
+void UpperAscii(std::string& text) { platform::UpperAsciiInPlace(text); }
 
 void UpperAscii(char* text) {
     if (text == nullptr) return;

@@ -1,5 +1,6 @@
 // The application object: start-up, the loop's idle processing, input pre-translation, standard settings.
 #include "framework/Application.h"
+#include "platform/Text.h"
 
 #include "framework/Commands.h"
 #include "framework/DocTemplate.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cctype>
 #include <filesystem>
 
 namespace fw {
@@ -243,8 +243,7 @@ std::string Application::HelpFilePath() const {
     std::error_code ec;
     std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
     if (ec || name.empty()) name = "program";
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return platform::ExecutableDirectory() + name + ".HLP";
+    return platform::ExecutableDirectory() + platform::UpperAscii(name) + ".HLP";
 }
 
 void Application::SetIdlePause(std::chrono::milliseconds pause) {

@@ -1,5 +1,6 @@
 // Control handles and the exchange of member values with controls.
 #include "framework/Control.h"
+#include "platform/Text.h"
 
 #include "platform/windowing/MessageBoxes.h"
 
@@ -64,9 +65,7 @@ void DataExchange::Number(int id, int& value, int minValue, int maxValue) {
         return;
     }
     std::string text = panel_.text(id);
-    std::size_t b = text.find_first_not_of(" \t");
-    std::size_t e = text.find_last_not_of(" \t");
-    std::string trimmed = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+    const std::string trimmed = platform::Trimmed(text, " \t", " \t");
     long long parsed = 0;
     const char* first = trimmed.data();
     const char* last = trimmed.data() + trimmed.size();

@@ -1,5 +1,6 @@
 // The frame: its window style, menu, accelerators, bars, prompt line and the routing of commands.
 #include "framework/FrameWindow.h"
+#include "platform/Text.h"
 
 #include "framework/Application.h"
 #include "framework/Commands.h"
@@ -33,8 +34,7 @@ int KeyOfName(const std::string& name) {
         {"UP", Qt::Key_Up},         {"DOWN", Qt::Key_Down},     {"LEFT", Qt::Key_Left},
         {"RIGHT", Qt::Key_Right},
     };
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = platform::UpperAscii(name);
     if (auto it = names.find(upper); it != names.end()) return it->second;
     if (upper.size() >= 2 && upper[0] == 'F') {
         int n = 0;

@@ -1,5 +1,6 @@
 // The quotations table KNOTQ: the quotation of the day and its rotation from run to run.
 #include "storage/Quotations.h"
+#include "platform/Text.h"
 #include "core/Settings.h"
 
 #include "storage/EventsFiles.h"
@@ -11,14 +12,6 @@ namespace knot {
 namespace {
 
 std::string QuotesTablePath() { return ProgramFilePath("KNOTQ"); }
-
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    text.remove_prefix(first);
-    const std::size_t last = text.find_last_not_of(" \r\n");
-    return std::string(text.substr(0, last + 1));
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ std::string ReadQuote(int n) {
     if (!fields.empty() && fields[0].type == 'C' && TableStore::ReadRow(table, n, row) == 0 && !row.empty()) {
         std::string_view column = row[0].text;
         column = column.substr(0, column.find('\0'));
-        text = Trimmed(column.substr(0, QuoteTextLimit));
+        text = platform::Trimmed(column.substr(0, QuoteTextLimit), " ", " \r\n");
     }
     TableStore::CloseTable(table);
     return text;

@@ -22,6 +22,7 @@
 // Empty lines and lines starting with "#" are skipped. Quotations sources hold one quotation per
 // line, at most 99 characters.
 #include "core/Dates.h"
+#include "platform/Text.h"
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -49,18 +50,11 @@ struct SourceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(Trim(part));
+    while (std::getline(in, part, separator)) parts.push_back(platform::Trimmed(part));
     if (!text.empty() && text.back() == separator) parts.emplace_back();
     return parts;
 }
@@ -198,7 +192,7 @@ std::vector<std::pair<int, std::string>> ContentLines(const std::string& path) {
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
-        const std::string text = Trim(line);
+        const std::string text = platform::Trimmed(line);
         if (text.empty() || text[0] == '#') continue;
         lines.emplace_back(number, text);
     }

@@ -1,12 +1,12 @@
 // Dialog-unit conversion and the mapping of template fonts onto this desktop's fonts.
 #include "platform/windowing/DialogUnits.h"
+#include "platform/Text.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 namespace platform {
@@ -23,13 +23,6 @@ int MulDivRound(int a, int b, int c) {
 
 namespace {
 
-std::string Lower(const std::string& s) {
-    std::string out = s;
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return out;
-}
-
 bool Installed(const char* family) {
     return QFontDatabase::families().contains(QString::fromLatin1(family), Qt::CaseInsensitive);
 }
@@ -37,7 +30,7 @@ bool Installed(const char* family) {
 }  // namespace
 
 std::string MappedFontFamily(const std::string& faceName) {
-    std::string face = Lower(faceName);
+    std::string face = platform::LowerAscii(faceName);
     if (face == "ms sans serif" || face == "helv" || face == "ms shell dlg" || face == "system")
         return "DejaVu Sans Condensed";
     if (face == "arial" || face == "helvetica")

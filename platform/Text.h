@@ -1,0 +1,26 @@
+// Small text helpers used across the program: ASCII case changes and trimming of chosen characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Blanks, tabs, carriage returns and line feeds.
+inline constexpr std::string_view Whitespace = " \t\r\n";
+
+// a-z become A-Z (or the reverse); every other byte, including those of UTF-8 sequences, is kept.
+void UpperAsciiInPlace(std::string& text);
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
+// The text without the leading characters found in `leading` and the trailing characters
+// found in `trailing`.
+std::string_view TrimView(std::string_view text, std::string_view leading = Whitespace,
+                          std::string_view trailing = Whitespace);
+inline std::string Trimmed(std::string_view text, std::string_view leading = Whitespace,
+                           std::string_view trailing = Whitespace) {
+    return std::string(TrimView(text, leading, trailing));
+}
+
+}  // namespace platform
