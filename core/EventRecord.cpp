@@ -27,39 +27,6 @@ void CutToNotesLimit(NotesBuffer& notes) {
     if (notes.size() > NotesLimit - 1) notes.resize(NotesLimit - 1);
 }
 
-void ClearEvent(EventRecord& record) {
-    std::memset(record.NAME, 0, sizeof record.NAME);
-    std::memset(record.ADDRESS1, 0, sizeof record.ADDRESS1);
-    std::memset(record.ADDRESS2, 0, sizeof record.ADDRESS2);
-    std::memset(record.ADDRESS3, 0, sizeof record.ADDRESS3);
-    std::memset(record.PHONE, 0, sizeof record.PHONE);
-    std::memset(record.EVENT, 0, sizeof record.EVENT);
-    record.TYPE = 0;
-    record.DAY = 0;
-    record.MONTH = 0;
-    record.MINUTES = 0;
-    record.HOURS = 0;
-    record.STARTYR = 0;
-    record.NOTES = 0;
-}
-
-void CopyEvent(EventRecord& destination, const EventRecord& source) {
-    if (&destination == &source) return;
-    std::memcpy(destination.NAME, source.NAME, sizeof destination.NAME);
-    std::memcpy(destination.ADDRESS1, source.ADDRESS1, sizeof destination.ADDRESS1);
-    std::memcpy(destination.ADDRESS2, source.ADDRESS2, sizeof destination.ADDRESS2);
-    std::memcpy(destination.ADDRESS3, source.ADDRESS3, sizeof destination.ADDRESS3);
-    std::memcpy(destination.PHONE, source.PHONE, sizeof destination.PHONE);
-    std::memcpy(destination.EVENT, source.EVENT, sizeof destination.EVENT);
-    destination.TYPE = source.TYPE;
-    destination.DAY = source.DAY;
-    destination.MONTH = source.MONTH;
-    destination.MINUTES = source.MINUTES;
-    destination.HOURS = source.HOURS;
-    destination.STARTYR = source.STARTYR;
-    destination.NOTES = source.NOTES;
-}
-
 void TrimEventTexts(EventRecord& record) {
     TrimField(record.NAME, NameWidth);
     TrimField(record.ADDRESS1, AddressWidth);

@@ -31,20 +31,33 @@ inline constexpr std::size_t EventWidth = 80;
 // HOURS its MINUTE; for NthDayOfMonth, MINUTES holds the ordinal (1..4, 5 = last) and DAY the
 // weekday. NOTES is the memo block number of the row's notes, 0 for none.
 struct EventRecord {
-    char NAME[NameWidth + 1];
-    char ADDRESS1[AddressWidth + 1];
-    char ADDRESS2[AddressWidth + 1];
-    char ADDRESS3[AddressWidth + 1];
-    char PHONE[PhoneWidth + 1];
-    char EVENT[EventWidth + 1];
-    double TYPE;
-    double DAY;
-    double MONTH;
-    double MINUTES;
-    double HOURS;
-    double STARTYR;
-    std::uint32_t NOTES;
+    char NAME[NameWidth + 1] = {};
+    char ADDRESS1[AddressWidth + 1] = {};
+    char ADDRESS2[AddressWidth + 1] = {};
+    char ADDRESS3[AddressWidth + 1] = {};
+    char PHONE[PhoneWidth + 1] = {};
+    char EVENT[EventWidth + 1] = {};
+    double TYPE = 0;
+    double DAY = 0;
+    double MONTH = 0;
+    double MINUTES = 0;
+    double HOURS = 0;
+    double STARTYR = 0;
+    std::uint32_t NOTES = 0;
 };
+
+// The columns that carry more than their names say, read and set by what they hold.
+// An appointment's hour is in MINUTES and its minute in HOURS.
+inline double AppointmentHour(const EventRecord& record) { return record.MINUTES; }
+inline double AppointmentMinute(const EventRecord& record) { return record.HOURS; }
+inline void SetAppointmentTime(EventRecord& record, double hour, double minute) {
+    record.MINUTES = hour;
+    record.HOURS = minute;
+}
+// The week of the month of an NthDayOfMonth event, 1..4 or 5 for the last, is in MINUTES.
+inline constexpr int LastWeekOrdinal = 5;
+inline double NthOrdinal(const EventRecord& record) { return record.MINUTES; }
+inline void SetNthOrdinal(EventRecord& record, double ordinal) { record.MINUTES = ordinal; }
 
 // The notes that travel beside a record: at most NotesLimit - 1 characters.
 inline constexpr std::size_t NotesLimit = 30000;
@@ -55,8 +68,8 @@ inline constexpr std::string_view NoMemo = "NOMEMO";
 void CutToNotesLimit(NotesBuffer& notes);
 
 // All texts empty, all numbers 0, NOTES 0: an Annual event with no date.
-void ClearEvent(EventRecord& record);
-void CopyEvent(EventRecord& destination, const EventRecord& source);
+inline void ClearEvent(EventRecord& record) { record = EventRecord{}; }
+inline void CopyEvent(EventRecord& destination, const EventRecord& source) { destination = source; }
 // Leading blanks, then trailing blanks, carriage returns and line feeds removed from the six texts.
 void TrimEventTexts(EventRecord& record);
 // TYPE is Appointment or MarkedAppointment.

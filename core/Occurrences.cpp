@@ -47,7 +47,7 @@ void ResolveNthWeekday(EventRecord& record) {
         record.DAY = 0;
         return;
     }
-    int n = FieldNumber(record.MINUTES);
+    int n = FieldNumber(NthOrdinal(record));
     if (n == NoFieldNumber) n = 0;
 
     const MonthDay viewed = ViewedDay();

@@ -112,7 +112,7 @@ std::string EventDescription(const EventRecord& record) {
 
 std::string AppointmentLineText(const EventRecord& record) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
-           TimeText(FieldNumber(record.MINUTES), FieldNumber(record.HOURS)) + "  " +
+           TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
            EventDescription(record);
 }
 

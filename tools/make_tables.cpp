@@ -150,7 +150,7 @@ SourceEvent ParseEvent(const std::string& line) {
         if (words.size() != 3) throw SourceError("bad nth date \"" + when + "\", want MM ordinal weekday");
         r.TYPE = NthDayOfMonth;
         r.MONTH = Number(words[0], 1, 12, "month");
-        r.MINUTES = words[1] == "last" ? 5 : Number(words[1], 1, 4, "ordinal");
+        SetNthOrdinal(r, words[1] == "last" ? LastWeekOrdinal : Number(words[1], 1, 4, "ordinal"));
         r.DAY = Weekday(words[2]);
         r.STARTYR = 0;
     } else if (kind == "appointment") {
@@ -175,8 +175,7 @@ SourceEvent ParseEvent(const std::string& line) {
         r.TYPE = Appointment;
         r.MONTH = month;
         r.DAY = day;
-        r.MINUTES = hour;  // the MINUTES column holds the hour, HOURS the minute
-        r.HOURS = minute;
+        SetAppointmentTime(r, hour, minute);
         r.STARTYR = year;
     } else {
         throw SourceError("unknown kind \"" + kind + "\"");

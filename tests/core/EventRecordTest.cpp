@@ -28,7 +28,7 @@ std::string Text(const EventRecord& r) {
 // A record full of leftovers, as a buffer reused between reads would be.
 EventRecord Dirty() {
     EventRecord r;
-    std::memset(&r, 'x', sizeof r);
+    std::memset(static_cast<void*>(&r), 'x', sizeof r);
     r.TYPE = 5;
     r.DAY = 9;
     r.MONTH = 9;
