@@ -1,5 +1,6 @@
 // The coming-events list builder and the values each build records.
 #include "core/ComingList.h"
+#include "platform/ProcessState.h"
 #include "core/Settings.h"
 
 #include "core/CalendarDayMap.h"
@@ -388,6 +389,10 @@ bool MissedOffered() { return Recorded().missedOffered; }
 void SetMissedOffered(bool offered) { Recorded().missedOffered = offered; }
 const std::vector<MissedAppointment>& MissedAppointments() { return Recorded().missed; }
 void ReleaseMissedAppointments() { Recorded().missed.clear(); Recorded().missed.shrink_to_fit(); }
+
+namespace {
+const platform::ProcessStateReset comingListReset(ResetComingListState);
+}  // namespace
 
 void ResetComingListState() {
     Recorded() = RecordedValues{};

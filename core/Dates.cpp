@@ -1,5 +1,6 @@
 // Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
 #include "core/Dates.h"
+#include "platform/ProcessState.h"
 #include "platform/Text.h"
 #include "core/Settings.h"
 
@@ -22,6 +23,10 @@ namespace chr = std::chrono;
 // The viewed day; empty until someone sets it, and then it follows the clock's today.
 std::mutex viewedMutex;
 std::optional<MonthDay> viewedDay;
+const platform::ProcessStateReset viewedDayReset([] {
+    std::lock_guard<std::mutex> guard(viewedMutex);
+    viewedDay.reset();
+});
 
 constexpr const char* kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};

@@ -1,5 +1,6 @@
 // The program's tables: where they live, creation of the events list, row operations on it.
 #include "storage/EventsFiles.h"
+#include "platform/ProcessState.h"
 #include "core/Settings.h"
 
 #include "platform/Files.h"
@@ -19,6 +20,12 @@ std::string& CurrentListNameValue() {
     static std::string name;
     return name;
 }
+
+// A new process finds its tables beside the executable and has no current list name yet.
+const platform::ProcessStateReset programDirectoryReset([] {
+    ProgramDirectoryValue().reset();
+    CurrentListNameValue().clear();
+});
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
 std::string_view FileNameOf(std::string_view name) {

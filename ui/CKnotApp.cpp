@@ -1,5 +1,6 @@
 // The application object of knot: start-up sequence, splash phase, idle clock, switches, day sound.
 #include "ui/CKnotApp.h"
+#include "platform/ProcessState.h"
 #include "core/Settings.h"
 
 #include "core/ComingList.h"
@@ -30,6 +31,12 @@ bool quotesOn = false;
 bool soundEnabled = false;
 int helpTopic = MainHelpTopic;
 
+const platform::ProcessStateReset appStateReset([] {
+    quotesOn = false;
+    soundEnabled = false;
+    helpTopic = MainHelpTopic;
+});
+
 constexpr int DocTemplateId = 2;
 constexpr int TitleString = 57344;
 
@@ -41,12 +48,6 @@ bool SoundEnabled() { return soundEnabled; }
 void SetSoundEnabled(bool on) { soundEnabled = on; }
 int HelpTopic() { return helpTopic; }
 void SetHelpTopic(int context) { helpTopic = context; }
-
-void ResetAppStateForTesting() {
-    quotesOn = false;
-    soundEnabled = false;
-    helpTopic = MainHelpTopic;
-}
 
 bool OnceMode(std::string_view commandLine) {
     std::string upper(commandLine);

@@ -43,8 +43,6 @@ bool SoundEnabled();
 void SetSoundEnabled(bool on);
 int HelpTopic();
 void SetHelpTopic(int context);
-// Back to the values of a fresh process (QuotesOn and SoundEnabled off, HelpTopic 3).
-void ResetAppStateForTesting();
 
 // The once-a-day rule of automatic starts. When the command line contains "ONCE" (any letter
 // case): false when TodaysMonth and TodaysDay already hold today's date (the program must end

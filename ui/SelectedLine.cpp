@@ -1,5 +1,6 @@
 // The process-wide SelectedLine value.
 #include "ui/SelectedLine.h"
+#include "platform/ProcessState.h"
 
 namespace knot {
 namespace {
@@ -9,10 +10,11 @@ SelectedEventLine& Stored() {
     return line;
 }
 
+const platform::ProcessStateReset selectedLineReset([] { Stored() = SelectedEventLine{}; });
+
 }  // namespace
 
 const SelectedEventLine& SelectedLine() { return Stored(); }
 void SetSelectedLine(const SelectedEventLine& line) { Stored() = line; }
-void ResetSelectedLine() { Stored() = SelectedEventLine{}; }
 
 }  // namespace knot

@@ -17,7 +17,5 @@ struct SelectedEventLine {
 // Process-wide; set by the main view before it opens the event detail.
 const SelectedEventLine& SelectedLine();
 void SetSelectedLine(const SelectedEventLine& line);
-// Back to "nothing selected" (code -1), for tests.
-void ResetSelectedLine();
 
 }  // namespace knot

@@ -23,11 +23,8 @@ struct Day {
 
 class ComingListTest : public ::testing::Test {
 protected:
-    void SetUp() override { knot::ResetComingListState(); }
-    void TearDown() override {
-        platform::SetClockForTesting(std::nullopt);
-        knot::ResetComingListState();
-    }
+    void TearDown() override { platform::SetClockForTesting(std::nullopt); }
+    testsupport::ScopedProcessState state_;
 
     // Sets the clock to the day (09:41) and the ViewedDay to it, or to viewed when given.
     static void SetToday(Day today, std::optional<knot::MonthDay> viewed = std::nullopt) {

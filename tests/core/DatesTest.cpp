@@ -41,13 +41,11 @@ const char* StateText(knot::WindowState state) {
     return "?";
 }
 
-// Each test has its own KNOT.INI and a fixed clock; the viewed day is put back afterwards.
+// Each test has its own KNOT.INI and a fixed clock, and starts with the state of a new process.
 class DatesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        platform::SetClockForTesting(std::nullopt);
-        knot::SetViewedDayToToday();
-    }
+    void TearDown() override { platform::SetClockForTesting(std::nullopt); }
+    testsupport::ScopedProcessState state_;
     // Today is the given date (at 10:30); the viewed day is today.
     static void SetToday(int year, int month, int day) {
         platform::SetClockForTesting(platform::LocalTime{year, month, day, 10, 30, 0});

@@ -22,6 +22,7 @@ public:
     ~ProgramDirFixture() { platform::SetClockForTesting(std::nullopt); }
     std::string file(const std::string& name) const { return dir.file(name); }
 
+    testsupport::ScopedProcessState state;
     testsupport::TempDir dir;
     testsupport::ScopedConfigHome config;
     testsupport::ScopedEnv tz{"TZ", "UTC"};

@@ -1,10 +1,24 @@
 // Helpers shared by the tests: temporary directories, environment overrides, running programs.
 #pragma once
 
+#include "platform/ProcessState.h"
+
 #include <string>
 #include <optional>
 
 namespace testsupport {
+
+// Every process-wide value of the program (the viewed day, what the last list build recorded,
+// the program directory and current list, the application's switches, the selected line, ...)
+// as a new process has it, when the guard is made and again when it goes: every fixture holds
+// one, first among its members, so no case sees what another left behind.
+class ScopedProcessState {
+public:
+    ScopedProcessState() { platform::ResetProcessState(); }
+    ~ScopedProcessState() { platform::ResetProcessState(); }
+    ScopedProcessState(const ScopedProcessState&) = delete;
+    ScopedProcessState& operator=(const ScopedProcessState&) = delete;
+};
 
 // A fresh directory under /tmp, removed with everything in it when the object goes.
 class TempDir {

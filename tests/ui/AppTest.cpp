@@ -373,6 +373,7 @@ TEST(AppDaySound, ChoosesTheFileOrNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::ScopedProcessState state;
         ScopedConfigHome config;
         testsupport::TempDir dir;
         knot::SetProgramDirectory(dir.path());
@@ -387,11 +388,11 @@ TEST(AppDaySound, ChoosesTheFileOrNothing) {
         EXPECT_EQ(BeepNames(), "");
         platform::SetSoundHook(nullptr);
     }
-    knot::ResetAppStateForTesting();
 }
 
 TEST(AppDaySound, BeepsWhenTheSoundCannotBePlayed) {
     // No wave file in the program directory: the player fails, and the exclamation beep sounds.
+    testsupport::ScopedProcessState state;
     ScopedConfigHome config;
     testsupport::TempDir dir;
     knot::SetProgramDirectory(dir.path());
@@ -404,7 +405,6 @@ TEST(AppDaySound, BeepsWhenTheSoundCannotBePlayed) {
     EXPECT_EQ(Joined(platform::RequestedSounds()), dir.path() + "NOKNOT.WAV");
     EXPECT_EQ(BeepNames(), "exclamation");
     EXPECT_TRUE(platform::ShownMessages().empty());
-    knot::ResetAppStateForTesting();
 }
 
 }  // namespace

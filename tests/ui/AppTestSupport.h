@@ -69,7 +69,6 @@ public:
                          std::string commandLine = {}, std::uint32_t tick = 1000)
         : commandLine_(std::move(commandLine)) {
         EnsureQtApplication();
-        knot::ResetAppStateForTesting();
         platform::ClearMessageLog();
         platform::ClearSoundLog();
         platform::ClearHelpLog();
@@ -92,7 +91,6 @@ public:
         platform::SetHelpHook(nullptr);
         platform::SetTickCountForTesting(std::nullopt);
         platform::SetClockForTesting(std::nullopt);
-        knot::ResetAppStateForTesting();
     }
 
     bool started() const { return started_; }
@@ -112,6 +110,7 @@ public:
     }
 
 private:
+    testsupport::ScopedProcessState state_;
     testsupport::ScopedConfigHome config_;
     testsupport::TempDir programDir_;
     std::string commandLine_;

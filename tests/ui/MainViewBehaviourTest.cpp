@@ -176,7 +176,7 @@ TEST(MainViewShowEvent, HandsTheEventLineToTheDetailAndIgnoresHeadings) {
                          MakeEvent("", "Car wash", knot::Annual, 16, 5),
                          MakeEvent("", "Choir", knot::Weekly, 1, 0)});
         world.Start();
-        knot::ResetSelectedLine();
+        knot::SetSelectedLine({});
         if (c.line < 0)
             world.panel().setCurrentIndex(knot::EventListControl, -1);
         if (c.line >= 0 && c.doubleClick) {

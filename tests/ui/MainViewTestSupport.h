@@ -53,9 +53,6 @@ public:
     explicit MainViewWorld(platform::LocalTime now = Monday0941()) {
         apptest::EnsureQtApplication();
         platform::SetClockForTesting(now);
-        knot::ResetAppStateForTesting();
-        knot::ResetComingListState();
-        knot::ResetSelectedLine();
         platform::ClearMessageLog();
         platform::ClearSoundLog();
         platform::SetSoundHook([](const std::string&) { return true; });
@@ -67,8 +64,6 @@ public:
         platform::SetMessageAnswerer(nullptr);
         platform::SetSoundHook(nullptr);
         platform::SetClockForTesting(std::nullopt);
-        knot::ResetAppStateForTesting();
-        knot::ResetComingListState();
     }
     MainViewWorld(const MainViewWorld&) = delete;
     MainViewWorld& operator=(const MainViewWorld&) = delete;
@@ -167,6 +162,7 @@ public:
     QRect LineRect(int index) { return panel().itemRect(knot::EventListControl, index); }
 
 private:
+    testsupport::ScopedProcessState state_;
     testsupport::ScopedConfigHome config_;
     testsupport::TempDir dir_;
     std::unique_ptr<knot::CKnotApp> app_;
