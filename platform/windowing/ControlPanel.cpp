@@ -239,130 +239,38 @@ void ControlPanel::build(const res::DialogTemplate& t) {
 
 QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
     const QString text = Q(c.text);
-    const int id = c.id;
-    auto notifyCommand = [this, id] {
-        if (id != -1) notify(id, Notify::Command);
-    };
     switch (c.kind) {
     case ControlKind::StaticLeft:
     case ControlKind::StaticCenter:
-    case ControlKind::StaticRight: {
-        auto* label = new QLabel(StripMnemonic(text), this);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        Qt::Alignment h = c.kind == ControlKind::StaticLeft    ? Qt::AlignLeft
-                          : c.kind == ControlKind::StaticRight ? Qt::AlignRight
-                                                               : Qt::AlignHCenter;
-        label->setAlignment(h | Qt::AlignTop);
-        label->setContentsMargins(0, 0, 0, 0);
-        label->setFocusPolicy(Qt::NoFocus);
-        return label;
-    }
-    case ControlKind::Edit: {
-        if (e.has(res::StyleMultiLine)) {
-            auto* edit = new QPlainTextEdit(this);
-            edit->setPlainText(text);
-            edit->setReadOnly(e.has(res::StyleReadOnly));
-            edit->setTabChangesFocus(true);
-            bool wrap = !(e.has(res::StyleAutoHScroll) || e.has(res::StyleHScroll));
-            edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-            edit->setVerticalScrollBarPolicy(e.has(res::StyleVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            edit->setHorizontalScrollBarPolicy(e.has(res::StyleHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            if (!e.has(res::StyleBorder)) edit->setFrameShape(QFrame::NoFrame);
-            connect(edit, &QPlainTextEdit::textChanged, this, [this, &e, edit, id] {
-                if (e.textLimit > 0 && edit->toPlainText().size() > e.textLimit) {
-                    QString cut = edit->toPlainText().left(e.textLimit);
-                    ++e.programmatic;
-                    edit->setPlainText(cut);
-                    edit->moveCursor(QTextCursor::End);
-                    --e.programmatic;
-                }
-                if (id != -1) notify(id, Notify::Change);
-            });
-            edit->installEventFilter(this);
-            return edit;
-        }
-        auto* edit = new QLineEdit(text, this);
-        edit->setFrame(e.has(res::StyleBorder));
-        edit->setReadOnly(e.has(res::StyleReadOnly));
-        if (e.has(res::StylePassword)) edit->setEchoMode(QLineEdit::Password);
-        if (e.has(res::StyleNumber))
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-        if (e.has(res::StyleUpperCase)) {
-            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-                QString upper = t.toUpper();
-                if (upper != t) {
-                    int pos = edit->cursorPosition();
-                    edit->setText(upper);
-                    edit->setCursorPosition(pos);
-                }
-            });
-        }
-        connect(edit, &QLineEdit::textChanged, this, [this, id] {
-            if (id != -1) notify(id, Notify::Change);
-        });
-        edit->installEventFilter(this);
-        return edit;
-    }
+    case ControlKind::StaticRight:
+        return makeStatic(c);
+    case ControlKind::Edit:
+        return e.has(res::StyleMultiLine) ? makeMultiLineEdit(c, e) : makeLineEdit(c, e);
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(true);
         button->setDefault(c.kind == ControlKind::DefPushButton);
-        connect(button, &QPushButton::clicked, this, notifyCommand);
-        return button;
+        return notifyOnClick(button, c.id);
     }
-    case ControlKind::AutoCheckBox: {
-        auto* box = new QCheckBox(text, this);
-        connect(box, &QCheckBox::clicked, this, notifyCommand);
-        return box;
-    }
-    case ControlKind::AutoRadioButton: {
-        auto* radio = new QRadioButton(text, this);
-        connect(radio, &QRadioButton::clicked, this, notifyCommand);
-        return radio;
-    }
+    case ControlKind::AutoCheckBox:
+        return notifyOnClick(new QCheckBox(text, this), c.id);
+    case ControlKind::AutoRadioButton:
+        return notifyOnClick(new QRadioButton(text, this), c.id);
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(StripMnemonic(text), this);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         return box;
     }
-    case ControlKind::ListBox: {
-        auto* list = new QListWidget(this);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setVerticalScrollBarPolicy(e.has(res::StyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        list->setHorizontalScrollBarPolicy(e.has(res::StyleHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        if (!e.has(res::StyleBorder)) list->setFrameShape(QFrame::NoFrame);
-        list->setUniformItemSizes(true);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        if (e.has(res::StyleOwnerDrawFixed)) {
-            e.lineHeight = QFontMetrics(font_).height();
-            list->setItemDelegate(new OwnerDrawDelegate(this, &e, list));
-        }
-        connect(list, &QListWidget::itemSelectionChanged, this, [this, &e, id] {
-            if (e.programmatic == 0 && e.has(res::StyleNotify) && id != -1) notify(id, Notify::SelChange);
-        });
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, &e, id] {
-            if (e.has(res::StyleNotify) && id != -1) notify(id, Notify::DoubleClick);
-        });
-        list->installEventFilter(this);
-        return list;
-    }
-    case ControlKind::ComboBoxDropDownList: {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(false);
-        connect(combo, &QComboBox::activated, this, [this, id] {
-            if (id != -1) notify(id, Notify::SelChange);
-        });
-        combo->installEventFilter(this);
-        return combo;
-    }
+    case ControlKind::ListBox:
+        return makeListBox(c, e);
+    case ControlKind::ComboBoxDropDownList:
+        return makeComboBox(c);
     case ControlKind::OwnerDrawButton: {
         auto* button = new OwnerDrawButton(this, &e, this);
         button->setText(text);
-        connect(button, &QAbstractButton::clicked, this, notifyCommand);
-        return button;
+        return notifyOnClick(button, c.id);
     }
     case ControlKind::BlackRect:
     case ControlKind::BlackFrame:
@@ -375,6 +283,110 @@ QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
     }
     }
     return new QWidget(this);
+}
+
+QAbstractButton* ControlPanel::notifyOnClick(QAbstractButton* button, int id) {
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        if (id != -1) notify(id, Notify::Command);
+    });
+    return button;
+}
+
+QWidget* ControlPanel::makeStatic(const res::ControlTemplate& c) {
+    auto* label = new QLabel(StripMnemonic(Q(c.text)), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    Qt::Alignment h = c.kind == ControlKind::StaticLeft    ? Qt::AlignLeft
+                      : c.kind == ControlKind::StaticRight ? Qt::AlignRight
+                                                           : Qt::AlignHCenter;
+    label->setAlignment(h | Qt::AlignTop);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QWidget* ControlPanel::makeMultiLineEdit(const res::ControlTemplate& c, Entry& e) {
+    const int id = c.id;
+    auto* edit = new QPlainTextEdit(this);
+    edit->setPlainText(Q(c.text));
+    edit->setReadOnly(e.has(res::StyleReadOnly));
+    edit->setTabChangesFocus(true);
+    bool wrap = !(e.has(res::StyleAutoHScroll) || e.has(res::StyleHScroll));
+    edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit->setVerticalScrollBarPolicy(e.has(res::StyleVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(e.has(res::StyleHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (!e.has(res::StyleBorder)) edit->setFrameShape(QFrame::NoFrame);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, &e, edit, id] {
+        if (e.textLimit > 0 && edit->toPlainText().size() > e.textLimit) {
+            QString cut = edit->toPlainText().left(e.textLimit);
+            ++e.programmatic;
+            edit->setPlainText(cut);
+            edit->moveCursor(QTextCursor::End);
+            --e.programmatic;
+        }
+        if (id != -1) notify(id, Notify::Change);
+    });
+    edit->installEventFilter(this);
+    return edit;
+}
+
+QWidget* ControlPanel::makeLineEdit(const res::ControlTemplate& c, Entry& e) {
+    const int id = c.id;
+    auto* edit = new QLineEdit(Q(c.text), this);
+    edit->setFrame(e.has(res::StyleBorder));
+    edit->setReadOnly(e.has(res::StyleReadOnly));
+    if (e.has(res::StylePassword)) edit->setEchoMode(QLineEdit::Password);
+    if (e.has(res::StyleNumber))
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    if (e.has(res::StyleUpperCase)) {
+        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+            QString upper = t.toUpper();
+            if (upper != t) {
+                int pos = edit->cursorPosition();
+                edit->setText(upper);
+                edit->setCursorPosition(pos);
+            }
+        });
+    }
+    connect(edit, &QLineEdit::textChanged, this, [this, id] {
+        if (id != -1) notify(id, Notify::Change);
+    });
+    edit->installEventFilter(this);
+    return edit;
+}
+
+QWidget* ControlPanel::makeListBox(const res::ControlTemplate& c, Entry& e) {
+    const int id = c.id;
+    auto* list = new QListWidget(this);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollBarPolicy(e.has(res::StyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(e.has(res::StyleHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!e.has(res::StyleBorder)) list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (e.has(res::StyleOwnerDrawFixed)) {
+        e.lineHeight = QFontMetrics(font_).height();
+        list->setItemDelegate(new OwnerDrawDelegate(this, &e, list));
+    }
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, &e, id] {
+        if (e.programmatic == 0 && e.has(res::StyleNotify) && id != -1) notify(id, Notify::SelChange);
+    });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, &e, id] {
+        if (e.has(res::StyleNotify) && id != -1) notify(id, Notify::DoubleClick);
+    });
+    list->installEventFilter(this);
+    return list;
+}
+
+QWidget* ControlPanel::makeComboBox(const res::ControlTemplate& c) {
+    const int id = c.id;
+    auto* combo = new QComboBox(this);
+    combo->setEditable(false);
+    connect(combo, &QComboBox::activated, this, [this, id] {
+        if (id != -1) notify(id, Notify::SelChange);
+    });
+    combo->installEventFilter(this);
+    return combo;
 }
 
 ControlPanel::Entry* ControlPanel::entry(int id) const {

@@ -163,6 +163,14 @@ private:
     Entry* entry(int id) const;
     void build(const res::DialogTemplate& t);
     QWidget* makeControl(const res::ControlTemplate& c, Entry& e);
+    // One maker for each kind of control that needs more than its constructor.
+    QWidget* makeStatic(const res::ControlTemplate& c);
+    QWidget* makeMultiLineEdit(const res::ControlTemplate& c, Entry& e);
+    QWidget* makeLineEdit(const res::ControlTemplate& c, Entry& e);
+    QWidget* makeListBox(const res::ControlTemplate& c, Entry& e);
+    QWidget* makeComboBox(const res::ControlTemplate& c);
+    // Sends Notify::Command for the control's id when the button is clicked.
+    QAbstractButton* notifyOnClick(QAbstractButton* button, int id);
 
     int templateId_ = 0;
     QFont font_;
