@@ -26,8 +26,12 @@ const std::array<std::int16_t, CalendarDayMapSize>& CalendarDayMap() { return Ma
 
 int CalendarDayMapState(int month, int day, int year) {
     if (month < 1 || month > 12) return -1;
-    if (OccurrenceYear(month, day) != year) return -1;
-    const int index = FlagIndex(month, day, year != CurrentYear());
+    const MonthDay viewed = ViewedDay();
+    const int current = CurrentYear();
+    const bool beforeViewed = month < viewed.month || (month == viewed.month && day < viewed.day);
+    const bool afterViewed = month > viewed.month || (month == viewed.month && day > viewed.day);
+    if (year == current ? beforeViewed : (year != current + 1 || afterViewed)) return -1;
+    const int index = FlagIndex(month, day, year != current);
     if (index < 0) return -1;
     return Map()[index] != 0 ? 1 : 0;
 }

@@ -104,6 +104,26 @@ TEST_F(ComingListTest, RollOverOnlyWhenTodayIsViewedAndOnlyIntoTheEventsTable) {
     EXPECT_EQ(rows.writes, 1);
 }
 
+// TurnOver records a roll-over that reached the table: none when the write is refused, nor
+// for a row of the holiday table, which is never written.
+TEST_F(ComingListTest, TurnOverOnlyWhenARolledOverRowWasWritten) {
+    SetToday({2027, 5, 7});
+    MemoryEventRows rows;
+    rows.events = {Event("", "Pay Day", EveryOtherWeek, 1, 2, 2026)};
+    rows.holidays = {Event("", "Fortnight Holiday", EveryOtherWeek, 1, 2, 2026)};
+    rows.refuseWrites = true;
+    const BuildResult refused = BuildComingList(rows);
+    EXPECT_FALSE(refused.turnOverWritten);
+    EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", "none"), "none");
+    EXPECT_EQ(rows.events[0].STARTYR, 2026);
+    // The list is built all the same, the events row on its moved-on cycle (Friday 7 May 2027).
+    EXPECT_EQ(refused.list[1], (ListItem{0, 5, 7, 0, false, 2027}));
+
+    rows.events.clear();
+    EXPECT_FALSE(BuildComingList(rows).turnOverWritten);
+    EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", "none"), "none");
+}
+
 TEST(MoveFortnightAnchor, StepsBackByTheDriftOfEachYear) {
     struct Case {
         const char* name;
