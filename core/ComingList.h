@@ -85,9 +85,9 @@ struct BuildResult {
 // are moved into the current year (anchor moved with MoveFortnightAnchor, STARTYR := current
 // year), and TurnOver is written when such a row reached the table. NthDayOfMonth rows are
 // listed on their real dates: this year's and next year's occurrence, each when the window
-// holds it. The coming part is in date order throughout. Fills the CalendarDayMap and, while MissedOffered is
-// false and today is viewed, appends to the MissedAppointment list. Records TodayCount,
-// EventLineCount, ViewedWeekday and TodayHasEvents. Shows nothing.
+// holds it. The coming part is in date order throughout. Fills the CalendarDayMap and, while
+// MissedOffered is false and today is viewed, appends to the MissedAppointment list. Records
+// TodayCount, EventLineCount, ViewedWeekday and TodayHasEvents. Shows nothing.
 BuildResult BuildComingList(EventRows& rows);
 
 // The message 57464 text with DaysAhead filled in.

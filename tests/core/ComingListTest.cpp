@@ -407,6 +407,7 @@ TEST_F(ComingListTest, CalendarDayMapHoldsTheListedDays) {
         {1, 3, 2027, 1},     // next year's half
         {1, 3, 2026, -1},    // not the occurrence year of 3 January
         {3, 1, 2027, 0},     // beyond the look-ahead
+        {12, 20, 2027, 0},   // the same day a year on is in reach
         {12, 28, 2027, -1}, {13, 1, 2026, -1}, {2, 30, 2027, -1},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,6 @@
 #include "core/Occurrences.h"
 
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 using namespace knot;
@@ -17,14 +16,6 @@ namespace {
 chr::sys_days Date(int year, int month, int day) {
     return chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} /
                          chr::day{static_cast<unsigned>(day)}};
-}
-
-std::string DateString(chr::sys_days date) {
-    const chr::year_month_day ymd{date};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
 }
 
 struct RollCase {

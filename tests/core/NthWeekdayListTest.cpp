@@ -6,7 +6,6 @@
 #include "core/Occurrences.h"
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -73,6 +72,38 @@ TEST_F(ComingListTest, NthWeekdaysAreListedOnTheirRealDates) {
     }
 }
 
+// The event detail and the line wording resolve a row read on its own: DAY becomes the day of
+// the next occurrence, and the year it falls in comes back.
+TEST_F(ComingListTest, ResolveNthWeekdayGivesTheNextOccurrenceAndItsYear) {
+    struct Case {
+        const char* name;
+        Day today;
+        EventRecord record;
+        int day, year;
+    };
+    const std::vector<Case> cases = {
+        {"still to come in the viewed month", {2026, 5, 20}, Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5), 25, 2026},
+        {"on the viewed day", {2026, 5, 25}, Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5), 25, 2026},
+        {"passed in the viewed month", {2026, 5, 27}, Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5), 31, 2027},
+        {"first Monday passed", {2025, 9, 2}, Event("", "Labor Day", NthDayOfMonth, 9, 1, 0, 1), 7, 2026},
+        {"an earlier month", {2026, 12, 20}, Event("", "MLK Day", NthDayOfMonth, 1, 1, 0, 3), 18, 2027},
+        {"a later month", {2026, 5, 8}, Event("", "Thanksgiving", NthDayOfMonth, 11, 4, 0, 4), 26, 2026},
+        {"weekday outside 0..6", {2026, 5, 8}, Event("", "Odd", NthDayOfMonth, 11, 7, 0, 1), 0, 2026},
+        {"ordinal 0", {2026, 5, 8}, Event("", "Odd", NthDayOfMonth, 11, 4, 0, 0), -2, 2026},
+        {"another kind is left alone", {2026, 5, 8}, Event("", "Dinner", Annual, 3, 4), 4, 2027},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetToday(c.today);
+        EventRecord record = c.record;
+        const int year = ResolveNthWeekday(record);
+        EXPECT_EQ(record.DAY, c.day);
+        EXPECT_EQ(year, c.year);
+        // A line without a date of its own is dated the same way.
+        EXPECT_EQ(LineDate(c.record, ListItem{0, 0, 0, 1}), (OccurrenceDate{static_cast<int>(c.record.MONTH), c.day, c.year}));
+    }
+}
+
 // The real day of the nth (1..4) or last (5) weekday (0 = Sunday) of a month.
 chr::sys_days RealOccurrence(int year, int month, int weekday, int n) {
     const chr::year y{year};
@@ -80,14 +111,6 @@ chr::sys_days RealOccurrence(int year, int month, int weekday, int n) {
     const chr::weekday w{static_cast<unsigned>(weekday)};
     if (n == 5) return chr::sys_days{chr::year_month_weekday_last{y, m, chr::weekday_last{w}}};
     return chr::sys_days{chr::year_month_weekday{y, m, chr::weekday_indexed{w, static_cast<unsigned>(n)}}};
-}
-
-std::string DateString(chr::sys_days date) {
-    const chr::year_month_day ymd{date};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
 }
 
 // What is wrong with one listed line of a row (month, weekday, ordinal n): its date is no real
