@@ -26,8 +26,15 @@ const std::array<std::int16_t, CalendarDayMapSize>& CalendarDayMap() { return Ma
 
 int CalendarDayMapState(int month, int day, int year) {
     if (month < 1 || month > 12) return -1;
-    if (OccurrenceYear(month, day) != year) return -1;
-    const int index = FlagIndex(month, day, year != CurrentYear());
+    const MonthDay viewed = ViewedDay();
+    const int current = CurrentYear();
+    // Where (month, day) lies against the ViewedDay: below 0 before it, 0 on it, above 0 after.
+    const int side = month != viewed.month ? month - viewed.month : day - viewed.day;
+    // The dates the list looks into: from the ViewedDay to the end of this year, then the next
+    // year up to the same day.
+    const bool inReach = (year == current && side >= 0) || (year == current + 1 && side <= 0);
+    if (!inReach) return -1;
+    const int index = FlagIndex(month, day, year != current);
     if (index < 0) return -1;
     return Map()[index] != 0 ? 1 : 0;
 }

@@ -16,9 +16,11 @@ inline constexpr std::array<int, 12> CalendarMonthSpan = {31, 29, 31, 30, 31, 30
 // The process-wide map, as the last list build left it (all 0 before any build).
 const std::array<std::int16_t, CalendarDayMapSize>& CalendarDayMap();
 
-// 1 when (month, day, year) is marked, 0 when it is not, and -1 when year is not the
-// OccurrenceYear of (month, day) or the date is outside the map (month outside 1..12, day
-// outside 1..L). Only dates from the ViewedDay up to a year ahead can therefore be marked.
+// 1 when (month, day, year) is marked, 0 when it is not, and -1 when the date is outside the
+// year the list looks into (the current year before the ViewedDay, the next year after it, any
+// other year) or outside the map (month outside 1..12, day outside 1..L). Only dates from the
+// ViewedDay up to the same day a year ahead can therefore be marked: that day itself is the
+// next year's occurrence of an nth weekday seen 365 days ahead.
 int CalendarDayMapState(int month, int day, int year);
 
 // Used by the list builder: clears every flag; marks (month, day) in the half of the given year

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace knot {
@@ -38,13 +39,12 @@ struct ScratchEntry {
     bool generated = false;
     int fromHoliday = 0;
     bool heading = false;
+    int year = 0;  // the year the date falls in
 };
 using Scratch = std::array<ScratchEntry, ComingListSize>;
 
 // Coming entries are taken while the scratch index is below this; at most 997 events fit.
 constexpr int ScratchTakeLimit = 998;
-// Only the entries below this index are sorted.
-constexpr int SortLimit = 500;
 
 int YearLength(int year) { return 337 + FebruaryLength(year); }
 
@@ -63,9 +63,9 @@ private:
     void RollOver(EventRecord& record, int row, bool holiday);
     void CollectMissed(const EventRecord& record, int month, int day);
     void VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing);
-    WindowState TryCandidate(int month, int day, int row, bool holiday, bool roomForComing);
+    WindowState TryCandidate(const OccurrenceDate& date, int row, bool holiday, bool roomForComing);
     void AddToday(int row, bool holiday, int month, int day);
-    void AddComing(int row, bool holiday, int month, int day, bool generated);
+    void AddComing(int row, bool holiday, const OccurrenceDate& date, bool generated);
     void SortComing();
     void Merge();
 
@@ -176,11 +176,11 @@ void Builder::VisitRow(int row, bool holiday) {
     if (HasType(record.TYPE, EveryOtherWeek) && isToday_ && record.STARTYR != currentYear_) {
         RollOver(record, row, holiday);
     }
-    if (HasType(record.TYPE, NthDayOfMonth)) ResolveNthWeekday(record);
 
     const int month = FieldNumber(record.MONTH);
     const int day = FieldNumber(record.DAY);
-    const bool repeating = IsRepeatingType(record.TYPE);
+    // An nth weekday is dated by its rule too, in the year of each occurrence.
+    const bool repeating = IsRepeatingType(record.TYPE) || HasType(record.TYPE, NthDayOfMonth);
     WindowState status = repeating ? Coming : WindowStatus(viewed_, month, day, daysAhead_);
 
     if (IsAppointment(record) && OccurrenceYear(month, day) != record.STARTYR) status = NotInWindow;
@@ -202,7 +202,7 @@ void Builder::VisitRow(int row, bool holiday) {
         if (repeating) {
             VisitCandidates(record, row, holiday, roomForComing);
         } else if (roomForComing) {
-            AddComing(row, holiday, month, day, false);
+            AddComing(row, holiday, InOccurrenceYear(month, day), false);
         } else {
             lost_ = true;
         }
@@ -219,8 +219,9 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
         record.DAY = day;
     }
     record.STARTYR = currentYear_;
-    if (!holiday) rows_.WriteEvent(row + 1, record, nullptr);
-    changed_ = true;
+    // TurnOver records a roll-over that reached the table: not one of the holiday table, which
+    // is never written, nor one the table refused (a read-only program directory).
+    if (!holiday && rows_.WriteEvent(row + 1, record, nullptr) != 0) changed_ = true;
 }
 
 void Builder::CollectMissed(const EventRecord& record, int month, int day) {
@@ -244,12 +245,12 @@ void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, 
     const bool onlyToday = !roomForComing && lost_;
     if (HasType(record.TYPE, BiMonthly)) {
         for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
-            TryCandidate(m, 1, row, holiday, roomForComing);
-            TryCandidate(m, 15, row, holiday, roomForComing);
+            TryCandidate(InOccurrenceYear(m, 1), row, holiday, roomForComing);
+            TryCandidate(InOccurrenceYear(m, 15), row, holiday, roomForComing);
         }
     } else if (HasType(record.TYPE, Monthly)) {
         for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
-            TryCandidate(m, day, row, holiday, roomForComing);
+            TryCandidate(InOccurrenceYear(m, day), row, holiday, roomForComing);
         }
     } else if (HasType(record.TYPE, Weekly)) {
         if (day < 0 || day > 6) return;
@@ -258,27 +259,39 @@ void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, 
         MonthDay candidate = FirstWeekdayOnOrAfter(day);
         for (int n = 0; n < (onlyToday ? 1 : 52); ++n) {
             if (n > 0) AddDays(candidate.month, candidate.day, 7);
-            if (TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing) == NotInWindow) break;
+            if (TryCandidate(InOccurrenceYear(candidate.month, candidate.day), row, holiday, roomForComing) ==
+                NotInWindow)
+                break;
         }
     } else if (HasType(record.TYPE, EveryOtherWeek)) {
         if (!ValidMonthDay(month, day)) return;
         MonthDay candidate = FirstFortnightOnOrAfter(month, day);
         for (int n = 0; n < (onlyToday ? 1 : 26); ++n) {
             if (n > 0) AddDays(candidate.month, candidate.day, 14);
-            if (TryCandidate(candidate.month, candidate.day, row, holiday, roomForComing) == NotInWindow) break;
+            if (TryCandidate(InOccurrenceYear(candidate.month, candidate.day), row, holiday, roomForComing) ==
+                NotInWindow)
+                break;
+        }
+    } else if (HasType(record.TYPE, NthDayOfMonth)) {
+        // This year's occurrence and next year's: a look-ahead of a year can hold both (today's
+        // and the one 364 days on), or only next year's when this year's has passed.
+        for (int year = currentYear_; year <= currentYear_ + 1; ++year) {
+            if (const std::optional<OccurrenceDate> date = NthWeekdayDate(record, year)) {
+                TryCandidate(*date, row, holiday, roomForComing);
+            }
         }
     }
 }
 
-WindowState Builder::TryCandidate(int month, int day, int row, bool holiday, bool roomForComing) {
-    const WindowState status = WindowStatus(viewed_, month, day, daysAhead_);
+WindowState Builder::TryCandidate(const OccurrenceDate& date, int row, bool holiday, bool roomForComing) {
+    const WindowState status = WindowStatus(viewed_, date, daysAhead_);
     switch (status) {
     case OnViewedDay:
         AddToday(row, holiday, viewedDay_.month, viewedDay_.day);
         break;
     case Coming:
         if (roomForComing) {
-            AddComing(row, holiday, month, day, true);
+            AddComing(row, holiday, date, true);
         } else {
             lost_ = true;
         }
@@ -292,13 +305,13 @@ WindowState Builder::TryCandidate(int month, int day, int row, bool holiday, boo
 void Builder::AddToday(int row, bool holiday, int month, int day) {
     ++today_;
     if (today_ < ComingListSize) {
-        result_.list[today_] = ListItem{row, month, day, holiday ? 1 : 0};
+        result_.list[today_] = ListItem{row, month, day, holiday ? 1 : 0, false, currentYear_};
     } else {
         lost_ = true;
     }
 }
 
-void Builder::AddComing(int row, bool holiday, int month, int day, bool generated) {
+void Builder::AddComing(int row, bool holiday, const OccurrenceDate& date, bool generated) {
     ++scratchIndex_;
     if (scratchIndex_ >= ComingListSize) {
         lost_ = true;
@@ -306,23 +319,22 @@ void Builder::AddComing(int row, bool holiday, int month, int day, bool generate
     }
     ScratchEntry& entry = scratch_[scratchIndex_];
     entry.code = row;
-    entry.month = month;
-    entry.day = day;
+    entry.month = date.month;
+    entry.day = date.day;
+    entry.year = date.year;
     entry.generated = generated;
     entry.fromHoliday = holiday ? 1 : 0;
-    MarkCalendarDay(month, day, OccurrenceYear(month, day));
+    MarkCalendarDay(date.month, date.day, date.year);
 }
 
-// Date order of the coming part: the key is the month, plus 12 for dates before the ViewedDay
-// (they fall in the next year), then the day. Only entries below SortLimit take part; later
-// ones keep the order in which they were found.
+// Date order of the coming part: the key is the month, plus 12 for dates of the next year,
+// then the day. Every coming entry takes part (at most 997); the exchange procedure fixes the
+// order of entries on the same date.
 void Builder::SortComing() {
     int end = 2;
-    while (end < SortLimit && scratch_[end].code != EndOfList) {
+    while (end < ComingListSize && scratch_[end].code != EndOfList) {
         ScratchEntry& entry = scratch_[end];
-        const bool beforeViewed = entry.month < viewedDay_.month ||
-                                  (entry.month == viewedDay_.month && entry.day < viewedDay_.day);
-        entry.key = entry.month + (beforeViewed ? 12 : 0);
+        entry.key = entry.month + (entry.year != currentYear_ ? 12 : 0);
         ++end;
     }
     for (int p = 2; p < end; ++p) {
@@ -343,7 +355,7 @@ void Builder::Merge() {
     for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
         const ScratchEntry& entry = scratch_[j];
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
-                                   entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading};
+                                   entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading, entry.year};
     }
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
@@ -403,7 +415,7 @@ ListMode ListModeOf(std::string_view listName) {
     std::string name(listName);
     UpperAscii(name);
     if (name.find("KNOTARCH") != std::string::npos) return ListMode::Archive;
-    if (name.find("HOLIDAY") != std::string::npos) return ListMode::HolidayList;
+    if (name == "HOLIDAY") return ListMode::HolidayList;
     return ListMode::Events;
 }
 

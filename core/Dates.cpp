@@ -174,9 +174,18 @@ int OccurrenceYear(int month, int day) {
     return onOrAfter ? year : year + 1;
 }
 
+OccurrenceDate InOccurrenceYear(int month, int day) { return {month, day, OccurrenceYear(month, day)}; }
+
 WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead) {
-    const int year = OccurrenceYear(month, day);
+    return WindowStatus(viewed, InOccurrenceYear(month, day), daysAhead);
+}
+
+// The day count spans the current and the next year only: a date of another year is in no window.
+WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int daysAhead) {
+    const auto [month, day, year] = date;
     if (month < 1 || month > 12 || day < 1 || day > MonthLength(month, year)) return NotInWindow;
+    const int current = CurrentYear();
+    if (year != current && year != current + 1) return NotInWindow;
     const std::int64_t n = DayNumber(month, day, year);
     const std::int64_t r = DayNumber(viewed.month, viewed.day, viewed.year);
     if (n == r) return OnViewedDay;

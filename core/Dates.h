@@ -13,6 +13,14 @@ struct MonthDay {
     friend bool operator==(const MonthDay&, const MonthDay&) = default;
 };
 
+// A date of an occurrence: month, day and the year it falls in.
+struct OccurrenceDate {
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    friend bool operator==(const OccurrenceDate&, const OccurrenceDate&) = default;
+};
+
 // The day whose events the main list shows. Process-wide; it lies in the current calendar
 // year and has no year of its own. Today's date until someone sets another.
 MonthDay ViewedDay();
@@ -54,8 +62,13 @@ int TrueWeekday(int year, int month, int day);
 DateInfo MakeDateInfo(int month, int day, int year);
 // The current year when (month, day) is on or after the ViewedDay, else the next year.
 int OccurrenceYear(int month, int day);
-// Classifies (month, day) against the viewed day and the look-ahead.
+// (month, day) dated in its OccurrenceYear.
+OccurrenceDate InOccurrenceYear(int month, int day);
+// Classifies (month, day) against the viewed day and the look-ahead, in its OccurrenceYear.
 WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead);
+// The same for a date in a year of its own (the current year or the next): it is on the viewed
+// day or coming only when its real distance from the viewed day is 0, or 1..daysAhead days.
+WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int daysAhead);
 // Steps (month, day) forward by 0 < n <= 28 days, crossing at most one month boundary.
 void AddDays(int& month, int& day, int n);
 // First date on or after the ViewedDay with the weekday (0 = Sunday .. 6 = Saturday).

@@ -38,29 +38,29 @@ int FieldNumber(double value) {
     return static_cast<int>(value);
 }
 
-void ResolveNthWeekday(EventRecord& record) {
-    if (!HasType(record.TYPE, NthDayOfMonth)) return;
+std::optional<OccurrenceDate> NthWeekdayDate(const EventRecord& record, int year) {
+    if (!HasType(record.TYPE, NthDayOfMonth)) return std::nullopt;
     const int month = FieldNumber(record.MONTH);
-    if (month < 1 || month > 12) return;
+    if (month < 1 || month > 12) return std::nullopt;
     const int weekday = FieldNumber(record.DAY);
-    if (weekday < 0 || weekday > 6) {
-        record.DAY = 0;
-        return;
-    }
+    if (weekday < 0 || weekday > 6) return OccurrenceDate{month, 0, year};
     int n = FieldNumber(NthOrdinal(record));
     if (n == NoFieldNumber) n = 0;
+    return OccurrenceDate{month, NthWeekdayDay(month, weekday, n, year), year};
+}
 
+int ResolveNthWeekday(EventRecord& record) {
+    const int year = CurrentYear();
+    std::optional<OccurrenceDate> date = NthWeekdayDate(record, year);
+    if (!date) return OccurrenceYear(FieldNumber(record.MONTH), FieldNumber(record.DAY));
+    // An occurrence before the ViewedDay has passed: the next one is in the next year, also
+    // when it is in the viewed month (for "last" as for first..fourth).
     const MonthDay viewed = ViewedDay();
-    int year = CurrentYear() + (month < viewed.month ? 1 : 0);
-    int day = NthWeekdayDay(month, weekday, n, year);
-    // In the viewed month an occurrence before the viewed day has passed: the next one is in
-    // the same month of the next year (for "last" as for first..fourth).
-    if (month == viewed.month && day < viewed.day) {
-        ++year;
-        day = NthWeekdayDay(month, weekday, n, year);
+    if (date->month < viewed.month || (date->month == viewed.month && date->day < viewed.day)) {
+        date = NthWeekdayDate(record, year + 1);
     }
-    if (day > MonthLength(month, year)) return;
-    record.DAY = day;
+    record.DAY = date->day;
+    return date->year;
 }
 
 bool MoveFortnightAnchor(int& month, int& day, int fromYear, int toYear) {

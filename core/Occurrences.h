@@ -2,7 +2,10 @@
 // month, and the yearly move of an every-other-week anchor.
 #pragma once
 
+#include "core/Dates.h"
 #include "core/EventRecord.h"
+
+#include <optional>
 
 namespace knot {
 
@@ -20,12 +23,19 @@ inline bool IsRepeatingType(double type) {
            HasType(type, EveryOtherWeek);
 }
 
-// For an NthDayOfMonth record (MONTH 1..12, DAY the weekday 0 = Sunday .. 6 = Saturday, MINUTES
-// the ordinal 1..4, 5 or more = last) puts the day of month of the next occurrence, seen from
-// the ViewedDay, into DAY. The change is for the in-memory copy only; callers never write it
-// back. An ordinal of 0 or less gives a day of 0 or less, and a weekday outside 0..6 gives 0,
-// which no rule lists. A record of another TYPE, or with a MONTH outside 1..12, is unchanged.
-void ResolveNthWeekday(EventRecord& record);
+// The occurrence in year of an NthDayOfMonth record (MONTH 1..12, DAY the weekday 0 = Sunday ..
+// 6 = Saturday, MINUTES the ordinal 1..4, 5 or more = last): the nth or last such weekday of
+// MONTH in that year. An ordinal of 0 or less gives a day of 0 or less, and a weekday outside
+// 0..6 a day of 0, which no window holds. Nothing for a record of another TYPE or with a MONTH
+// outside 1..12.
+std::optional<OccurrenceDate> NthWeekdayDate(const EventRecord& record, int year);
+
+// For an NthDayOfMonth record puts the day of month of its next occurrence, seen from the
+// ViewedDay, into DAY, and returns the year that occurrence falls in: the current year, or the
+// next one when this year's has passed (also in the viewed month itself). The change is for the
+// in-memory copy only; callers never write it back. A record that NthWeekdayDate gives nothing
+// for is unchanged, and the OccurrenceYear of its MONTH and DAY is returned.
+int ResolveNthWeekday(EventRecord& record);
 
 // The every-other-week anchor (month, day) of year fromYear moved into year toYear so that the
 // 14-day cycle runs on without a break: the dates the cycle reaches in toYear are exactly those

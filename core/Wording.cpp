@@ -116,15 +116,27 @@ std::string AppointmentLineText(const EventRecord& record) {
            EventDescription(record);
 }
 
-std::string ListLineText(const EventRecord& record, const ListItem& line) {
-    EventRecord copy;
-    CopyEvent(copy, record);
-    if (HasType(copy.TYPE, NthDayOfMonth)) ResolveNthWeekday(copy);
-    if (IsRepeatingType(copy.TYPE)) {
-        return DateAndDescription(line.month, line.day, copy);
+OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
+    OccurrenceDate date;
+    if (line.month != 0) {
+        date = InOccurrenceYear(line.month, line.day);
+    } else if (HasType(record.TYPE, NthDayOfMonth)) {
+        EventRecord copy;
+        CopyEvent(copy, record);
+        date.year = ResolveNthWeekday(copy);
+        date.month = FieldNumber(copy.MONTH);
+        date.day = FieldNumber(copy.DAY);
+    } else {
+        date = InOccurrenceYear(FieldNumber(record.MONTH), FieldNumber(record.DAY));
     }
-    if (IsAppointment(copy)) return AppointmentLineText(copy);
-    return DateAndDescription(FieldNumber(copy.MONTH), FieldNumber(copy.DAY), copy);
+    if (line.year != 0) date.year = line.year;
+    return date;
+}
+
+std::string ListLineText(const EventRecord& record, const ListItem& line) {
+    if (IsAppointment(record)) return AppointmentLineText(record);
+    const OccurrenceDate date = LineDate(record, line);
+    return DateAndDescription(date.month, date.day, record);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ComingList.h"
+#include "core/Dates.h"
 #include "core/EventRecord.h"
 
 #include <string>
@@ -33,8 +34,15 @@ std::string EventDescription(const EventRecord& record);
 // "<DateText(MONTH, DAY)> <TimeText(MINUTES, HOURS)>  <description>".
 std::string AppointmentLineText(const EventRecord& record);
 
+// The date an event line stands for, with its year, for the record read from the row the line
+// refers to: the date the line carries (a rule's occurrence), else the event's own MONTH and
+// DAY (an NthDayOfMonth row resolved to its next occurrence). The year is the line's own when
+// it has one, else the OccurrenceYear of that date (the resolved year for an nth weekday). The
+// list line, the printout and the event detail all show this date.
+OccurrenceDate LineDate(const EventRecord& record, const ListItem& line);
+
 // The text of an event line of the main list, for the record read (without notes) from the row
-// the line refers to. NthDayOfMonth rows are resolved on a copy first.
+// the line refers to, dated by LineDate.
 std::string ListLineText(const EventRecord& record, const ListItem& line);
 
 // The picture code of an event line: HolidayPicture for a line of the holiday table, else

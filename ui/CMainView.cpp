@@ -246,7 +246,7 @@ int CMainView::EditorStart() const {
 void CMainView::OnShowEvent() {
     const ListItem* line = selectedEventLine();
     if (line == nullptr) return;
-    SetSelectedLine({line->code, line->month, line->day, line->fromHoliday});
+    SetSelectedLine({line->code, line->month, line->day, line->fromHoliday, line->year});
     // The event detail dialog opens here once it exists.
 }
 

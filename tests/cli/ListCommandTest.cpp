@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 using namespace testsupport;
 
 namespace {
@@ -188,6 +191,72 @@ TEST_F(ListCommandTest, AnotherDayChangesNoRow) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Today is 05/08/2026 09:41am  Now Viewing: Thursday, 12/24/2026");
     EXPECT_EQ(ReadBackEvents(),
               "0 8 5 1986 \n4 2 0 0 \n3 8 5 2026 Bring the card.\n2 15 0 0 \n5 3 1 2025 \n7 1 5 0 \n3 9 5 2025 \n");
+}
+
+// The supplied holiday table on the days after an nth-weekday holiday has passed: none is
+// listed on a day where it does not fall.
+TEST_F(ListCommandTest, SuppliedHolidaysFallOnTheirRealDays) {
+    for (const char* file : {"HOLIDAY.DBF", "HOLIDAY.DBT"})
+        std::filesystem::copy_file(std::string(KNOT_PROGRAM_DIR) + file, program_.file(file));
+    WriteEventsTable("KNOTAN", {});
+    struct Case {
+        const char* name;
+        const char* when;
+        const char* daysAhead;
+        std::string firstLines;  // after the header line
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"Memorial Day passed (25 May)", "2026-05-27 08:00:00", "21",
+         "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 21 days... ***\n", "06/14  Flag Day"},
+        {"Labor Day passed (1 September)", "2025-09-02 08:00:00", "21",
+         "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 21 days... ***\n",
+         "09/14  Grandparents' Day"},
+        // 31 May 2026 is a Sunday; Memorial Day 2027 falls on 31 May, a year ahead.
+        {"next year's Memorial Day a year ahead", "2026-05-31 08:00:00", "365",
+         "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 365 days... ***\n06/14  Flag Day\n",
+         "05/31  Memorial Day"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config_.iniPath());
+        Setting("DaysAhead", c.daysAhead);
+        const CommandResult r = Knot("--list", c.when);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string list = r.out.substr(r.out.find('\n') + 1);
+        EXPECT_EQ(list.substr(0, c.firstLines.size()), c.firstLines) << list;
+        const std::size_t last = list.rfind('\n', list.size() - 2);
+        EXPECT_EQ(list.substr(last + 1), c.lastLine + "\n") << list;
+    }
+}
+
+// A program directory that cannot be written: the list is printed as ever, no row changes, and
+// TurnOver stays unwritten, for the roll-over of Pay Day never reached the table. Permissions do
+// not stop root, so root runs knot as the user nobody.
+TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
+    WriteEventsTable("KNOTAN", FixtureEvents);
+    WriteEventsTable("HOLIDAY", FixtureHolidays);
+    const std::string before = ReadBackEvents();
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(program_.path()))
+        fs::permissions(entry.path(), entry.path().filename() == "knot" ? fs::perms(0555) : fs::perms(0444));
+    fs::permissions(program_.path(), fs::perms(0555));
+    std::string asUser;
+    if (::geteuid() == 0) {
+        constexpr uid_t Nobody = 65534;
+        for (const auto& entry : fs::recursive_directory_iterator(config_.path()))
+            ASSERT_EQ(::chown(entry.path().c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(config_.path().c_str(), Nobody, Nobody), 0);
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 faketime '2026-05-08 09:41:00' " +
+                                       ShellQuote(program_.file("knot")) + " --list");
+    fs::permissions(program_.path(), fs::perms(0700));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("Friday, 05/08/2026  09:41am\n") + FixtureList);
+    EXPECT_EQ(ReadBackEvents(), before);
+    const std::string ini = ReadFile(config_.iniPath());
+    EXPECT_EQ(ini.find("TurnOver"), std::string::npos) << ini;
 }
 
 TEST_F(ListCommandTest, CreatesAMissingEventsTable) {

@@ -62,11 +62,6 @@ TEST_F(ComingListTest, ListsEachKindOnItsDates) {
          "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 21 days... ***\n"
          "05/10 02:05pm  Dr. Lee Dentist Appointment\n"
          "selection=3 today=0 events=1 hasEvents=0 weekday=6"},
-        {"last Monday of the viewed month already past: next year's", {2026, 5, 30}, {}, 365,
-         {Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5)}, {},
-         "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 365 days... ***\n"
-         "05/31  Memorial Day\n"
-         "selection=3 today=0 events=1 hasEvents=0 weekday=7"},
         {"fourth Thursday from the holiday table", {2026, 11, 1}, {}, 30, {},
          {Event("", "Thanksgiving", NthDayOfMonth, 11, 4, 0, 4)},
          "***   Nothing To Remember Today!   ***\n\n***   Coming In The Next 30 days... ***\n"
@@ -109,12 +104,12 @@ TEST_F(ComingListTest, GeneratedLinesCarryTheirDateOwnDatesDoNot) {
                    Event("", "Dinner", Annual, 5, 9), Event("", "Pay Rent", Monthly, 0, 9)};
     const BuildResult result = BuildComingList(rows);
     ASSERT_EQ(result.lineCount, 7);
-    EXPECT_EQ(result.list[1], (ListItem{0, 0, 0, 0}));
-    EXPECT_EQ(result.list[2], (ListItem{1, 5, 8, 0}));
+    EXPECT_EQ(result.list[1], (ListItem{0, 0, 0, 0, false, 2026}));
+    EXPECT_EQ(result.list[2], (ListItem{1, 5, 8, 0, false, 2026}));
     EXPECT_EQ(result.list[3], (ListItem{BlankSeparator, 0, 0, 0, true}));
     EXPECT_EQ(result.list[4], (ListItem{ComingHeading, 0, 0, 0, true}));
-    EXPECT_EQ(result.list[5], (ListItem{2, 0, 0, 0}));
-    EXPECT_EQ(result.list[6], (ListItem{3, 5, 9, 0}));
+    EXPECT_EQ(result.list[5], (ListItem{2, 0, 0, 0, false, 2026}));
+    EXPECT_EQ(result.list[6], (ListItem{3, 5, 9, 0, false, 2026}));
     EXPECT_EQ(result.list[7].code, EndOfList);
 }
 
@@ -189,7 +184,8 @@ TEST_F(ComingListTest, ArchiveAndHolidayListsShowOneLineAndKeepTheRecordedValues
     };
     const std::vector<Case> cases = {{"KNOTARCH", ListMode::Archive, ViewingArchiveLine},
                                      {"OLDKNOTARCH2", ListMode::Archive, ViewingArchiveLine},
-                                     {"HOLIDAY", ListMode::HolidayList, ViewingHolidaysLine}};
+                                     {"HOLIDAY", ListMode::HolidayList, ViewingHolidaysLine},
+                                     {"holiday", ListMode::HolidayList, ViewingHolidaysLine}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listName);
         MemoryEventRows rows = events;
@@ -204,10 +200,13 @@ TEST_F(ComingListTest, ArchiveAndHolidayListsShowOneLineAndKeepTheRecordedValues
         EXPECT_EQ(EventLineCount(), 2);
         EXPECT_EQ(CalendarDayMapState(5, 9, 2026), 0);
     }
-    // Table files are found whatever their case, so "holiday" names the holiday list too.
-    MemoryEventRows lower = events;
-    lower.listName = "holiday";
-    EXPECT_EQ(BuildComingList(lower).mode, ListMode::HolidayList);
+    // A user's list whose name merely contains the word shows its events.
+    MemoryEventRows mine = events;
+    mine.listName = "MyHolidays";
+    const BuildResult result = BuildComingList(mine);
+    EXPECT_EQ(result.mode, ListMode::Events);
+    EXPECT_EQ(result.lineCount, 5);
+    EXPECT_EQ(EventLineCount(), 2);
 }
 
 // count Annual rows on the days after 1 January, one day after the other (repeating after a year).
@@ -261,34 +260,58 @@ TEST_F(ComingListTest, HoldsAtMost997EventsAndReportsEveryLostOccurrence) {
         EXPECT_EQ(result.occurrencesLost, c.expectedLost);
         if (c.todayWeekly) {
             EXPECT_EQ(result.list[0].code, TodayHeading);
-            EXPECT_EQ(result.list[1], (ListItem{997, 1, 1, 0}));
+            EXPECT_EQ(result.list[1], (ListItem{997, 1, 1, 0, false, 2026}));
         }
     }
     EXPECT_NE(TooManyEventsText(365).find("upcoming 365 days"), std::string::npos);
 }
 
-TEST_F(ComingListTest, SortsOnlyTheFirst498ComingEntries) {
-    SetToday({2026, 1, 1});
+TEST_F(ComingListTest, SortsEveryComingLineIntoDateOrder) {
+    SetToday({2026, 5, 31});
     SetSetting("DaysAhead", "365");
     MemoryEventRows rows;
-    // 498 December dates in falling order, then 102 March dates: the March ones come after
-    // the sort limit and keep the order in which they were found.
-    for (int i = 0; i < 498; ++i) rows.events.push_back(Event("", "Dinner", Annual, 12, 28 - i % 28));
-    for (int i = 0; i < 102; ++i) rows.events.push_back(Event("", "Lunch", Annual, 3, 1 + i % 28));
+    // 997 lines found in falling date order from 30 May back round the year, three rows on each
+    // date, and among them Memorial Days: this year's (25 May) has passed, next year's falls
+    // on 31 May 2027, the last day of the look-ahead.
+    int month = 5, day = 30;
+    for (int i = 0; i < 997; ++i) {
+        if (i % 100 == 50) {
+            rows.events.push_back(Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5));  // 31 May 2027
+        } else {
+            rows.events.push_back(Event("", "Dinner", Annual, month, day));
+        }
+        if (i % 3 == 2) {
+            day -= 1;
+            if (day == 0) {
+                month = month == 1 ? 12 : month - 1;
+                day = MonthLength(month, 2026);
+            }
+        }
+    }
     const BuildResult result = BuildComingList(rows);
-    ASSERT_EQ(result.lineCount, 603);
+    ASSERT_EQ(result.lineCount, 1000);
     EXPECT_FALSE(result.occurrencesLost);
-    std::string sorted, unsorted;
-    for (int line = 3; line <= 500; ++line) {
-        const EventRecord& record = rows.events[result.list[line].code];
-        if (line > 3 && record.DAY < rows.events[result.list[line - 1].code].DAY) sorted += " " + std::to_string(line);
-        if (record.MONTH != 12) sorted += " month" + std::to_string(line);
+    std::string outOfOrder;
+    long previous = 0;
+    for (int line = 3; line < 1000; ++line) {
+        const OccurrenceDate date = LineDate(rows.events[result.list[line].code], result.list[line]);
+        const long order = date.year * 10000L + date.month * 100L + date.day;
+        if (order < previous) outOfOrder += " " + std::to_string(line);
+        previous = order;
     }
-    for (int line = 501; line < 603; ++line) {
-        if (result.list[line].code != 498 + (line - 501)) unsorted += " " + std::to_string(line);
-    }
-    EXPECT_EQ(sorted, "") << "lines out of date order";
-    EXPECT_EQ(unsorted, "") << "lines moved from the generated order";
+    EXPECT_EQ(outOfOrder, "") << "lines out of date order";
+    EXPECT_EQ(LineDate(rows.events[result.list[999].code], result.list[999]), (OccurrenceDate{5, 31, 2027}));
+
+    // Lines of one date keep the order the exchange procedure leaves: the first position takes
+    // the earlier date found after two equal ones, which moves the first of them behind the second.
+    ResetComingListState();
+    MemoryEventRows ties;
+    ties.events = {Event("A", "Dinner", Annual, 5, 10), Event("B", "Dinner", Annual, 5, 10),
+                   Event("C", "Dinner", Annual, 5, 9)};
+    const BuildResult tied = BuildComingList(ties);
+    ASSERT_EQ(tied.lineCount, 6);
+    EXPECT_EQ(std::to_string(tied.list[3].code) + std::to_string(tied.list[4].code) + std::to_string(tied.list[5].code),
+              "210");
 }
 
 TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
@@ -384,6 +407,7 @@ TEST_F(ComingListTest, CalendarDayMapHoldsTheListedDays) {
         {1, 3, 2027, 1},     // next year's half
         {1, 3, 2026, -1},    // not the occurrence year of 3 January
         {3, 1, 2027, 0},     // beyond the look-ahead
+        {12, 20, 2027, 0},   // the same day a year on is in reach
         {12, 28, 2027, -1}, {13, 1, 2026, -1}, {2, 30, 2027, -1},
     };
     for (const Case& c : cases) {
@@ -395,15 +419,18 @@ TEST_F(ComingListTest, CalendarDayMapHoldsTheListedDays) {
     EXPECT_EQ(map[CalendarMonthStart[0] + 31 + 2], 1);    // 3 January, next year
 }
 
-TEST(ListModeOf, NamesTheArchiveAndTheHolidayListWhateverTheirCase) {
+TEST(ListModeOf, TheHolidayListByItsOwnNameTheArchiveByKnotarch) {
     const struct {
         const char* name;
         ListMode mode;
     } cases[] = {
-        {"KNOTAN", ListMode::Events},     {"KNOTARCH", ListMode::Archive},
-        {"knotarch", ListMode::Archive},  {"OLDKNOTARCH2", ListMode::Archive},
-        {"HOLIDAY", ListMode::HolidayList}, {"Holiday", ListMode::HolidayList},
-        {"", ListMode::Events},           {"KNOTAR", ListMode::Events},
+        {"HOLIDAY", ListMode::HolidayList},  {"holiday", ListMode::HolidayList},
+        {"Holiday", ListMode::HolidayList},  {"MyHolidays", ListMode::Events},
+        {"HOLIDAYS", ListMode::Events},      {"OLDHOLIDAY", ListMode::Events},
+        {"KNOTARCH", ListMode::Archive},     {"knotarch", ListMode::Archive},
+        {"KNOTARCH2", ListMode::Archive},    {"OLDKNOTARCH2", ListMode::Archive},
+        {"MYLIST", ListMode::Events},        {"KNOTAN", ListMode::Events},
+        {"", ListMode::Events},              {"KNOTAR", ListMode::Events},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

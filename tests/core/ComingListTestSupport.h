@@ -12,14 +12,33 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
+
+namespace knot {
+// Dates in test failures as year-month-day.
+inline void PrintTo(const OccurrenceDate& date, std::ostream* out) {
+    *out << date.year << "-" << date.month << "-" << date.day;
+}
+}  // namespace knot
 
 namespace knottest {
 
 struct Day {
     int year, month, day;
 };
+
+// A calendar date as yyyy-mm-dd.
+inline std::string DateString(std::chrono::sys_days date) {
+    const std::chrono::year_month_day ymd{date};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
 
 class ComingListTest : public ::testing::Test {
 protected:

@@ -169,6 +169,30 @@ TEST_F(DatesTest, WindowStatusAroundTheYearEndAndLeapDay) {
     }
 }
 
+// A date in a year of its own is placed by its real distance from the viewed day.
+TEST_F(DatesTest, WindowStatusOfADateInItsOwnYear) {
+    struct Row { const char* name; int month, day, year, daysAhead; knot::WindowState expected; };
+    const Row rows[] = {
+        {"the viewed date a year on, 365 ahead", 5, 31, 2027, 365, knot::Coming},
+        {"the viewed date a year on, 364 ahead", 5, 31, 2027, 364, knot::NotInWindow},
+        {"a day past it", 6, 1, 2027, 365, knot::NotInWindow},
+        {"the viewed day itself", 5, 31, 2026, 21, knot::OnViewedDay},
+        {"earlier this year", 5, 25, 2026, 365, knot::NotInWindow},
+        {"later this year", 6, 14, 2026, 21, knot::Coming},
+        {"next year, inside the window", 5, 28, 2027, 365, knot::Coming},
+        {"two years on", 1, 1, 2028, 365, knot::NotInWindow},
+        {"last year", 12, 31, 2025, 365, knot::NotInWindow},
+        {"29 February of a common year", 2, 29, 2027, 365, knot::NotInWindow},
+    };
+    View(2026, 5, 31);
+    const knot::DateInfo viewed = knot::MakeDateInfo(5, 31, 2026);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(StateText(knot::WindowStatus(viewed, knot::OccurrenceDate{row.month, row.day, row.year}, row.daysAhead)),
+                     StateText(row.expected));
+    }
+}
+
 TEST_F(DatesTest, AddDaysCrossesOneMonthOrTheYearEnd) {
     struct Row { const char* name; int year, viewedMonth, viewedDay, month, day, n; const char* expected; };
     const Row rows[] = {

@@ -5,7 +5,6 @@
 #include "core/Occurrences.h"
 
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 using namespace knot;
@@ -17,14 +16,6 @@ namespace {
 chr::sys_days Date(int year, int month, int day) {
     return chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} /
                          chr::day{static_cast<unsigned>(day)}};
-}
-
-std::string DateString(chr::sys_days date) {
-    const chr::year_month_day ymd{date};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
 }
 
 struct RollCase {
@@ -102,6 +93,26 @@ TEST_F(ComingListTest, RollOverOnlyWhenTodayIsViewedAndOnlyIntoTheEventsTable) {
     EXPECT_EQ(rows.events[0].STARTYR, 2027);
     EXPECT_EQ(rows.holidays[0].STARTYR, 2026);
     EXPECT_EQ(rows.writes, 1);
+}
+
+// TurnOver records a roll-over that reached the table: none when the write is refused, nor
+// for a row of the holiday table, which is never written.
+TEST_F(ComingListTest, TurnOverOnlyWhenARolledOverRowWasWritten) {
+    SetToday({2027, 5, 7});
+    MemoryEventRows rows;
+    rows.events = {Event("", "Pay Day", EveryOtherWeek, 1, 2, 2026)};
+    rows.holidays = {Event("", "Fortnight Holiday", EveryOtherWeek, 1, 2, 2026)};
+    rows.refuseWrites = true;
+    const BuildResult refused = BuildComingList(rows);
+    EXPECT_FALSE(refused.turnOverWritten);
+    EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", "none"), "none");
+    EXPECT_EQ(rows.events[0].STARTYR, 2026);
+    // The list is built all the same, the events row on its moved-on cycle (Friday 7 May 2027).
+    EXPECT_EQ(refused.list[1], (ListItem{0, 5, 7, 0, false, 2027}));
+
+    rows.events.clear();
+    EXPECT_FALSE(BuildComingList(rows).turnOverWritten);
+    EXPECT_EQ(platform::ReadProfileText(platform::KnotSection, "TurnOver", "none"), "none");
 }
 
 TEST(MoveFortnightAnchor, StepsBackByTheDriftOfEachYear) {

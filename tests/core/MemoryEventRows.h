@@ -23,13 +23,14 @@ public:
     std::vector<knot::EventRecord> holidays;
     std::string listName = "KNOTAN";
     int writes = 0;  // rows written back by the builder
+    bool refuseWrites = false;  // every write fails, as in a read-only program directory
 
     int EventCount() override { return static_cast<int>(events.size()); }
     bool ReadEvent(int n, knot::EventRecord& record, knot::NotesBuffer* notes) override {
         return Read(events, n, record, notes);
     }
     int WriteEvent(int n, knot::EventRecord& record, const knot::NotesBuffer*) override {
-        if (n < 1 || n > EventCount()) return 0;
+        if (refuseWrites || n < 1 || n > EventCount()) return 0;
         knot::CopyEvent(events[n - 1], record);
         ++writes;
         return 1;

@@ -187,6 +187,8 @@ TEST(MainViewShowEvent, HandsTheEventLineToTheDetailAndIgnoresHeadings) {
             EXPECT_TRUE(world.Command(32776));
         }
         EXPECT_EQ(Describe(knot::SelectedLine()), c.selected);
+        // Every line of this list falls in the current year, and the line says so.
+        EXPECT_EQ(knot::SelectedLine().year, knot::SelectedLine().code >= 0 ? knot::CurrentYear() : 0);
     }
 }
 
