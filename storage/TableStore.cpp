@@ -565,26 +565,39 @@ int TableStore::AppendRow(TableHandle handle) {
 
 int TableStore::RemoveRow(TableHandle handle, int n) {
     Table* t = Lookup(handle);
-    if (!t || !t->writable || !ValidRow(*t, n)) return -1;
+    if (!t || !ValidRow(*t, n)) return -1;
+    std::vector<std::uint32_t> kept;
+    kept.reserve(t->count);
+    for (std::uint32_t i = 1; i <= t->count; ++i)
+        if (i != static_cast<std::uint32_t>(n)) kept.push_back(i);
+    return RewriteRows(handle, kept);
+}
+
+int TableStore::RewriteRows(TableHandle handle, const std::vector<std::uint32_t>& rows) {
+    Table* t = Lookup(handle);
+    if (!t || !t->writable) return -1;
+    std::vector<bool> seen(t->count + 1, false);
+    for (std::uint32_t n : rows) {
+        if (n < 1 || n > t->count || seen[n]) return -1;
+        seen[n] = true;
+    }
     TempFile temp;
     temp.fd = CreateBeside(t->dbfPath, temp.path, 0600);
     if (temp.fd < 0) return -1;
 
     std::vector<std::uint8_t> head = t->rawHeader;
-    dbf::PutU32(head.data() + 4, t->count - 1);
+    dbf::PutU32(head.data() + 4, static_cast<std::uint32_t>(rows.size()));
     Writer out(temp.fd);
     out.Put(head.data(), head.size());
     char* raw = t->rowBuffer.data();
-    for (std::uint32_t i = 1; i <= t->count; ++i) {
-        if (i == static_cast<std::uint32_t>(n)) continue;
-        if (!ReadRawRow(*t, i, raw) || !out.Put(raw, t->header.rowLength)) return -1;
-    }
+    for (std::uint32_t n : rows)
+        if (!ReadRawRow(*t, n, raw) || !out.Put(raw, t->header.rowLength)) return -1;
     if (!out.Flush() || !Finish(temp, ModeOf(t->fd))) return -1;
     if (::rename(temp.path.c_str(), t->dbfPath.c_str()) != 0) return -1;
 
     ReplaceDescriptors(*t, temp.Keep(), t->memoFd);
     t->rawHeader = std::move(head);
-    t->count -= 1;
+    t->count = static_cast<std::uint32_t>(rows.size());
     t->appendPending = false;
     t->changed = true;
     return 0;

@@ -74,6 +74,13 @@ public:
     // table is rewritten beside itself and then put in place, so a failure leaves it as it was.
     static int RemoveRow(TableHandle handle, int n);
 
+    // Rewrites the table with the rows of the given numbers, in the given order; rows not named
+    // are left out. Each row's bytes are kept as stored, its memo number included, so notes stay
+    // with their rows. The table is written beside itself and renamed into place, so a failure
+    // or a kill leaves either the old or the new table. The handle stays open (and locked, when
+    // it was). -1, with nothing changed, for a number outside 1..count or named twice.
+    static int RewriteRows(TableHandle handle, const std::vector<std::uint32_t>& rows);
+
     // The text of the memo at block, up to its end mark and at most NotesLimit - 1 characters.
     // -1, leaving buffer untouched, for block 0, a block beyond the memo file or a memo that
     // reaches the end of the file without its end mark.

@@ -8,3 +8,7 @@ add_test(NAME knot_mainview_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_mainview_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
   TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# The physical sort by the keyboard: the question, the final message, the sorted table.
+add_test(NAME knot_sort_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_sort_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_sort_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")

@@ -13,6 +13,7 @@
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SelectedLine.h"
+#include "ui/dialogs/CSortEventsDlg.h"
 
 #include <QWidget>
 
@@ -26,6 +27,7 @@ namespace {
 constexpr int NewEventsFileMessage = 57346;
 constexpr int PleaseWaitMessage = 57349;
 constexpr int NoQuotesMessage = 57462;
+constexpr int SortQuestion = 1028;
 
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
@@ -255,7 +257,13 @@ void CMainView::OnViewDifferentDay() {
 }
 
 void CMainView::OnSortEvents() {
-    // The question and the sort dialog come with the physical sort.
+    const int answer = platform::ShowMessage(messageOwner(), res::LoadString(SortQuestion),
+                                             "Physically Sort Events List...", platform::MessageIcon::Question,
+                                             platform::MessageButtons::YesNo);
+    if (answer != platform::IdYes) return;
+    CSortEventsDlg sort;
+    sort.DoModal();
+    BuildComingList();  // the lines refer to rows by number, whatever the sort did
 }
 
 void CMainView::OnEditEvents() {
