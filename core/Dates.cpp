@@ -118,8 +118,11 @@ int DayOfYear(int month, int day, int year) { return day + DaysBeforeMonth(month
 // A month outside 1..12 counts as the nearest of them; the day is added as it is, so day 0
 // or day 40 give the number just before or well after the month. The result saturates at the
 // limits of int.
-int DayNumber(int month, int day, int year) {
-    const int current = CurrentYear();
+ViewPoint CurrentViewPoint() { return {ViewedDay(), CurrentYear()}; }
+
+int DayNumber(int month, int day, int year) { return DayNumber(CurrentYear(), month, day, year); }
+
+int DayNumber(int current, int month, int day, int year) {
     month = std::clamp(month, 1, 12);
     std::int64_t number = day;
     if (year > current) {
@@ -167,14 +170,18 @@ DateInfo MakeDateInfo(int month, int day, int year) {
     return info;
 }
 
-int OccurrenceYear(int month, int day) {
-    const MonthDay viewed = ViewedDay();
-    const bool onOrAfter = month > viewed.month || (month == viewed.month && day >= viewed.day);
-    const int year = CurrentYear();
-    return onOrAfter ? year : year + 1;
+int OccurrenceYear(const ViewPoint& at, int month, int day) {
+    const bool onOrAfter = month > at.viewed.month || (month == at.viewed.month && day >= at.viewed.day);
+    return onOrAfter ? at.year : at.year + 1;
 }
 
-OccurrenceDate InOccurrenceYear(int month, int day) { return {month, day, OccurrenceYear(month, day)}; }
+int OccurrenceYear(int month, int day) { return OccurrenceYear(CurrentViewPoint(), month, day); }
+
+OccurrenceDate InOccurrenceYear(const ViewPoint& at, int month, int day) {
+    return {month, day, OccurrenceYear(at, month, day)};
+}
+
+OccurrenceDate InOccurrenceYear(int month, int day) { return InOccurrenceYear(CurrentViewPoint(), month, day); }
 
 WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead) {
     return WindowStatus(viewed, InOccurrenceYear(month, day), daysAhead);
@@ -182,12 +189,15 @@ WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhe
 
 // The day count spans the current and the next year only: a date of another year is in no window.
 WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int daysAhead) {
+    return WindowStatus(CurrentYear(), viewed, date, daysAhead);
+}
+
+WindowState WindowStatus(int current, const DateInfo& viewed, const OccurrenceDate& date, int daysAhead) {
     const auto [month, day, year] = date;
     if (month < 1 || month > 12 || day < 1 || day > MonthLength(month, year)) return NotInWindow;
-    const int current = CurrentYear();
     if (year != current && year != current + 1) return NotInWindow;
-    const std::int64_t n = DayNumber(month, day, year);
-    const std::int64_t r = DayNumber(viewed.month, viewed.day, viewed.year);
+    const std::int64_t n = DayNumber(current, month, day, year);
+    const std::int64_t r = DayNumber(current, viewed.month, viewed.day, viewed.year);
     if (n == r) return OnViewedDay;
     if (r < n && n <= r + daysAhead) return Coming;
     return NotInWindow;
@@ -196,41 +206,53 @@ WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int
 // Each step crosses at most one month boundary. A count of 0 or less leaves the date alone, a
 // count above 28 is taken in steps of at most 28 days (a count is held at 731, two years), and
 // a month outside 1..12 is left alone: it has no length to step through.
-void AddDays(int& month, int& day, int n) {
-    if (month < 1 || month > 12 || n <= 0) return;
+MonthDay AddDays(const ViewPoint& at, MonthDay date, int n) {
+    if (date.month < 1 || date.month > 12 || n <= 0) return date;
     int remaining = std::min(n, 731);
     while (remaining > 0) {
         const int step = std::min(remaining, 28);
         remaining -= step;
-        const int length = MonthLength(month, OccurrenceYear(month, day));
-        const std::int64_t sum = std::int64_t{day} + step;
+        const int length = MonthLength(date.month, OccurrenceYear(at, date.month, date.day));
+        const std::int64_t sum = std::int64_t{date.day} + step;
         if (sum > length) {
-            month = month == 12 ? 1 : month + 1;
-            day = Saturate(sum - length);
+            date.month = date.month == 12 ? 1 : date.month + 1;
+            date.day = Saturate(sum - length);
         } else {
-            day = static_cast<int>(sum);
+            date.day = static_cast<int>(sum);
         }
     }
+    return date;
+}
+
+void AddDays(int& month, int& day, int n) {
+    const MonthDay date = AddDays(CurrentViewPoint(), {month, day}, n);
+    month = date.month;
+    day = date.day;
 }
 
 // A weekday outside 0..6 matches no day: the viewed day is returned.
-MonthDay FirstWeekdayOnOrAfter(int weekday) {
-    const MonthDay start = ViewedDay();
-    if (weekday < 0 || weekday > 6) return start;
-    MonthDay date = start;
+MonthDay FirstWeekdayOnOrAfter(int weekday) { return FirstWeekdayOnOrAfter(CurrentViewPoint(), weekday); }
+
+MonthDay FirstWeekdayOnOrAfter(const ViewPoint& at, int weekday) {
+    if (weekday < 0 || weekday > 6) return at.viewed;
+    MonthDay date = at.viewed;
     // Seven consecutive days hold every weekday, so at most six steps are needed.
     for (int step = 0; step < 6; ++step) {
-        if (TrueWeekday(OccurrenceYear(date.month, date.day), date.month, date.day) == weekday) break;
-        AddDays(date.month, date.day, 1);
+        if (TrueWeekday(OccurrenceYear(at, date.month, date.day), date.month, date.day) == weekday) break;
+        date = AddDays(at, date, 1);
     }
     return date;
 }
 
 MonthDay FirstFortnightOnOrAfter(int month, int day) {
-    const int year = CurrentYear();
-    const std::int64_t a = MakeDateInfo(month, day, year).dayNumber;
-    const MonthDay viewed = ViewedDay();
-    const std::int64_t r = DayNumber(viewed.month, viewed.day, year);
+    return FirstFortnightOnOrAfter(CurrentViewPoint(), month, day);
+}
+
+MonthDay FirstFortnightOnOrAfter(const ViewPoint& at, int month, int day) {
+    const int year = at.year;
+    const DateInfo anchor = MakeDateInfo(month, day, year);
+    const std::int64_t a = DayNumber(year, anchor.month, anchor.day, anchor.year);
+    const std::int64_t r = DayNumber(year, at.viewed.month, at.viewed.day, year);
     // The smallest a + 14k not below r; it lies in r .. r + 13.
     const std::int64_t behind = r - a;
     const std::int64_t k = behind >= 0 ? (behind + 13) / 14 : -((-behind) / 14);

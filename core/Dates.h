@@ -39,6 +39,15 @@ struct DateInfo {
 
 enum WindowState { NotInWindow = 0, OnViewedDay = 1, Coming = 2 };
 
+// Where the date rules look from: the viewed day and the current year. The functions taking
+// one read no process-wide value and no clock; those without it take the ViewedDay and the
+// clock's year (CurrentViewPoint) and call them.
+struct ViewPoint {
+    MonthDay viewed;
+    int year = 0;
+};
+ViewPoint CurrentViewPoint();
+
 // The clock (each call reads the local clock afresh).
 int CurrentYear();
 int CurrentMonth();
@@ -55,26 +64,33 @@ int MonthLength(int month, int year);
 int DayOfYear(int month, int day, int year);
 // Days from 1 January of the current year (= 1), running on through the next year. A year
 // before the current one counts as the current year, any later one as the next year.
+int DayNumber(int currentYear, int month, int day, int year);
 int DayNumber(int month, int day, int year);
 // The weekday, 0 = Sunday .. 6 = Saturday, of a date of the proleptic Gregorian calendar.
 int TrueWeekday(int year, int month, int day);
 // Normalises day overflow into the following months; the weekday is the true one.
 DateInfo MakeDateInfo(int month, int day, int year);
 // The current year when (month, day) is on or after the ViewedDay, else the next year.
+int OccurrenceYear(const ViewPoint& at, int month, int day);
 int OccurrenceYear(int month, int day);
 // (month, day) dated in its OccurrenceYear.
+OccurrenceDate InOccurrenceYear(const ViewPoint& at, int month, int day);
 OccurrenceDate InOccurrenceYear(int month, int day);
 // Classifies (month, day) against the viewed day and the look-ahead, in its OccurrenceYear.
 WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhead);
 // The same for a date in a year of its own (the current year or the next): it is on the viewed
 // day or coming only when its real distance from the viewed day is 0, or 1..daysAhead days.
+WindowState WindowStatus(int currentYear, const DateInfo& viewed, const OccurrenceDate& date, int daysAhead);
 WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int daysAhead);
 // Steps (month, day) forward by 0 < n <= 28 days, crossing at most one month boundary.
+MonthDay AddDays(const ViewPoint& at, MonthDay date, int n);
 void AddDays(int& month, int& day, int n);
 // First date on or after the ViewedDay with the weekday (0 = Sunday .. 6 = Saturday).
+MonthDay FirstWeekdayOnOrAfter(const ViewPoint& at, int weekday);
 MonthDay FirstWeekdayOnOrAfter(int weekday);
 // First date of the 14-day cycle anchored at (month, day) of the current year that is not
 // before the ViewedDay.
+MonthDay FirstFortnightOnOrAfter(const ViewPoint& at, int month, int day);
 MonthDay FirstFortnightOnOrAfter(int month, int day);
 
 // Date and time texts; Datetyp and Datesep are read from KNOT.INI on every call.

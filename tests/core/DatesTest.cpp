@@ -521,3 +521,28 @@ TEST_F(DatesTest, EveryViewedDayOfManyYearsAgreesWithTheCalendar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules that look from the viewed day, given it and the year as values: neither the clock
+// nor the process-wide viewed day (both set far away here) changes their answers.
+TEST_F(DatesTest, RulesGivenAViewPointReadNoProcessState) {
+    View(2030, 6, 6);
+    const knot::ViewPoint newYearsEve{{12, 30}, 2026};
+    const knot::ViewPoint endOfFebruary{{3, 1}, 2027};
+    auto text = [](knot::MonthDay d) { return std::to_string(d.month) + "/" + std::to_string(d.day); };
+    EXPECT_EQ(knot::OccurrenceYear(newYearsEve, 1, 2), 2027);
+    EXPECT_EQ(knot::OccurrenceYear(newYearsEve, 12, 31), 2026);
+    EXPECT_EQ(knot::InOccurrenceYear(newYearsEve, 12, 29), (knot::OccurrenceDate{12, 29, 2027}));
+    EXPECT_EQ(text(knot::AddDays(newYearsEve, {12, 30}, 3)), "1/2");
+    // 27 February seen from 1 March lies in the next year, 2028, whose February has 29 days.
+    EXPECT_EQ(text(knot::AddDays(endOfFebruary, {2, 27}, 2)), "2/29");
+    EXPECT_EQ(text(knot::FirstWeekdayOnOrAfter(newYearsEve, 0)), "1/3");  // 30 Dec 2026 is a Wednesday
+    EXPECT_EQ(text(knot::FirstFortnightOnOrAfter(newYearsEve, 12, 20)), "1/3");
+    EXPECT_EQ(knot::DayNumber(2026, 1, 2, 2027), 367);
+    const knot::DateInfo viewed = knot::MakeDateInfo(12, 30, 2026);
+    EXPECT_EQ(knot::WindowStatus(2026, viewed, {1, 2, 2027}, 3), knot::Coming);
+    EXPECT_EQ(knot::WindowStatus(2026, viewed, {1, 2, 2027}, 2), knot::NotInWindow);
+}
+
+}  // namespace
