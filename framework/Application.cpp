@@ -240,9 +240,8 @@ void Application::AddToRecentFiles(const std::string& path) {
 
 std::string Application::HelpFilePath() const {
     if (!helpFile_.empty()) return helpFile_;
-    std::error_code ec;
-    std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
-    if (ec || name.empty()) name = "program";
+    std::string name = std::filesystem::path(platform::ExecutablePath()).filename().string();
+    if (name.empty()) name = "program";
     return platform::ExecutableDirectory() + platform::UpperAscii(name) + ".HLP";
 }
 

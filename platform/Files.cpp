@@ -66,20 +66,23 @@ std::string HomeDirectory() {
     return {};
 }
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
     std::string target(4096, '\0');
     for (;;) {
         ssize_t got = ::readlink("/proc/self/exe", target.data(), target.size());
         if (got < 0) return {};
         if (static_cast<std::size_t>(got) < target.size()) {
             target.resize(static_cast<std::size_t>(got));
-            break;
+            return target;
         }
         target.resize(target.size() * 2);
     }
-    std::size_t slash = target.rfind('/');
-    if (slash == std::string::npos) return {};
-    return target.substr(0, slash + 1);
+}
+
+std::string ExecutableDirectory() {
+    const std::string path = ExecutablePath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string ResolvePath(std::string_view path) {

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-// The directory of the running executable (from /proc/self/exe), ending with "/".
+// The running executable's path (from /proc/self/exe); empty when it cannot be read.
+std::string ExecutablePath();
+// The directory of the running executable, ending with "/".
 std::string ExecutableDirectory();
 
 // The user's home directory: $HOME, else the password database's; empty when neither knows.
