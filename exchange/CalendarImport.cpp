@@ -51,18 +51,25 @@ bool SameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+bool StartsNoCase(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && SameNoCase(text.substr(0, start.size()), start);
+}
+
 std::string_view Trimmed(std::string_view line) {
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
     return line;
 }
 
-// The checks made on the text before libical reads it: size, bytes, line lengths, framing.
-std::string TextError(std::string_view text) {
+// The checks made on the text before libical reads it: size, bytes, line lengths, framing
+// (the first and last lines, and as many BEGIN lines as END lines). calendars counts the
+// BEGIN:VCALENDAR lines, which libical's result must match.
+std::string TextError(std::string_view text, int& calendars) {
     if (text.size() > MaxCalendarBytes) return "it is larger than 16 MB";
     if (text.find('\0') != std::string_view::npos) return "it is not text (it holds zero bytes)";
     std::string_view first, last;
     std::size_t lineNumber = 0;
+    int depth = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
@@ -72,6 +79,9 @@ std::string TextError(std::string_view text) {
             return "line " + std::to_string(lineNumber) + " is longer than " + std::to_string(MaxCalendarLine) + " bytes";
         if (!IsUtf8(line)) return "line " + std::to_string(lineNumber) + " is not UTF-8 text";
         const std::string_view content = Trimmed(line);
+        if (StartsNoCase(line, "BEGIN:")) ++depth;
+        if (StartsNoCase(line, "END:") && --depth < 0) break;
+        if (StartsNoCase(content, "BEGIN:VCALENDAR")) ++calendars;
         if (!content.empty()) {
             if (first.empty()) first = content;
             last = content;
@@ -81,6 +91,7 @@ std::string TextError(std::string_view text) {
     if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);  // a byte order mark
     if (!SameNoCase(first, "BEGIN:VCALENDAR")) return "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
     if (!SameNoCase(last, "END:VCALENDAR")) return "it is cut short (it does not end with END:VCALENDAR)";
+    if (depth != 0) return "its BEGIN and END lines do not pair up (it is damaged or cut short)";
     return {};
 }
 
@@ -384,7 +395,8 @@ void Reader::ReadEvent(icalcomponent* event) {
 CalendarReading ReadCalendar(std::string_view text) {
     PrepareIcalLibrary();
     CalendarReading reading;
-    reading.error = TextError(text);
+    int calendarLines = 0;
+    reading.error = TextError(text, calendarLines);
     if (!reading.error.empty()) return reading;
     const IcalComponentPtr root(icalparser_parse_string(std::string(text).c_str()));
     if (!root) {
@@ -406,6 +418,10 @@ CalendarReading ReadCalendar(std::string_view text) {
     }
     if (calendars.empty()) {
         reading.error = "it is not an iCalendar file (it holds no VCALENDAR)";
+        return reading;
+    }
+    if (static_cast<int>(calendars.size()) != calendarLines) {
+        reading.error = "one of its calendars is not complete";
         return reading;
     }
     Reader reader(reading);

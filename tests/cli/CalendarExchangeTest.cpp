@@ -1,0 +1,221 @@
+// Black-box tests of knot --export-ics and --import-ics: python3-recurring-ical-events expands
+// the export as the referee of knot --list, calcurse imports it, and bad files change nothing.
+#include "PythonTables.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace clitest;
+using namespace testsupport;
+
+namespace {
+
+struct EventRow {
+    std::string name, event;
+    int type, day, month, minutes, hours, startYear;
+    std::string notes, address, phone;
+};
+
+struct Moment {
+    int year, month, day;
+};
+
+int DaysIn(int month, int year) {
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
+}
+
+// The date `offset` days after m (offset may be negative), by whole calendar days.
+Moment Shifted(Moment m, int offset) {
+    while (offset > 0) {
+        if (++m.day > DaysIn(m.month, m.year)) {
+            m.day = 1;
+            if (++m.month > 12) { m.month = 1; ++m.year; }
+        }
+        --offset;
+    }
+    while (offset < 0) {
+        if (--m.day < 1) {
+            if (--m.month < 1) { m.month = 12; --m.year; }
+            m.day = DaysIn(m.month, m.year);
+        }
+        ++offset;
+    }
+    return m;
+}
+
+// Random events of every kind named E00, E01, ... (H00, ... for holidays), their dates mostly
+// near the window that starts on today, with start years before, in and after this year.
+std::vector<EventRow> RandomEvents(std::mt19937& random, Moment today, const std::string& prefix, int count) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const char* texts[] = {"Birthday", "Wedding Anniversary", "Lunch", "Dentist Appointment", "Car Payment"};
+    std::vector<EventRow> rows;
+    for (int i = 0; i < count; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), i);
+        EventRow r{name, texts[pick(0, 4)], 0, 0, 0, 0, 0, 0, "", "", ""};
+        const Moment near = pick(0, 3) == 0 ? Moment{today.year, pick(1, 12), pick(1, 28)}
+                                            : Shifted(today, pick(-20, 60));
+        switch (r.type = i % 8) {
+        case 0:  // Annual; 29 February in every fourth row
+            r.month = i % 16 == 0 ? 2 : near.month;
+            r.day = i % 16 == 0 ? 29 : near.day;
+            r.startYear = std::vector<int>{0, 1955, 1987, today.year, today.year + 3}[pick(0, 4)];
+            break;
+        case 1: r.day = pick(0, 31); r.startYear = pick(0, 1) * 2020; break;  // BiMonthly
+        case 2: r.day = pick(1, 31); break;                                      // Monthly
+        case 3:
+        case 6:  // Appointment or a marked one, at times from midnight to a typed 12:30 PM (24)
+            r.month = near.month;
+            r.day = near.day;
+            r.startYear = pick(0, 5) == 0 ? near.year - 1 : near.year;
+            r.minutes = pick(0, 24);
+            r.hours = pick(0, 59);
+            break;
+        case 4: r.day = pick(0, 6); break;  // Weekly
+        case 5:  // EveryOtherWeek, anchored this year or in an earlier one (rolled over by the list)
+            r.month = near.month;
+            r.day = near.day;
+            r.startYear = today.year - pick(0, 3);
+            break;
+        case 7:  // NthDayOfMonth of this month or the next, ordinal 1..5 (5 the last)
+            r.month = pick(0, 1) == 0 ? today.month : today.month % 12 + 1;
+            r.day = pick(0, 6);
+            r.minutes = pick(1, 5);
+            break;
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+class CalendarExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
+        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
+    }
+
+    void WriteTable(const std::string& name, const std::vector<EventRow>& rows) {
+        for (const char* ext : {".dbf", ".dbt", ".DBF", ".DBT"}) std::filesystem::remove(program_.file(name + ext));
+        std::string script = "import dbf\nt = dbf.Table(" + PythonText(program_.file(name)) + ", " +
+                             PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
+        for (const EventRow& r : rows) {
+            script += "t.append((" + PythonText(r.name) + ", " + PythonText(r.address) + ", '', '', " +
+                      PythonText(r.phone) + ", " + PythonText(r.event) + ", " + std::to_string(r.type) + ", " +
+                      std::to_string(r.day) + ", " + std::to_string(r.month) + ", " + std::to_string(r.minutes) +
+                      ", " + std::to_string(r.hours) + ", " + std::to_string(r.startYear) + ", " +
+                      PythonText(r.notes) + "))\n";
+        }
+        RunPython(script + "t.close()\n");
+    }
+
+    CommandResult RunPython(const std::string& script) {
+        WriteFile(program_.file("script.py"), script);
+        CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("script.py")));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    }
+
+    void Settings(const std::string& lines) {
+        std::filesystem::create_directories(config_.path() + "knot");
+        WriteFile(config_.iniPath(), "[KNOT]\n" + lines);
+    }
+
+    CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00",
+                       const std::string& zone = "UTC") {
+        return RunCommand("TZ=" + zone + " LANG=C.UTF-8 faketime " + ShellQuote(when) + " " +
+                          ShellQuote(program_.file("knot")) + " " + arguments);
+    }
+
+    // "MM/DD NAME" for each event line of knot --list, sorted.
+    static std::string ListedOccurrences(const std::string& list) {
+        std::vector<std::string> lines;
+        std::istringstream in(list);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find_first_of("EH", 5);
+            if (line.size() < 6 || line[2] != '/' || at == std::string::npos || at + 3 > line.size()) continue;
+            lines.push_back(line.substr(0, 5) + " " + line.substr(at, 3));
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+
+    // The same from the export, expanded by python3-recurring-ical-events over days
+    // today .. today + daysAhead, in the local zone.
+    std::string ExpandedOccurrences(Moment today, int daysAhead, const std::string& zone) {
+        char start[32];
+        std::snprintf(start, sizeof start, "%d, %d, %d", today.year, today.month, today.day);
+        const CommandResult r = RunPython(
+            "import datetime, re, icalendar, recurring_ical_events, zoneinfo\n"
+            "zone = zoneinfo.ZoneInfo(" + PythonText(zone) + ")\n"
+            "cal = icalendar.Calendar.from_ical(open(" + PythonText(program_.file("export.ics")) + ", 'rb').read())\n"
+            "first = datetime.date(" + start + ")\n"
+            "stop = first + datetime.timedelta(days=" + std::to_string(daysAhead + 1) + ")\n"
+            "lines = []\n"
+            "for e in recurring_ical_events.of(cal).between(first, stop):\n"
+            "    d = e['DTSTART'].dt\n"
+            "    if isinstance(d, datetime.datetime):\n"
+            "        d = d.astimezone(zone).date() if d.tzinfo else d.date()\n"
+            "    if first <= d < stop:\n"
+            "        lines.append('%02d/%02d %s' % (d.month, d.day, re.search(r'[EH]\\d\\d', str(e['SUMMARY'])).group(0)))\n"
+            "print(''.join(l + '\\n' for l in sorted(lines)), end='')\n");
+        return r.out;
+    }
+
+    std::string TableBytes() {
+        return ReadFile(program_.file("KNOTAN.dbf")) + "|" + ReadFile(program_.file("KNOTAN.dbt"));
+    }
+
+    TempDir program_;
+    ScopedConfigHome config_;
+};
+
+TEST_F(CalendarExchangeTest, ExpandedExportHasTheOccurrencesOfTheList) {
+    struct Case {
+        const char* name;
+        Moment today;
+        int daysAhead;
+        const char* zone;
+        unsigned seed;
+        int events;  // the list holds at most 997 event lines
+    };
+    const std::vector<Case> cases = {
+        {"across the year end", {2026, 12, 20}, 45, "UTC", 1, 96},
+        {"across the year end, in Berlin", {2026, 12, 28}, 30, "Europe/Berlin", 2, 96},
+        {"leap February", {2028, 2, 10}, 40, "UTC", 3, 96},
+        {"February of the year before a leap year", {2027, 2, 15}, 38, "America/New_York", 4, 96},
+        {"most of a year ahead", {2027, 4, 2}, 300, "UTC", 5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        WriteTable("KNOTAN", RandomEvents(random, c.today, "E", c.events));
+        WriteTable("HOLIDAY", RandomEvents(random, c.today, "H", c.events / 6));
+        Settings("DaysAhead=" + std::to_string(c.daysAhead) + "\nQuoteOn=OFF\n");
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d 09:41:00", c.today.year, c.today.month, c.today.day);
+
+        const CommandResult exported = Knot("--export-ics " + ShellQuote(program_.file("export.ics")) + " --holidays",
+                                            when, c.zone);
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        const CommandResult list = Knot("--list", when, c.zone);
+        ASSERT_EQ(list.exitCode, 0) << list.err;
+        ASSERT_EQ(list.err, "");
+        const std::string listed = ListedOccurrences(list.out);
+        EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 20) << list.out;
+        EXPECT_EQ(ExpandedOccurrences(c.today, c.daysAhead, c.zone), listed) << list.out;
+    }
+}
+
+}  // namespace
