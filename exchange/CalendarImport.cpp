@@ -88,7 +88,6 @@ std::string TextError(std::string_view text, int& calendars) {
         }
         at = end + 1;
     }
-    if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);  // a byte order mark
     if (!SameNoCase(first, "BEGIN:VCALENDAR")) return "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
     if (!SameNoCase(last, "END:VCALENDAR")) return "it is cut short (it does not end with END:VCALENDAR)";
     if (depth != 0) return "its BEGIN and END lines do not pair up (it is damaged or cut short)";
@@ -395,6 +394,7 @@ void Reader::ReadEvent(icalcomponent* event) {
 CalendarReading ReadCalendar(std::string_view text) {
     PrepareIcalLibrary();
     CalendarReading reading;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte order mark
     int calendarLines = 0;
     reading.error = TextError(text, calendarLines);
     if (!reading.error.empty()) return reading;
