@@ -59,7 +59,7 @@ std::vector<EventRow> RandomEvents(std::mt19937& random, Moment today, const std
     const char* texts[] = {"Birthday", "Wedding Anniversary", "Lunch", "Dentist Appointment", "Car Payment"};
     std::vector<EventRow> rows;
     for (int i = 0; i < count; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), i);
         EventRow r{name, texts[pick(0, 4)], 0, 0, 0, 0, 0, 0, "", "", ""};
         const Moment near = pick(0, 3) == 0 ? Moment{today.year, pick(1, 12), pick(1, 28)}
@@ -173,6 +173,15 @@ protected:
         return r.out;
     }
 
+    static std::string WithoutStamps(const std::string& calendar) {
+        std::string text;
+        std::istringstream in(calendar);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("DTSTAMP:", 0) != 0) text += line + "\n";
+        }
+        return text;
+    }
+
     std::string TableBytes() {
         return ReadFile(program_.file("KNOTAN.dbf")) + "|" + ReadFile(program_.file("KNOTAN.dbt"));
     }
@@ -216,6 +225,159 @@ TEST_F(CalendarExchangeTest, ExpandedExportHasTheOccurrencesOfTheList) {
         EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 20) << list.out;
         EXPECT_EQ(ExpandedOccurrences(c.today, c.daysAhead, c.zone), listed) << list.out;
     }
+}
+
+// Rows of the fixture (8 May 2026 is a Friday).
+const std::vector<EventRow> Fixture = {
+    {"John", "Birthday", 0, 8, 5, 0, 0, 1986, "Likes cake.\r\nAnd tea.", "12 Main St", "555-1234"},
+    {"", "Trash Day", 4, 2, 0, 0, 0, 0, "", "", ""},
+    {"Dr. Lee", "Dentist Appointment", 3, 8, 5, 9, 30, 2026, "Bring the card.", "", ""},
+    {"Honda", "Car Payment", 2, 15, 0, 0, 0, 0, "", "", ""},
+    {"", "Pay Day", 5, 3, 1, 0, 0, 2025, "", "", ""},
+    {"", "Memorial Day", 7, 1, 5, 5, 0, 0, "", "", ""},
+    {"Leap", "Birthday", 0, 29, 2, 0, 0, 1987, "", "", ""},
+    {"", "Rent", 1, 0, 0, 0, 0, 0, "", "", ""},
+};
+
+TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) {
+    WriteTable("KNOTAN", Fixture);
+    const CommandResult exported = Knot("--export-ics " + ShellQuote(program_.file("export.ics")));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.out, "knot: 8 events written to " + program_.file("export.ics") + "\n");
+    EXPECT_EQ(exported.err, "");
+    const CommandResult list = Knot("--list");
+
+    // Into an empty list: every row; the list it shows is the list the table showed.
+    WriteTable("KNOTAN", {});
+    const CommandResult first = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "knot: 8 events added to KNOTAN, 0 already there, 0 not imported\n");
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(Knot("--list").out, list.out);
+
+    // Again: nothing added, the table as it was.
+    const std::string before = TableBytes();
+    const CommandResult second = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "knot: 0 events added to KNOTAN, 8 already there, 0 not imported\n");
+    EXPECT_EQ(TableBytes(), before);
+
+    // The imported rows export as the first ones did (the same UIDs, dates and rules), here to
+    // standard output; only the time stamps of the export may differ.
+    const CommandResult again = Knot("--export-ics -");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(WithoutStamps(again.out), WithoutStamps(ReadFile(program_.file("export.ics"))));
+}
+
+TEST_F(CalendarExchangeTest, BadFilesLeaveTheTableAsItWas) {
+    WriteTable("KNOTAN", Fixture);
+    const std::string good = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:"
+                             "20260704\r\nSUMMARY:New\r\nEND:VEVENT\r\n";
+    struct Case {
+        const char* name;
+        std::string file;  // written to bad.ics; empty: no file at all
+        std::string message;
+    };
+    std::string junk(50 * 1024 * 1024, '\0');
+    std::mt19937 random(7);
+    for (char& c : junk) c = static_cast<char>(random());
+    const std::vector<Case> cases = {
+        {"no such file", "", "no such file"},
+        {"not iCalendar", "Shopping list:\nmilk\n", "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
+        {"cut short after an event", good, "it is cut short (it does not end with END:VCALENDAR)"},
+        {"50 MB of junk", junk, "it is larger than 16 MB"},
+        {"a line of 1 MB", good + "X-JUNK:" + std::string(1 << 20, 'j') + "\r\nEND:VCALENDAR\r\n",
+         "line 8 is longer than 131072 bytes"},
+    };
+    junk.clear();
+    const std::string before = TableBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(program_.file("bad.ics"));
+        if (!c.file.empty()) WriteFile(program_.file("bad.ics"), c.file);
+        const CommandResult r = Knot("--import-ics " + ShellQuote(program_.file("bad.ics")));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "knot: " + program_.file("bad.ics") + ": " + c.message + "; nothing was imported\n");
+        EXPECT_EQ(TableBytes(), before);
+    }
+    std::filesystem::remove(program_.file("bad.ics"));
+}
+
+TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
+    WriteTable("KNOTAN", Fixture);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"export without a file", "--export-ics", 2, "knot: --export-ics needs a file name (try 'knot --help')\n"},
+        {"import without a file", "--import-ics", 2, "knot: --import-ics needs a file name (try 'knot --help')\n"},
+        {"holidays without export", "--list --holidays", 2, "knot: --holidays works with --export-ics (try 'knot --help')\n"},
+        {"two at a time", "--list --export-ics -", 2,
+         "knot: --list, --export-ics and --import-ics go one at a time (try 'knot --help')\n"},
+        {"into a missing directory", "--export-ics " + ShellQuote(program_.file("no/such/dir.ics")), 1,
+         "knot: cannot write " + program_.file("no/such/dir.ics") + ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult r = Knot(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_NE(Knot("--help").out.find("--export-ics FILE"), std::string::npos);
+}
+
+// calcurse, another calendar program, reads the export without a complaint and shows the events
+// on the days knot lists them.
+TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
+    WriteTable("KNOTAN", Fixture);
+    Settings("DaysAhead=40\nQuoteOn=OFF\n");
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics"))).exitCode, 0);
+    const std::string calcurse = "HOME=" + ShellQuote(program_.path()) + " TZ=UTC calcurse -C " +
+                                 ShellQuote(program_.file("cc")) + " -D " + ShellQuote(program_.file("cc")) + " ";
+    std::filesystem::create_directories(program_.file("cc"));
+    const CommandResult imported = RunCommand(calcurse + "-i " + ShellQuote(program_.file("export.ics")));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("1 app / 7 events / 0 todos / 0 skipped"), std::string::npos) << imported.out;
+    EXPECT_EQ(imported.err, "");
+
+    // "MM/DD summary" of calcurse's days from today on, against knot's lines without years.
+    const CommandResult query = RunCommand(calcurse + "-Q --from 05/08/2026 --days 41");
+    std::vector<std::string> shown;
+    std::string day;
+    std::istringstream in(query.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() == 9 && line[8] == ':') day = line.substr(0, 5);
+        else if (line.rfind(" * ", 0) == 0) shown.push_back(day + "  " + line.substr(3));
+        else if (line.rfind("\t", 0) == 0) shown.push_back(day + "  " + line.substr(1));
+    }
+    std::vector<std::string> listed;
+    std::istringstream list(Knot("--list").out);
+    for (std::string line; std::getline(list, line);) {
+        if (line.size() < 7 || line[2] != '/') continue;
+        const std::size_t text = line.find("  ");
+        std::string description = line.substr(text + 2);
+        // knot counts the years of a birthday; a calendar shows the title.
+        const std::size_t ordinal = description.find("'s 40th ");
+        if (ordinal != std::string::npos) description.erase(ordinal + 3, 5);
+        listed.push_back(line.substr(0, 5) + "  " + description);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(shown, listed) << query.out;
+}
+
+// The nth weekday of the viewed month once it has passed: the list shows it on the day of next
+// year's date, in this year. Enabled once the list builder looks for it in the next year.
+TEST_F(CalendarExchangeTest, DISABLED_PassedNthWeekdayOfTheViewedMonth) {
+    WriteTable("KNOTAN", {{"E01", "Club Night", 7, 2, 12, 3, 0, 0, "", "", ""}});  // third Tuesday of December
+    Settings("DaysAhead=45\nQuoteOn=OFF\n");
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics")), "2026-12-20 09:41:00").exitCode, 0);
+    const std::string listed = ListedOccurrences(Knot("--list", "2026-12-20 09:41:00").out);
+    EXPECT_EQ(ExpandedOccurrences({2026, 12, 20}, 45, "UTC"), listed);
 }
 
 }  // namespace
