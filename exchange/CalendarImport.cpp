@@ -5,6 +5,7 @@
 #include "exchange/CalendarRules.h"
 #include "exchange/EventTexts.h"
 #include "exchange/IcalLibrary.h"
+#include "platform/Files.h"
 #include "storage/EventsFiles.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace knot {
 namespace {
 
 namespace chr = std::chrono;
+using platform::SameNoCase;
 
 // The date columns of one row to be made.
 struct RowDates {
@@ -44,12 +46,6 @@ struct LocalStart {
     int minute = 0;
     int weekday = 0;  // 0 = Sunday .. 6 = Saturday
 };
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool StartsNoCase(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && SameNoCase(text.substr(0, start.size()), start);
