@@ -210,31 +210,39 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, const LocalStar
     }
     std::vector<RowDates> rows;
     switch (rule.freq) {
-    case ICAL_YEARLY_RECURRENCE: {
-        if (rule.interval != 1 || byMonth.size() > 1 || byMonthDay.size() > 1) break;
-        const int month = byMonth.empty() ? start.month : byMonth[0];
-        if (byDay.empty()) {
+    case ICAL_YEARLY_RECURRENCE:
+    case ICAL_MONTHLY_RECURRENCE: {
+        if (rule.interval != 1) break;
+        const bool yearly = rule.freq == ICAL_YEARLY_RECURRENCE;
+        if (byDay.size() == 1 && byMonthDay.empty() && (!yearly || !byMonth.empty())) {
+            // The nth weekday of the months named (of every month for a monthly rule): one
+            // NthDayOfMonth row a month.
+            const int position = icalrecurrencetype_day_position(static_cast<short>(byDay[0]));
+            const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(static_cast<short>(byDay[0]))) - 1;
+            if (position != -1 && (position < 1 || position > 4)) break;
+            std::vector<int> months = byMonth;
+            if (months.empty()) {
+                for (int m = 1; m <= 12; ++m) months.push_back(m);
+            }
+            for (int month : months) {
+                if (month >= 1 && month <= 12) rows.push_back({NthDayOfMonth, weekday, month, position == -1 ? 5 : position, 0, 0});
+            }
+            if (rows.size() != months.size()) rows.clear();
+        } else if (yearly && byDay.empty() && byMonth.size() <= 1 && byMonthDay.size() <= 1) {
+            const int month = byMonth.empty() ? start.month : byMonth[0];
             const int day = byMonthDay.empty() ? start.day : byMonthDay[0];
             if (month < 1 || month > 12 || day < 1 || day > 31) break;
             rows.push_back({Annual, day, month, 0, 0, start.year});
-        } else if (byDay.size() == 1 && byMonth.size() == 1 && byMonthDay.empty()) {
-            const int position = icalrecurrencetype_day_position(static_cast<short>(byDay[0]));
-            const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(static_cast<short>(byDay[0]))) - 1;
-            if (position == -1) rows.push_back({NthDayOfMonth, weekday, month, 5, 0, 0});
-            else if (position >= 1 && position <= 4) rows.push_back({NthDayOfMonth, weekday, month, position, 0, 0});
-        }
-        break;
-    }
-    case ICAL_MONTHLY_RECURRENCE: {
-        if (rule.interval != 1 || !byDay.empty() || !byMonth.empty()) break;
-        std::vector<int> days = byMonthDay.empty() ? std::vector<int>{start.day} : byMonthDay;
-        if (std::any_of(days.begin(), days.end(), [](int d) { return d < 1 || d > 31; })) break;
-        std::sort(days.begin(), days.end());
-        days.erase(std::unique(days.begin(), days.end()), days.end());
-        if (days == std::vector<int>{1, 15}) {
-            rows.push_back({BiMonthly, 1, 0, 0, 0, start.year});
-        } else {
-            for (int day : days) rows.push_back({Monthly, day, 0, 0, 0, start.year});
+        } else if (!yearly && byDay.empty() && byMonth.empty()) {
+            std::vector<int> days = byMonthDay.empty() ? std::vector<int>{start.day} : byMonthDay;
+            if (std::any_of(days.begin(), days.end(), [](int d) { return d < 1 || d > 31; })) break;
+            std::sort(days.begin(), days.end());
+            days.erase(std::unique(days.begin(), days.end()), days.end());
+            if (days == std::vector<int>{1, 15}) {
+                rows.push_back({BiMonthly, 1, 0, 0, 0, start.year});
+            } else {
+                for (int day : days) rows.push_back({Monthly, day, 0, 0, 0, start.year});
+            }
         }
         break;
     }
@@ -244,8 +252,20 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, const LocalStar
                         [](int d) { return icalrecurrencetype_day_position(static_cast<short>(d)) != 0; }))
             break;
         for (const LocalStart& date : FirstWeekDates(rule, start)) {
-            if (rule.interval == 1) rows.push_back({Weekly, date.weekday, 0, 0, 0, 0});
-            else rows.push_back({EveryOtherWeek, date.day, date.month, 0, 0, date.year});
+            if (rule.interval == 1) {
+                rows.push_back({Weekly, date.weekday, 0, 0, 0, 0});
+                continue;
+            }
+            // The anchor is the cycle's first date in the current year (or the start itself when
+            // it is later), counted here on the real calendar, so the cycle is kept exactly
+            // however long ago the series began.
+            const chr::sys_days newYear{chr::year{CurrentYear()} / chr::January / 1};
+            chr::sys_days anchor{chr::year{date.year} / chr::month{static_cast<unsigned>(date.month)} /
+                                 chr::day{static_cast<unsigned>(date.day)}};
+            if (anchor < newYear) anchor += chr::days{(newYear - anchor).count() + 13} / 14 * 14;
+            const chr::year_month_day ymd{anchor};
+            rows.push_back({EveryOtherWeek, static_cast<int>(static_cast<unsigned>(ymd.day())),
+                            static_cast<int>(static_cast<unsigned>(ymd.month())), 0, 0, static_cast<int>(ymd.year())});
         }
         break;
     }

@@ -30,8 +30,10 @@ struct CalendarReading {
 // - FREQ=YEARLY (BYMONTH and BYMONTHDAY only the start's): Annual, STARTYR the first year;
 //   FREQ=YEARLY;BYMONTH=m;BYDAY=nXX (n 1..4, or -1 for the last): NthDayOfMonth.
 // - FREQ=MONTHLY (BYMONTHDAY days 1..31, or none for the start's day): Monthly, one row a day;
-//   BYMONTHDAY=1,15 BiMonthly.
-// - FREQ=WEEKLY: Weekly, one row a weekday; INTERVAL=2 EveryOtherWeek anchored on the first date.
+//   BYMONTHDAY=1,15 BiMonthly; FREQ=MONTHLY;BYDAY=nXX, and a yearly nth weekday of several
+//   months, one NthDayOfMonth row a month.
+// - FREQ=WEEKLY: Weekly, one row a weekday; INTERVAL=2 EveryOtherWeek anchored on the cycle's
+//   first date in the current year.
 // The time of a repeating timed event is dropped: knot's repeating kinds have none. An UNTIL in
 // the future is dropped too; RDATE and EXDATE are ignored. Other rules (COUNT, an UNTIL that has
 // passed, BYSETPOS, DAILY and shorter, other intervals, other BY parts) and changed or cancelled
