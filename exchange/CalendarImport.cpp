@@ -159,30 +159,32 @@ std::string RuleText(const icalrecurrencetype& rule) {
     return value;
 }
 
-// The dates of the first 7 * interval days of a weekly rule, in local dates.
-std::vector<LocalStart> FirstWeekDates(icalrecurrencetype rule, const LocalStart& start) {
+// The local dates of the occurrences in the first 7 * interval days of a weekly rule. The rule
+// runs in the event's own zone (its weekdays are that zone's); each occurrence is then seen in
+// local time.
+std::vector<LocalStart> FirstWeekDates(icalrecurrencetype rule, icaltimetype start) {
     rule.count = 0;
     rule.until = icaltime_null_time();
-    const icaltimetype first = IcalDate(start.year, start.month, start.day);
-    const chr::sys_days begin{chr::year{start.year} / chr::month{static_cast<unsigned>(start.month)} /
-                              chr::day{static_cast<unsigned>(start.day)}};
+    const auto daysOf = [](const icaltimetype& t) {
+        return chr::sys_days{chr::year{t.year} / chr::month{static_cast<unsigned>(t.month)} /
+                             chr::day{static_cast<unsigned>(t.day)}};
+    };
     std::vector<LocalStart> dates;
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, first);
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
     if (!it) return dates;
     for (int guard = 0; guard < 64; ++guard) {
-        const icaltimetype next = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(next)) break;
-        const chr::sys_days day{chr::year{next.year} / chr::month{static_cast<unsigned>(next.month)} /
-                                chr::day{static_cast<unsigned>(next.day)}};
-        if ((day - begin).count() >= 7 * rule.interval) break;
-        dates.push_back(LocalStart{next.year, next.month, next.day, false, 0, 0, WeekdayOf(next.year, next.month, next.day)});
+        icaltimetype next = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(next) || (daysOf(next) - daysOf(start)).count() >= 7 * rule.interval) break;
+        next.zone = start.zone;
+        dates.push_back(LocalOf(next));
     }
     icalrecur_iterator_free(it);
     return dates;
 }
 
 // The rows of an event's rule; empty, with the reason in why, for a rule knot cannot hold.
-std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, const LocalStart& start, std::string& why) {
+std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, icaltimetype dtstart, const LocalStart& start,
+                                 std::string& why) {
     const std::string unsupported = "its rule " + RuleText(rule) + " is not one knot can hold";
     if (rule.count > 0) {
         why = "it repeats a counted number of times (COUNT)";
@@ -251,7 +253,7 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, const LocalStar
         if (std::any_of(byDay.begin(), byDay.end(),
                         [](int d) { return icalrecurrencetype_day_position(static_cast<short>(d)) != 0; }))
             break;
-        for (const LocalStart& date : FirstWeekDates(rule, start)) {
+        for (const LocalStart& date : FirstWeekDates(rule, dtstart)) {
             if (rule.interval == 1) {
                 rows.push_back({Weekly, date.weekday, 0, 0, 0, 0});
                 continue;
@@ -360,7 +362,7 @@ void Reader::ReadEvent(icalcomponent* event) {
         why = "it has more than one RRULE";
     } else if (rules == 1) {
         const icalrecurrencetype rule = icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
-        rows = RowsOfRule(rule, local, why);
+        rows = RowsOfRule(rule, start, local, why);
     } else if (local.timed) {
         rows.push_back({Appointment, local.day, local.month, local.hour, local.minute, local.year});
     } else {

@@ -34,7 +34,9 @@ struct CalendarReading {
 //   months, one NthDayOfMonth row a month.
 // - FREQ=WEEKLY: Weekly, one row a weekday; INTERVAL=2 EveryOtherWeek anchored on the cycle's
 //   first date in the current year.
-// The time of a repeating timed event is dropped: knot's repeating kinds have none. An UNTIL in
+// The time of a repeating timed event is dropped: knot's repeating kinds have none; a weekly
+// rule's weekdays are those of the local dates of its occurrences, the days of a monthly or
+// yearly rule are the calendar's own. An UNTIL in
 // the future is dropped too; RDATE and EXDATE are ignored. Other rules (COUNT, an UNTIL that has
 // passed, BYSETPOS, DAILY and shorter, other intervals, other BY parts) and changed or cancelled
 // occurrences are skipped, one line each. Texts are cut to the column widths on character

@@ -370,6 +370,44 @@ TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
     EXPECT_EQ(shown, listed) << query.out;
 }
 
+// A calendar of another program, imported: the list shows what the expander shows of it, for
+// the repeating events and the timed ones (a single all-day event becomes an annual one).
+TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
+    const std::string events[] = {
+        "SUMMARY:E01 Club\r\nDTSTART;VALUE=DATE:20250114\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\n",
+        "SUMMARY:E02 Clocks\r\nDTSTART;VALUE=DATE:20200329\r\nRRULE:FREQ=YEARLY;BYMONTH=3,10,12;BYDAY=-1SU\r\n",
+        "SUMMARY:E03 Run\r\nDTSTART:20260105T063000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n",
+        "SUMMARY:E04 Pay\r\nDTSTART;VALUE=DATE:18991229\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
+        "SUMMARY:E05 Chess\r\nDTSTART;VALUE=DATE:20240105\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA\r\n",
+        "SUMMARY:E06 Bills\r\nDTSTART;VALUE=DATE:20240131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31,10\r\n",
+        "SUMMARY:E07 Leap\r\nDTSTART;VALUE=DATE:20040229\r\nRRULE:FREQ=YEARLY\r\n",
+        "SUMMARY:E08 Pay\r\nDTSTART;VALUE=DATE:20260101\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1,15;UNTIL=20400101\r\n",
+        "SUMMARY:E09 Flight\r\nDTSTART;TZID=America/New_York:20271231T230000\r\n",
+        "SUMMARY:E10 Call\r\nDTSTART:20280301T013000Z\r\n",
+        "SUMMARY:E11 Dinner\r\nDTSTART:20280214T190000\r\n",
+    };
+    std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n";
+    int uid = 0;
+    for (const std::string& e : events) {
+        calendar += "BEGIN:VEVENT\r\nUID:" + std::to_string(++uid) + "@other\r\nDTSTAMP:20250101T000000Z\r\n" + e +
+                    "END:VEVENT\r\n";
+    }
+    WriteFile(program_.file("export.ics"), calendar + "END:VCALENDAR\r\n");
+    // From before the year end to past the leap day of 2028.
+    Settings("DaysAhead=75\nQuoteOn=OFF\n");
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/Los_Angeles"}) {
+        SCOPED_TRACE(zone);
+        WriteTable("KNOTAN", {});
+        const CommandResult imported = Knot("--import-ics " + ShellQuote(program_.file("export.ics")),
+                                            "2027-12-20 09:41:00", zone);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(imported.err, "");
+        const std::string listed = ListedOccurrences(Knot("--list", "2027-12-20 09:41:00", zone).out);
+        EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 40) << listed;
+        EXPECT_EQ(ExpandedOccurrences({2027, 12, 20}, 75, zone), listed);
+    }
+}
+
 // The nth weekday of the viewed month once it has passed: the list shows it on the day of next
 // year's date, in this year. Enabled once the list builder looks for it in the next year.
 TEST_F(CalendarExchangeTest, DISABLED_PassedNthWeekdayOfTheViewedMonth) {
