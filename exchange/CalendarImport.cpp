@@ -7,6 +7,7 @@
 #include "exchange/IcalLibrary.h"
 #include "platform/Files.h"
 #include "storage/EventsFiles.h"
+#include "storage/TableStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace knot {
 namespace {
@@ -479,36 +481,64 @@ CalendarReading ReadCalendarFile(const std::string& path) {
 
 ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
     ImportOutcome outcome;
+    const TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    if (table == NoTable) {
+        outcome.error = "the events table cannot be opened; no event was added";
+        return outcome;
+    }
+    // The table stays locked from the reading of its rows to the last row added, so no other
+    // writer comes between the check for events already there and the new rows. Another
+    // process's lock is waited for a little while.
+    bool locked = TableStore::LockTable(table);
+    for (int wait = 0; !locked && wait < 20; ++wait) {
+        ::usleep(50 * 1000);
+        locked = TableStore::LockTable(table);
+    }
+    if (!locked) {
+        TableStore::CloseTable(table);
+        outcome.error = "the events table is in use by another program; no event was added";
+        return outcome;
+    }
     std::set<std::string> known;
-    const int count = EventCount();
+    const int count = TableStore::RowCount(table);
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
-        if (ReadEvent(n, record, nullptr)) known.insert(EventIdentity(record));
+        if (TableStore::ReadRow(table, n, record) != 0) continue;
+        TrimEventTexts(record);
+        known.insert(EventIdentity(record));
     }
     std::vector<int> added;
+    bool failed = false;
     for (const ImportedEvent& event : events) {
         const std::string identity = EventIdentity(event.record);
         if (known.count(identity) != 0) {
             ++outcome.alreadyThere;
             continue;
         }
-        const int n = AppendEvent();
-        if (n >= 1) added.push_back(n);
         EventRecord record = event.record;
-        const NotesBuffer notes = event.notes;
-        if (n < 1 || WriteEvent(n, record, &notes) != 1) {
-            // Back to the rows the table had: the new ones go again, last first.
-            bool removed = true;
-            for (auto row = added.rbegin(); row != added.rend(); ++row) removed = RemoveEvent(*row) && removed;
-            outcome.error = removed ? "the events table could not be written; no event was added"
-                                    : "the events table could not be written, and rows added to it could not be "
-                                      "removed again";
-            outcome.added = 0;
-            return outcome;
-        }
+        TrimEventTexts(record);
+        record.NOTES = 0;
+        if (!event.notes.empty() && TableStore::WriteMemo(table, record.NOTES, event.notes) != 0) failed = true;
+        const int n = failed ? -1 : TableStore::AppendRow(table);
+        if (n < 1 || TableStore::WriteRow(table, n, record) != 0) failed = true;
+        if (failed) break;
+        added.push_back(n);
         known.insert(identity);
-        ++outcome.added;
     }
+    if (failed) {
+        // Back to the rows the table had: the new ones go again, last first. Memos written for
+        // them stay behind unreferenced until the memo file is next packed.
+        bool removed = true;
+        for (auto row = added.rbegin(); row != added.rend(); ++row) removed = TableStore::RemoveRow(table, *row) == 0 && removed;
+        outcome.error = removed ? "the events table could not be written; no event was added"
+                                : "the events table could not be written, and rows added to it could not be "
+                                  "removed again";
+        outcome.alreadyThere = 0;
+    } else {
+        outcome.added = static_cast<int>(added.size());
+    }
+    TableStore::UnlockTable(table);
+    TableStore::CloseTable(table);
     return outcome;
 }
 

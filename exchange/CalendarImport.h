@@ -52,8 +52,9 @@ struct ImportOutcome {
     std::string error;     // empty on success; on failure no row was added
 };
 
-// Appends the events to the current events table, skipping those already there. When a row
-// cannot be written, the rows added so far are removed again.
+// Appends the events to the current events table, skipping those already there, in one open of
+// the table under its lock. When a row cannot be written, the rows added so far are removed
+// again.
 ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events);
 
 }  // namespace knot
