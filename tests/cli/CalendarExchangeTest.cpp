@@ -313,12 +313,12 @@ TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
     const std::string before = TableBytes();
     WriteFile(program_.file("lock.py"),
               "import fcntl, sys, time\nf = open(" + PythonText(program_.file("KNOTAN.dbf")) + ", 'r+b')\n"
-              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(3)\n");
+              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(2)\n");
     const CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("lock.py")) + " > " +
                                        ShellQuote(program_.file("lock.out")) + " & p=$!; until [ -s " +
                                        ShellQuote(program_.file("lock.out")) + " ]; do sleep 0.05; done; " +
                                        "TZ=UTC faketime '2026-05-08 09:41:00' " + ShellQuote(program_.file("knot")) +
-                                       " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; kill $p; wait $p; exit $s");
+                                       " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; wait $p; exit $s");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "knot: " + program_.file("export.ics") +
                          ": the events table is in use by another program; no event was added\n");
