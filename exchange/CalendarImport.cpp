@@ -120,10 +120,12 @@ std::optional<std::string> XText(icalcomponent* event, std::string_view name) {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
+chr::sys_days DaysOf(int year, int month, int day) {
+    return chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} / chr::day{static_cast<unsigned>(day)}};
+}
+
 int WeekdayOf(int year, int month, int day) {
-    return static_cast<int>(chr::weekday{chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} /
-                                                       chr::day{static_cast<unsigned>(day)}}}
-                                .c_encoding());
+    return static_cast<int>(chr::weekday{DaysOf(year, month, day)}.c_encoding());
 }
 
 // The local date and time of a start: a zoned or UTC time converted to this process's zone,
@@ -167,10 +169,7 @@ std::string RuleText(const icalrecurrencetype& rule) {
 std::vector<LocalStart> FirstWeekDates(icalrecurrencetype rule, icaltimetype start) {
     rule.count = 0;
     rule.until = icaltime_null_time();
-    const auto daysOf = [](const icaltimetype& t) {
-        return chr::sys_days{chr::year{t.year} / chr::month{static_cast<unsigned>(t.month)} /
-                             chr::day{static_cast<unsigned>(t.day)}};
-    };
+    const auto daysOf = [](const icaltimetype& t) { return DaysOf(t.year, t.month, t.day); };
     std::vector<LocalStart> dates;
     icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
     if (!it) return dates;
@@ -264,8 +263,7 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, icaltimetype dt
             // it is later), counted here on the real calendar, so the cycle is kept exactly
             // however long ago the series began.
             const chr::sys_days newYear{chr::year{CurrentYear()} / chr::January / 1};
-            chr::sys_days anchor{chr::year{date.year} / chr::month{static_cast<unsigned>(date.month)} /
-                                 chr::day{static_cast<unsigned>(date.day)}};
+            chr::sys_days anchor = DaysOf(date.year, date.month, date.day);
             if (anchor < newYear) anchor += chr::days{(newYear - anchor).count() + 13} / 14 * 14;
             const chr::year_month_day ymd{anchor};
             rows.push_back({EveryOtherWeek, static_cast<int>(static_cast<unsigned>(ymd.day())),
