@@ -2,6 +2,7 @@
 #include "ui/KnotMain.h"
 
 #include "core/Dates.h"
+#include "ui/ExchangeCommand.h"
 #include "ui/KnotGui.h"
 #include "ui/ListCommand.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::string_view HelpText =
     "Usage: knot [ONCE]\n"
     "       knot --list [--day MM-DD]\n"
+    "       knot --export-ics FILE|- [--holidays]\n"
+    "       knot --import-ics FILE\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -25,6 +28,9 @@ constexpr std::string_view HelpText =
     "Options:\n"
     "  --list         print the list of today's and the coming events and exit\n"
     "  --day MM-DD    with --list: list that day of this year instead of today\n"
+    "  --export-ics FILE  write the events as an iCalendar file (- for standard output)\n"
+    "  --holidays     with --export-ics: the holidays too\n"
+    "  --import-ics FILE  add the events of an iCalendar file to the events list\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -59,6 +65,8 @@ int UsageError(const std::string& message) {
 int KnotMain(int argc, char** argv) {
     bool list = false;
     std::optional<MonthDay> day;
+    std::optional<std::string> exportPath, importPath;
+    bool holidays = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -81,11 +89,21 @@ int KnotMain(int argc, char** argv) {
             }
             day = ParseDay(value);
             if (!day) return UsageError("--day: no such day this year: '" + std::string(value) + "'");
+        } else if (arg == "--export-ics" || arg == "--import-ics") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
+            (arg == "--export-ics" ? exportPath : importPath) = argv[++i];
+        } else if (arg == "--holidays") {
+            holidays = true;
         } else if (arg.starts_with("-")) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
     }
     if (day && !list) return UsageError("--day works with --list");
+    if (holidays && !exportPath) return UsageError("--holidays works with --export-ics");
+    if ((list ? 1 : 0) + (exportPath ? 1 : 0) + (importPath ? 1 : 0) > 1)
+        return UsageError("--list, --export-ics and --import-ics go one at a time");
+    if (exportPath) return RunExportCommand(*exportPath, holidays, std::cout, std::cerr);
+    if (importPath) return RunImportCommand(*importPath, std::cout, std::cerr);
     if (list) return RunListCommand(day, std::cout, std::cerr);
 
     if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {

@@ -1,5 +1,6 @@
 // Black-box tests of knot --list: a copy of the program in a temporary program directory, tables
 // written by python3-dbf, the clock set with faketime; and the command line's errors.
+#include "PythonTables.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+using namespace clitest;
 using namespace testsupport;
 
 namespace {
-
-constexpr const char* Python = "/usr/bin/python3";
-constexpr const char* EventColumns =
-    "NAME C(80); ADDRESS1 C(80); ADDRESS2 C(80); ADDRESS3 C(80); PHONE C(40); EVENT C(80); "
-    "TYPE N(8,0); DAY N(8,0); MONTH N(8,0); MINUTES N(8,0); HOURS N(8,0); STARTYR N(8,0); NOTES M";
 
 // One events row for python: name, event, type, day, month, minutes, hours, start year, notes.
 struct Row {
@@ -27,17 +24,6 @@ struct Row {
     int type, day, month, minutes, hours, startYear;
     std::string notes;
 };
-
-std::string PythonText(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\\' || c == '\'') quoted += '\\';
-        if (c == '\r') { quoted += "\\r"; continue; }
-        if (c == '\n') { quoted += "\\n"; continue; }
-        quoted += c;
-    }
-    return quoted + "'";
-}
 
 class ListCommandTest : public ::testing::Test {
 protected:

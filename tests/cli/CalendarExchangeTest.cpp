@@ -1,0 +1,442 @@
+// Black-box tests of knot --export-ics and --import-ics: python3-recurring-ical-events expands
+// the export as the referee of knot --list, calcurse imports it, and bad files change nothing.
+#include "PythonTables.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace clitest;
+using namespace testsupport;
+
+namespace {
+
+struct EventRow {
+    std::string name, event;
+    int type, day, month, minutes, hours, startYear;
+    std::string notes, address, phone;
+};
+
+struct Moment {
+    int year, month, day;
+};
+
+int DaysIn(int month, int year) {
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
+}
+
+// The date `offset` days after m (offset may be negative), by whole calendar days.
+Moment Shifted(Moment m, int offset) {
+    while (offset > 0) {
+        if (++m.day > DaysIn(m.month, m.year)) {
+            m.day = 1;
+            if (++m.month > 12) { m.month = 1; ++m.year; }
+        }
+        --offset;
+    }
+    while (offset < 0) {
+        if (--m.day < 1) {
+            if (--m.month < 1) { m.month = 12; --m.year; }
+            m.day = DaysIn(m.month, m.year);
+        }
+        ++offset;
+    }
+    return m;
+}
+
+// Random events of every kind named E00, E01, ... (H00, ... for holidays), their dates mostly
+// near the window that starts on today, with start years before, in and after this year.
+std::vector<EventRow> RandomEvents(std::mt19937& random, Moment today, const std::string& prefix, int count) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const char* texts[] = {"Birthday", "Wedding Anniversary", "Lunch", "Dentist Appointment", "Car Payment"};
+    std::vector<EventRow> rows;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), i);
+        EventRow r{name, texts[pick(0, 4)], 0, 0, 0, 0, 0, 0, "", "", ""};
+        const Moment near = pick(0, 3) == 0 ? Moment{today.year, pick(1, 12), pick(1, 28)}
+                                            : Shifted(today, pick(-20, 60));
+        switch (r.type = i % 8) {
+        case 0:  // Annual; 29 February in every fourth row
+            r.month = i % 16 == 0 ? 2 : near.month;
+            r.day = i % 16 == 0 ? 29 : near.day;
+            r.startYear = std::vector<int>{0, 1955, 1987, today.year, today.year + 3}[pick(0, 4)];
+            break;
+        case 1: r.day = pick(0, 31); r.startYear = pick(0, 1) * 2020; break;  // BiMonthly
+        case 2: r.day = pick(1, 31); break;                                      // Monthly
+        case 3:
+        case 6:  // Appointment or a marked one, at times from midnight to a typed 12:30 PM (24)
+            r.month = near.month;
+            r.day = near.day;
+            r.startYear = pick(0, 5) == 0 ? near.year - 1 : near.year;
+            r.minutes = pick(0, 24);
+            r.hours = pick(0, 59);
+            break;
+        case 4: r.day = pick(0, 6); break;  // Weekly
+        case 5:  // EveryOtherWeek, anchored this year or in an earlier one (rolled over by the list)
+            r.month = near.month;
+            r.day = near.day;
+            r.startYear = today.year - pick(0, 3);
+            break;
+        case 7:  // NthDayOfMonth of this month or the next, ordinal 1..5 (5 the last)
+            r.month = pick(0, 1) == 0 ? today.month : today.month % 12 + 1;
+            r.day = pick(0, 6);
+            r.minutes = pick(1, 5);
+            break;
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+class CalendarExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
+        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
+    }
+
+    void WriteTable(const std::string& name, const std::vector<EventRow>& rows) {
+        for (const char* ext : {".dbf", ".dbt", ".DBF", ".DBT"}) std::filesystem::remove(program_.file(name + ext));
+        std::string script = "import dbf\nt = dbf.Table(" + PythonText(program_.file(name)) + ", " +
+                             PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
+        for (const EventRow& r : rows) {
+            script += "t.append((" + PythonText(r.name) + ", " + PythonText(r.address) + ", '', '', " +
+                      PythonText(r.phone) + ", " + PythonText(r.event) + ", " + std::to_string(r.type) + ", " +
+                      std::to_string(r.day) + ", " + std::to_string(r.month) + ", " + std::to_string(r.minutes) +
+                      ", " + std::to_string(r.hours) + ", " + std::to_string(r.startYear) + ", " +
+                      PythonText(r.notes) + "))\n";
+        }
+        RunPython(script + "t.close()\n");
+    }
+
+    CommandResult RunPython(const std::string& script) {
+        WriteFile(program_.file("script.py"), script);
+        CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("script.py")));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    }
+
+    void Settings(const std::string& lines) {
+        std::filesystem::create_directories(config_.path() + "knot");
+        WriteFile(config_.iniPath(), "[KNOT]\n" + lines);
+    }
+
+    CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00",
+                       const std::string& zone = "UTC") {
+        return RunCommand("TZ=" + zone + " LANG=C.UTF-8 faketime " + ShellQuote(when) + " " +
+                          ShellQuote(program_.file("knot")) + " " + arguments);
+    }
+
+    // "MM/DD NAME" for each event line of knot --list, sorted.
+    static std::string ListedOccurrences(const std::string& list) {
+        std::vector<std::string> lines;
+        std::istringstream in(list);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find_first_of("EH", 5);
+            if (line.size() < 6 || line[2] != '/' || at == std::string::npos || at + 3 > line.size()) continue;
+            lines.push_back(line.substr(0, 5) + " " + line.substr(at, 3));
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+
+    // The same from the export, expanded by python3-recurring-ical-events over days
+    // today .. today + daysAhead, in the local zone.
+    std::string ExpandedOccurrences(Moment today, int daysAhead, const std::string& zone) {
+        char start[32];
+        std::snprintf(start, sizeof start, "%d, %d, %d", today.year, today.month, today.day);
+        const CommandResult r = RunPython(
+            "import datetime, re, icalendar, recurring_ical_events, zoneinfo\n"
+            "zone = zoneinfo.ZoneInfo(" + PythonText(zone) + ")\n"
+            "cal = icalendar.Calendar.from_ical(open(" + PythonText(program_.file("export.ics")) + ", 'rb').read())\n"
+            "first = datetime.date(" + start + ")\n"
+            "stop = first + datetime.timedelta(days=" + std::to_string(daysAhead + 1) + ")\n"
+            "lines = []\n"
+            "for e in recurring_ical_events.of(cal).between(first, stop):\n"
+            "    d = e['DTSTART'].dt\n"
+            "    if isinstance(d, datetime.datetime):\n"
+            "        d = d.astimezone(zone).date() if d.tzinfo else d.date()\n"
+            "    if first <= d < stop:\n"
+            "        lines.append('%02d/%02d %s' % (d.month, d.day, re.search(r'[EH]\\d\\d', str(e['SUMMARY'])).group(0)))\n"
+            "print(''.join(l + '\\n' for l in sorted(lines)), end='')\n");
+        return r.out;
+    }
+
+    static std::string WithoutStamps(const std::string& calendar) {
+        std::string text;
+        std::istringstream in(calendar);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("DTSTAMP:", 0) != 0) text += line + "\n";
+        }
+        return text;
+    }
+
+    std::string TableBytes() {
+        return ReadFile(program_.file("KNOTAN.dbf")) + "|" + ReadFile(program_.file("KNOTAN.dbt"));
+    }
+
+    TempDir program_;
+    ScopedConfigHome config_;
+};
+
+TEST_F(CalendarExchangeTest, ExpandedExportHasTheOccurrencesOfTheList) {
+    struct Case {
+        const char* name;
+        Moment today;
+        int daysAhead;
+        const char* zone;
+        unsigned seed;
+        int events;  // the list holds at most 997 event lines
+    };
+    const std::vector<Case> cases = {
+        {"across the year end", {2026, 12, 20}, 45, "UTC", 1, 96},
+        {"across the year end, in Berlin", {2026, 12, 28}, 30, "Europe/Berlin", 2, 96},
+        {"leap February", {2028, 2, 10}, 40, "UTC", 3, 96},
+        {"February of the year before a leap year", {2027, 2, 15}, 38, "America/New_York", 4, 96},
+        {"most of a year ahead", {2027, 4, 2}, 300, "UTC", 5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        WriteTable("KNOTAN", RandomEvents(random, c.today, "E", c.events));
+        WriteTable("HOLIDAY", RandomEvents(random, c.today, "H", c.events / 6));
+        Settings("DaysAhead=" + std::to_string(c.daysAhead) + "\nQuoteOn=OFF\n");
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d 09:41:00", c.today.year, c.today.month, c.today.day);
+
+        const CommandResult exported = Knot("--export-ics " + ShellQuote(program_.file("export.ics")) + " --holidays",
+                                            when, c.zone);
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        const CommandResult list = Knot("--list", when, c.zone);
+        ASSERT_EQ(list.exitCode, 0) << list.err;
+        ASSERT_EQ(list.err, "");
+        const std::string listed = ListedOccurrences(list.out);
+        EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 20) << list.out;
+        EXPECT_EQ(ExpandedOccurrences(c.today, c.daysAhead, c.zone), listed) << list.out;
+    }
+}
+
+// Rows of the fixture (8 May 2026 is a Friday).
+const std::vector<EventRow> Fixture = {
+    {"John", "Birthday", 0, 8, 5, 0, 0, 1986, "Likes cake.\r\nAnd tea.", "12 Main St", "555-1234"},
+    {"", "Trash Day", 4, 2, 0, 0, 0, 0, "", "", ""},
+    {"Dr. Lee", "Dentist Appointment", 3, 8, 5, 9, 30, 2026, "Bring the card.", "", ""},
+    {"Honda", "Car Payment", 2, 15, 0, 0, 0, 0, "", "", ""},
+    {"", "Pay Day", 5, 3, 1, 0, 0, 2025, "", "", ""},
+    {"", "Memorial Day", 7, 1, 5, 5, 0, 0, "", "", ""},
+    {"Leap", "Birthday", 0, 29, 2, 0, 0, 1987, "", "", ""},
+    {"", "Rent", 1, 0, 0, 0, 0, 0, "", "", ""},
+};
+
+TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) {
+    WriteTable("KNOTAN", Fixture);
+    const CommandResult exported = Knot("--export-ics " + ShellQuote(program_.file("export.ics")));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.out, "knot: 8 events written to " + program_.file("export.ics") + "\n");
+    EXPECT_EQ(exported.err, "");
+    const CommandResult list = Knot("--list");
+
+    // Into an empty list: every row; the list it shows is the list the table showed.
+    WriteTable("KNOTAN", {});
+    const CommandResult first = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "knot: 8 events added to KNOTAN, 0 already there, 0 not imported\n");
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(Knot("--list").out, list.out);
+
+    // Again: nothing added, the table as it was.
+    const std::string before = TableBytes();
+    const CommandResult second = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "knot: 0 events added to KNOTAN, 8 already there, 0 not imported\n");
+    EXPECT_EQ(TableBytes(), before);
+
+    // The imported rows export as the first ones did (the same UIDs, dates and rules), here to
+    // standard output; only the time stamps of the export may differ.
+    const CommandResult again = Knot("--export-ics -");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(WithoutStamps(again.out), WithoutStamps(ReadFile(program_.file("export.ics"))));
+}
+
+TEST_F(CalendarExchangeTest, BadFilesLeaveTheTableAsItWas) {
+    WriteTable("KNOTAN", Fixture);
+    const std::string good = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:"
+                             "20260704\r\nSUMMARY:New\r\nEND:VEVENT\r\n";
+    struct Case {
+        const char* name;
+        std::string file;  // written to bad.ics; empty: no file at all
+        std::string message;
+    };
+    std::string junk(50 * 1024 * 1024, '\0');
+    std::mt19937 random(7);
+    for (char& c : junk) c = static_cast<char>(random());
+    const std::vector<Case> cases = {
+        {"no such file", "", "no such file"},
+        {"not iCalendar", "Shopping list:\nmilk\n", "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
+        {"cut short after an event", good, "it is cut short (it does not end with END:VCALENDAR)"},
+        {"50 MB of junk", junk, "it is larger than 16 MB"},
+        {"a line of 1 MB", good + "X-JUNK:" + std::string(1 << 20, 'j') + "\r\nEND:VCALENDAR\r\n",
+         "line 8 is longer than 131072 bytes"},
+    };
+    junk.clear();
+    const std::string before = TableBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(program_.file("bad.ics"));
+        if (!c.file.empty()) WriteFile(program_.file("bad.ics"), c.file);
+        const CommandResult r = Knot("--import-ics " + ShellQuote(program_.file("bad.ics")));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "knot: " + program_.file("bad.ics") + ": " + c.message + "; nothing was imported\n");
+        EXPECT_EQ(TableBytes(), before);
+    }
+    std::filesystem::remove(program_.file("bad.ics"));
+}
+
+// Another program holding the table's lock keeps the import from writing; it is waited for a
+// little while, then the import gives up without a change.
+TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
+    WriteTable("KNOTAN", Fixture);
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics"))).exitCode, 0);
+    WriteTable("KNOTAN", {});
+    const std::string before = TableBytes();
+    WriteFile(program_.file("lock.py"),
+              "import fcntl, sys, time\nf = open(" + PythonText(program_.file("KNOTAN.dbf")) + ", 'r+b')\n"
+              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(2)\n");
+    const CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("lock.py")) + " > " +
+                                       ShellQuote(program_.file("lock.out")) + " & p=$!; until [ -s " +
+                                       ShellQuote(program_.file("lock.out")) + " ]; do sleep 0.05; done; " +
+                                       "TZ=UTC faketime '2026-05-08 09:41:00' " + ShellQuote(program_.file("knot")) +
+                                       " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; wait $p; exit $s");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "knot: " + program_.file("export.ics") +
+                         ": the events table is in use by another program; no event was added\n");
+    EXPECT_EQ(TableBytes(), before);
+}
+
+TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
+    WriteTable("KNOTAN", Fixture);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"export without a file", "--export-ics", 2, "knot: --export-ics needs a file name (try 'knot --help')\n"},
+        {"import without a file", "--import-ics", 2, "knot: --import-ics needs a file name (try 'knot --help')\n"},
+        {"holidays without export", "--list --holidays", 2, "knot: --holidays works with --export-ics (try 'knot --help')\n"},
+        {"two at a time", "--list --export-ics -", 2,
+         "knot: --list, --export-ics and --import-ics go one at a time (try 'knot --help')\n"},
+        {"into a missing directory", "--export-ics " + ShellQuote(program_.file("no/such/dir.ics")), 1,
+         "knot: cannot write " + program_.file("no/such/dir.ics") + ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult r = Knot(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_NE(Knot("--help").out.find("--export-ics FILE"), std::string::npos);
+}
+
+// calcurse, another calendar program, reads the export without a complaint and shows the events
+// on the days knot lists them.
+TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
+    WriteTable("KNOTAN", Fixture);
+    Settings("DaysAhead=40\nQuoteOn=OFF\n");
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics"))).exitCode, 0);
+    const std::string calcurse = "HOME=" + ShellQuote(program_.path()) + " TZ=UTC calcurse -C " +
+                                 ShellQuote(program_.file("cc")) + " -D " + ShellQuote(program_.file("cc")) + " ";
+    std::filesystem::create_directories(program_.file("cc"));
+    const CommandResult imported = RunCommand(calcurse + "-i " + ShellQuote(program_.file("export.ics")));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("1 app / 7 events / 0 todos / 0 skipped"), std::string::npos) << imported.out;
+    EXPECT_EQ(imported.err, "");
+
+    // "MM/DD summary" of calcurse's days from today on, against knot's lines without years.
+    const CommandResult query = RunCommand(calcurse + "-Q --from 05/08/2026 --days 41");
+    std::vector<std::string> shown;
+    std::string day;
+    std::istringstream in(query.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() == 9 && line[8] == ':') day = line.substr(0, 5);
+        else if (line.rfind(" * ", 0) == 0) shown.push_back(day + "  " + line.substr(3));
+        else if (line.rfind("\t", 0) == 0) shown.push_back(day + "  " + line.substr(1));
+    }
+    std::vector<std::string> listed;
+    std::istringstream list(Knot("--list").out);
+    for (std::string line; std::getline(list, line);) {
+        if (line.size() < 7 || line[2] != '/') continue;
+        const std::size_t text = line.find("  ");
+        std::string description = line.substr(text + 2);
+        // knot counts the years of a birthday; a calendar shows the title.
+        const std::size_t ordinal = description.find("'s 40th ");
+        if (ordinal != std::string::npos) description.erase(ordinal + 3, 5);
+        listed.push_back(line.substr(0, 5) + "  " + description);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(shown, listed) << query.out;
+}
+
+// A calendar of another program, imported: the list shows what the expander shows of it, for
+// the repeating events and the timed ones (a single all-day event becomes an annual one).
+TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
+    const std::string events[] = {
+        "SUMMARY:E01 Club\r\nDTSTART;VALUE=DATE:20250114\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\n",
+        "SUMMARY:E02 Clocks\r\nDTSTART;VALUE=DATE:20200329\r\nRRULE:FREQ=YEARLY;BYMONTH=3,10,12;BYDAY=-1SU\r\n",
+        "SUMMARY:E03 Run\r\nDTSTART:20260105T063000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n",
+        "SUMMARY:E04 Pay\r\nDTSTART;VALUE=DATE:18991229\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
+        "SUMMARY:E05 Chess\r\nDTSTART;VALUE=DATE:20240105\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA\r\n",
+        "SUMMARY:E06 Bills\r\nDTSTART;VALUE=DATE:20240131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31,10\r\n",
+        "SUMMARY:E07 Leap\r\nDTSTART;VALUE=DATE:20040229\r\nRRULE:FREQ=YEARLY\r\n",
+        "SUMMARY:E08 Pay\r\nDTSTART;VALUE=DATE:20260101\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1,15;UNTIL=20400101\r\n",
+        "SUMMARY:E09 Flight\r\nDTSTART;TZID=America/New_York:20271231T230000\r\n",
+        "SUMMARY:E10 Call\r\nDTSTART:20280301T013000Z\r\n",
+        "SUMMARY:E11 Dinner\r\nDTSTART:20280214T190000\r\n",
+    };
+    std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n";
+    int uid = 0;
+    for (const std::string& e : events) {
+        calendar += "BEGIN:VEVENT\r\nUID:" + std::to_string(++uid) + "@other\r\nDTSTAMP:20250101T000000Z\r\n" + e +
+                    "END:VEVENT\r\n";
+    }
+    WriteFile(program_.file("export.ics"), calendar + "END:VCALENDAR\r\n");
+    // From before the year end to past the leap day of 2028.
+    Settings("DaysAhead=75\nQuoteOn=OFF\n");
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/Los_Angeles"}) {
+        SCOPED_TRACE(zone);
+        WriteTable("KNOTAN", {});
+        const CommandResult imported = Knot("--import-ics " + ShellQuote(program_.file("export.ics")),
+                                            "2027-12-20 09:41:00", zone);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(imported.err, "");
+        const std::string listed = ListedOccurrences(Knot("--list", "2027-12-20 09:41:00", zone).out);
+        EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 40) << listed;
+        EXPECT_EQ(ExpandedOccurrences({2027, 12, 20}, 75, zone), listed);
+    }
+}
+
+// The nth weekday of the viewed month once it has passed is not listed on a day of this year:
+// within the window its next occurrence, if any, is in the next year.
+TEST_F(CalendarExchangeTest, PassedNthWeekdayOfTheViewedMonth) {
+    WriteTable("KNOTAN", {{"E01", "Club Night", 7, 2, 12, 3, 0, 0, "", "", ""}});  // third Tuesday of December
+    Settings("DaysAhead=45\nQuoteOn=OFF\n");
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics")), "2026-12-20 09:41:00").exitCode, 0);
+    const std::string listed = ListedOccurrences(Knot("--list", "2026-12-20 09:41:00").out);
+    EXPECT_EQ(ExpandedOccurrences({2026, 12, 20}, 45, "UTC"), listed);
+}
+
+}  // namespace

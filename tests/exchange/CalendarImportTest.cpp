@@ -1,0 +1,258 @@
+// Tests of the import: foreign events mapped to kinds, rules knot cannot hold, bad calendars, and
+// the round trip of every kind through an export into an empty events list.
+#include "ExchangeTestSupport.h"
+
+#include "exchange/CalendarExport.h"
+#include "exchange/CalendarImport.h"
+
+#include <fstream>
+
+using namespace exchangetest;
+using namespace knot;
+using knottest::Event;
+using knottest::MemoryEventRows;
+
+namespace {
+
+class CalendarImportTest : public ExchangeTest {
+protected:
+    // The rows of a calendar of one VEVENT with the given lines, described; then the skip lines.
+    static std::string Imported(const std::string& eventLines) {
+        const CalendarReading reading = ReadCalendar("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                                     "BEGIN:VEVENT\r\nUID:1@test\r\nDTSTAMP:20260101T000000Z\r\n" +
+                                                     eventLines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        std::string text = reading.error;
+        for (const ImportedEvent& e : reading.events) text += Describe(e.record, e.notes) + "\n";
+        for (const std::string& line : reading.skipped) text += line + "\n";
+        return text;
+    }
+
+    // All rows of the current events table, described with their notes.
+    static std::string TableRows() {
+        std::string text;
+        for (int n = 1; n <= EventCount(); ++n) {
+            EventRecord record;
+            NotesBuffer notes;
+            ReadEvent(n, record, &notes);
+            text += Describe(record, notes) + "\n";
+        }
+        return text;
+    }
+};
+
+TEST_F(CalendarImportTest, ForeignEventsBecomeTheKindsThatHoldThem) {
+    struct Case {
+        const char* name;
+        const char* zone;
+        std::string lines;
+        std::string expected;
+    };
+    const std::string long80 = std::string(79, 'x') + "\xC3\xA9" + "tail";  // é across the 80th byte
+    const std::vector<Case> cases = {
+        {"single all-day event: annual of its year", "UTC", "SUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260704\r\n",
+         "|Trip|0 4 7 0 0 2026|\n"},
+        {"yearly birthday: the possessive taken apart", "UTC",
+         "SUMMARY:Ann's Birthday\r\nDTSTART;VALUE=DATE:19900312\r\nRRULE:FREQ=YEARLY\r\n",
+         "Ann|Birthday|0 12 3 0 0 1990|\n"},
+        {"yearly by month and day", "UTC",
+         "SUMMARY:Leap\r\nDTSTART;VALUE=DATE:20240229\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29\r\n",
+         "|Leap|0 29 2 0 0 2024|\n"},
+        {"yearly nth weekday", "UTC",
+         "SUMMARY:Thanksgiving\r\nDTSTART;VALUE=DATE:20261126\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH\r\n",
+         "|Thanksgiving|7 4 11 4 0 0|\n"},
+        {"yearly last weekday", "UTC",
+         "SUMMARY:Memorial Day\r\nDTSTART;VALUE=DATE:20260525\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO\r\n",
+         "|Memorial Day|7 1 5 5 0 0|\n"},
+        {"monthly on the start's day", "UTC", "SUMMARY:Rent\r\nDTSTART;VALUE=DATE:20250103\r\nRRULE:FREQ=MONTHLY\r\n",
+         "|Rent|2 3 0 0 0 2025|\n"},
+        {"monthly on two days: one row each", "UTC",
+         "SUMMARY:Bills\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=20,5\r\n",
+         "|Bills|2 5 0 0 0 2026|\n|Bills|2 20 0 0 0 2026|\n"},
+        {"1st and 15th: bi-monthly", "UTC",
+         "SUMMARY:Pay\r\nDTSTART;VALUE=DATE:20260101\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=15,1\r\n",
+         "|Pay|1 1 0 0 0 2026|\n"},
+        {"weekly on the start's weekday, its time dropped", "UTC",
+         "SUMMARY:Yoga\r\nDTSTART:20260106T180000Z\r\nRRULE:FREQ=WEEKLY\r\n", "|Yoga|4 2 0 0 0 0|\n"},
+        {"weekly on three days: one row each", "UTC",
+         "SUMMARY:Run\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n",
+         "|Run|4 1 0 0 0 0|\n|Run|4 3 0 0 0 0|\n|Run|4 5 0 0 0 0|\n"},
+        {"every other week anchored on its cycle's first date this year", "UTC",
+         "SUMMARY:Pay Day\r\nDTSTART;VALUE=DATE:20250103\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231\r\n",
+         "|Pay Day|5 2 1 0 0 2026|\n"},
+        {"every other week since 1899, across 1900 that had no 29 February", "UTC",
+         "SUMMARY:Old Club\r\nDTSTART;VALUE=DATE:18991229\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
+         "|Old Club|5 9 1 0 0 2026|\n"},
+        {"every other week from a later year", "UTC",
+         "SUMMARY:Later\r\nDTSTART;VALUE=DATE:20270301\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
+         "|Later|5 1 3 0 0 2027|\n"},
+        {"every other week on another weekday than the start", "UTC",
+         "SUMMARY:Chess\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TH\r\n",
+         "|Chess|5 8 1 0 0 2026|\n"},
+        {"timed event in UTC: appointment at Berlin's local time", "Europe/Berlin",
+         "SUMMARY:Dentist Appointment\r\nDTSTART:20260508T073000Z\r\nDESCRIPTION:Bring the card.\\nAnd the letter.\r\n"
+         "LOCATION:Dr. Lee\\, 4 High St\\, Springfield\\, Ohio\r\n",
+         "|Dentist Appointment|3 8 5 9 30 2026|Bring the card.\r\nAnd the letter.\n"},
+        {"timed event in New York, seen in UTC", "UTC",
+         "SUMMARY:Call\r\nDTSTART;TZID=America/New_York:20261231T220000\r\n", "|Call|3 1 1 3 0 2027|\n"},
+        {"floating time as it is", "Europe/Berlin", "SUMMARY:Call\r\nDTSTART:20261231T220000\r\n",
+         "|Call|3 31 12 22 0 2026|\n"},
+        {"texts cut on a character boundary", "UTC", "SUMMARY:" + long80 + "\r\nDTSTART;VALUE=DATE:20260704\r\n",
+         "|" + std::string(79, 'x') + "|0 4 7 0 0 2026|\n"},
+        {"a title with a line break", "UTC", "SUMMARY:Two\\nlines\r\nDTSTART;VALUE=DATE:20260704\r\n",
+         "|Two lines|0 4 7 0 0 2026|\n"},
+        {"COUNT", "UTC", "SUMMARY:Course\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n",
+         "'Course' is not imported: it repeats a counted number of times (COUNT)\n"},
+        {"UNTIL in the past", "UTC", "SUMMARY:Old\r\nDTSTART;VALUE=DATE:20200105\r\nRRULE:FREQ=WEEKLY;UNTIL=20260507\r\n",
+         "'Old' is not imported: its repetition ended on 2026-05-07\n"},
+        {"BYSETPOS", "UTC",
+         "SUMMARY:Last workday\r\nDTSTART;VALUE=DATE:20260130\r\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\n",
+         "'Last workday' is not imported: its rule FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1 is not one knot can "
+         "hold\n"},
+        {"hourly", "UTC", "SUMMARY:Pill\r\nDTSTART:20260105T080000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=8\r\n",
+         "'Pill' is not imported: its rule FREQ=HOURLY;INTERVAL=8 is not one knot can hold\n"},
+        {"daily", "UTC", "SUMMARY:Walk\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=DAILY\r\n",
+         "'Walk' is not imported: its rule FREQ=DAILY is not one knot can hold\n"},
+        {"monthly on the second Tuesday: a row for each month", "UTC",
+         "SUMMARY:Club\r\nDTSTART;VALUE=DATE:20260113\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\n",
+         "|Club|7 2 1 2 0 0|\n|Club|7 2 2 2 0 0|\n|Club|7 2 3 2 0 0|\n|Club|7 2 4 2 0 0|\n|Club|7 2 5 2 0 0|\n"
+         "|Club|7 2 6 2 0 0|\n|Club|7 2 7 2 0 0|\n|Club|7 2 8 2 0 0|\n|Club|7 2 9 2 0 0|\n|Club|7 2 10 2 0 0|\n"
+         "|Club|7 2 11 2 0 0|\n|Club|7 2 12 2 0 0|\n"},
+        {"the last Sunday of March and October", "UTC",
+         "SUMMARY:Clocks\r\nDTSTART;VALUE=DATE:20260329\r\nRRULE:FREQ=YEARLY;BYMONTH=3,10;BYDAY=-1SU\r\n",
+         "|Clocks|7 0 3 5 0 0|\n|Clocks|7 0 10 5 0 0|\n"},
+        {"every Tuesday of a month", "UTC",
+         "SUMMARY:Market\r\nDTSTART;VALUE=DATE:20260106\r\nRRULE:FREQ=MONTHLY;BYDAY=TU\r\n",
+         "'Market' is not imported: its rule FREQ=MONTHLY;BYDAY=TU is not one knot can hold\n"},
+        {"every third week", "UTC", "SUMMARY:Cut\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;INTERVAL=3\r\n",
+         "'Cut' is not imported: its rule FREQ=WEEKLY;INTERVAL=3 is not one knot can hold\n"},
+        {"a changed occurrence", "UTC",
+         "SUMMARY:Moved\r\nRECURRENCE-ID;VALUE=DATE:20260105\r\nDTSTART;VALUE=DATE:20260106\r\n",
+         "'Moved' is not imported: it changes one occurrence of a repeating event\n"},
+        {"no start", "UTC", "SUMMARY:Sometime\r\n", "'Sometime' is not imported: it has no start\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetZone(c.zone);
+        EXPECT_EQ(Imported(c.lines), c.expected);
+    }
+}
+
+TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
+    const std::string event = "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260704\r\nSUMMARY:A\r\nEND:VEVENT\r\n";
+    const std::string good = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "END:VCALENDAR\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
+        {"plain text", "Dear John,\nsee you on Friday.\n",
+         "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
+        {"cut short", good.substr(0, good.size() - 20), "it is cut short (it does not end with END:VCALENDAR)"},
+        {"an event without its end", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260704\r\nEND:VCALENDAR\r\n",
+         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+        {"a second calendar cut short", good + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VCALENDAR\r\n",
+         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+        {"a line of 1 MB", "BEGIN:VCALENDAR\r\nX-JUNK:" + std::string(1 << 20, 'j') + "\r\n" + event + "END:VCALENDAR\r\n",
+         "line 2 is longer than 131072 bytes"},
+        {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xE9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 3 is not UTF-8 text"},
+        {"a zero byte", good + std::string(1, '\0'), "it is not text (it holds zero bytes)"},
+        {"a property libical cannot read",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:soon\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "it is not well-formed iCalendar: Can't parse as DATE-TIME value in DTSTART property. Removing entire "
+         "property: soon"},
+        {"a line that is no property", "BEGIN:VCALENDAR\r\njunk\r\nEND:VCALENDAR\r\n",
+         "it is not well-formed iCalendar: Got a data line, but could not find a property name or component begin "
+         "tag: junk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CalendarReading reading = ReadCalendar(c.text);
+        EXPECT_EQ(reading.error, c.error);
+        EXPECT_TRUE(reading.events.empty());
+    }
+    // What is sound reads: with a byte order mark, and two calendars in one file.
+    EXPECT_EQ(ReadCalendar("\xEF\xBB\xBF" + good).events.size(), 1u);
+    EXPECT_EQ(ReadCalendar(good + good).events.size(), 2u);
+
+    // A file too large is refused before it is read; a missing one is named as such.
+    const std::string big = dir_.file("big.ics");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << good;
+        out.seekp(static_cast<std::streamoff>(MaxCalendarBytes));
+        out << 'x';
+    }
+    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 16 MB");
+    EXPECT_EQ(ReadCalendarFile(dir_.file("none.ics")).error, "no such file");
+    EXPECT_EQ(ReadCalendarFile(dir_.path()).error, "it is not a file");
+}
+
+TEST_F(CalendarImportTest, EveryKindComesBackFromItsExport) {
+    struct Case {
+        const char* name;
+        EventRecord record;
+        std::string notes;
+        std::string expected;  // empty: the row as it was
+    };
+    EventRecord full = Event("Jos\xC3\xA9", "Birthday", Annual, 5, 8, 1986);
+    SetField(full.ADDRESS1, AddressWidth, "12 Main St, Apt 4");
+    SetField(full.ADDRESS3, AddressWidth, "Springfield");
+    SetField(full.PHONE, PhoneWidth, "555-1234");
+    const std::vector<Case> cases = {
+        {"birthday with address, phone and notes", full, "Likes cake.\r\nAnd tea.", ""},
+        {"birthday without a year", Event("Ann", "Birthday", Annual, 12, 25), "", ""},
+        {"29 February of a year without one", Event("Leap", "Birthday", Annual, 2, 29, 1987), "", ""},
+        {"annual of a later year", Event("", "Party", Annual, 7, 4, 2030), "", ""},
+        {"name and event of any kind", Event("Honda", "Car Payment", Monthly, 0, 15), "", ""},
+        {"monthly with a start year", Event("", "Savings", Monthly, 0, 31, 2020), "", ""},
+        {"bi-monthly: its unused day comes back as 1", Event("", "Rent", BiMonthly, 0, 7), "", "|Rent|1 1 0 0 0 0|"},
+        {"weekly", Event("", "Trash Day", Weekly, 0, 2), "", ""},
+        {"every other week: the anchor is the cycle's first date this year",
+         Event("", "Pay Day", EveryOtherWeek, 1, 24, 2025), "", "|Pay Day|5 9 1 0 0 2026|"},
+        {"nth weekday", Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5), "", ""},
+        {"appointment", Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 8, 2026, 9, 30), "Bring the card.", ""},
+        {"marked appointment comes back unmarked", Event("", "Checkup", MarkedAppointment, 5, 1, 2026, 16, 5), "",
+         "|Checkup|3 1 5 16 5 2026|"},
+        {"a typed 12:30 PM comes back as hour 12", Event("", "Lunch", Appointment, 5, 9, 2026, 24, 30), "",
+         "|Lunch|3 9 5 12 30 2026|"},
+    };
+    struct NotesRows : MemoryEventRows {
+        std::vector<std::string> notes;
+        bool ReadEvent(int n, EventRecord& record, NotesBuffer* buffer) override {
+            const bool read = MemoryEventRows::ReadEvent(n, record, buffer);
+            if (buffer && read) *buffer = notes[n - 1];
+            return read;
+        }
+    } rows;
+    std::string expected;
+    for (const Case& c : cases) {
+        rows.events.push_back(c.record);
+        rows.notes.push_back(c.notes);
+        expected += (c.expected.empty() ? Describe(c.record, c.notes) : c.expected + c.notes) + "\n";
+    }
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        SetZone(zone);
+        const ExportOutcome exported = ExportCalendar(rows, false, zone);
+        ASSERT_TRUE(exported.skipped.empty());
+        const CalendarReading reading = ReadCalendar(exported.calendar);
+        ASSERT_EQ(reading.error, "");
+        EXPECT_TRUE(reading.skipped.empty());
+        ASSERT_TRUE(CreateEventsTable(std::string("RT") + std::to_string(zone[0])));
+        ASSERT_EQ(EnsureEventsFile(), 0);
+        const ImportOutcome first = AddNewEvents(reading.events);
+        EXPECT_EQ(first.error, "");
+        EXPECT_EQ(first.added, static_cast<int>(cases.size()));
+        EXPECT_EQ(TableRows(), expected);
+        // A second import of the same file adds nothing.
+        const ImportOutcome second = AddNewEvents(ReadCalendar(exported.calendar).events);
+        EXPECT_EQ(second.added, 0);
+        EXPECT_EQ(second.alreadyThere, static_cast<int>(cases.size()));
+        EXPECT_EQ(EventCount(), static_cast<int>(cases.size()));
+    }
+}
+
+}  // namespace
