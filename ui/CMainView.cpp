@@ -12,7 +12,9 @@
 #include "storage/Quotations.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
+#include "ui/Printing.h"
 #include "ui/SelectedLine.h"
+#include "ui/dialogs/CEventDetailDlg.h"
 
 #include <QWidget>
 
@@ -247,7 +249,8 @@ void CMainView::OnShowEvent() {
     const ListItem* line = selectedEventLine();
     if (line == nullptr) return;
     SetSelectedLine({line->code, line->month, line->day, line->fromHoliday});
-    // The event detail dialog opens here once it exists.
+    CEventDetailDlg detail;
+    detail.DoModal();
 }
 
 void CMainView::OnViewDifferentDay() {
@@ -276,7 +279,19 @@ void CMainView::OnOpenEventsList() {
 }
 
 void CMainView::PrintList() {
-    // Printing of the list comes with its own part.
+    PrintRequest request;
+    InitPrintRequest(request, this);
+    request.setup.documentName = ListJobName;
+    const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
+    if (!job) return;
+    int count = 0;
+    while (count < ComingListSize && list_[count].code != EndOfList) ++count;
+    PrintListPages(*job, LinesToPrint(count, TodayCount()), [this](int i) { return GetPrintLine(i); });
+}
+
+std::string CMainView::GetPrintLine(int index) {
+    if (index < 0 || index >= ComingListSize) return {};
+    return PrintLineText(list_[index]);
 }
 
 void CMainView::OnViewCalendar() {

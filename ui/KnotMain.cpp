@@ -1,4 +1,4 @@
-// The command line of knot: --list, --help, --version, or the windowed program.
+// The command line of knot: --list, --print, --help, --version, or the windowed program.
 #include "ui/KnotMain.h"
 
 #include "core/Dates.h"
@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view HelpText =
     "Usage: knot [ONCE]\n"
     "       knot --list [--day MM-DD]\n"
+    "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -24,7 +25,11 @@ constexpr std::string_view HelpText =
     "\n"
     "Options:\n"
     "  --list         print the list of today's and the coming events and exit\n"
-    "  --day MM-DD    with --list: list that day of this year instead of today\n"
+    "  --day MM-DD    with --list or --print: that day of this year instead of today\n"
+    "  --print        print the list into a PDF file, as Print Today's List does, and exit\n"
+    "  --all          with --print: the whole list, not only today's part\n"
+    "                 (without it the TodayOnly setting decides)\n"
+    "  --output FILE  with --print: the PDF file to write\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -58,6 +63,9 @@ int UsageError(const std::string& message) {
 
 int KnotMain(int argc, char** argv) {
     bool list = false;
+    bool print = false;
+    bool all = false;
+    std::optional<std::string> output;
     std::optional<MonthDay> day;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -71,6 +79,18 @@ int KnotMain(int argc, char** argv) {
         }
         if (arg == "--list") {
             list = true;
+        } else if (arg == "--print") {
+            print = true;
+        } else if (arg == "--all") {
+            all = true;
+        } else if (arg == "--output" || arg.starts_with("--output=")) {
+            if (arg == "--output") {
+                if (i + 1 >= argc) return UsageError("--output needs a file name");
+                output = argv[++i];
+            } else {
+                output = std::string(arg.substr(9));
+            }
+            if (output->empty()) return UsageError("--output needs a file name");
         } else if (arg == "--day" || arg.starts_with("--day=")) {
             std::string_view value;
             if (arg == "--day") {
@@ -85,8 +105,12 @@ int KnotMain(int argc, char** argv) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
     }
-    if (day && !list) return UsageError("--day works with --list");
+    if (list && print) return UsageError("--list and --print do not go together");
+    if (day && !list && !print) return UsageError("--day works with --list or --print");
+    if ((all || output) && !print) return UsageError(all ? "--all works with --print" : "--output works with --print");
+    if (print && !output) return UsageError("--print needs --output FILE.pdf");
     if (list) return RunListCommand(day, std::cout, std::cerr);
+    if (print) return RunPrintCommand(day, all, *output, std::cerr);
 
     if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";

@@ -17,7 +17,7 @@ TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
     ClearPrintLog();
     SetPrintAnswerer([&](const PrintSetup& setup) {
         EXPECT_TRUE(setup.collate);
-        return std::optional<PrintAnswer>(PrintAnswer{3, true, pdf});
+        return std::optional<PrintAnswer>(PrintAnswer{3, true, pdf, std::nullopt});
     });
     PrintSetup setup;
     std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, setup);
@@ -56,7 +56,7 @@ TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
 TEST(FrameworkPrint, AJobThatCannotStartSaysSo) {
     wintest::EnsureQt();
     SetPrintAnswerer([](const PrintSetup&) {
-        return std::optional<PrintAnswer>(PrintAnswer{1, false, "/nonexistent/dir/out.pdf"});
+        return std::optional<PrintAnswer>(PrintAnswer{1, false, "/nonexistent/dir/out.pdf", std::nullopt});
     });
     std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, PrintSetup{});
     SetPrintAnswerer(nullptr);
