@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -52,6 +53,12 @@ BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, 
     return BuildComingList(rows);
 }
 
+// Qt's notes about the session it runs in (no runtime directory in a cron job, and the like)
+// are no business of a command-line run: only its errors reach standard error.
+void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "knot: %s\n", qPrintable(message));
+}
+
 }  // namespace
 
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
@@ -76,6 +83,14 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
 namespace knot {
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
+    // A file that cannot be written is found before the build makes any table or row change.
+    // Opened for appending, an existing file stays as it is until the print replaces it.
+    if (std::FILE* file = std::fopen(output.c_str(), "ab")) {
+        std::fclose(file);
+    } else {
+        err << "knot: cannot write " << output << "\n";
+        return 2;
+    }
     int status = 0;
     const BuildResult result = BuildForCommandLine(day, err, status);
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
@@ -83,6 +98,7 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     // The printer font and the PDF need a Qt application, but no window: none is opened.
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) {
+        qInstallMessageHandler(ErrorsOnly);
         static int argc = 3;
         static char program[] = "knot", option[] = "-platform", platformName[] = "offscreen";
         static char* argv[] = {program, option, platformName, nullptr};
