@@ -75,9 +75,17 @@ Shown OpenDetail(MainViewWorld& world, int index, int expectedPicture,
         shown.background = p.backgroundColor();
         if (QWidget* button = p.control(knot::detailctl::Picture)) {
             shown.pictureSize = std::to_string(button->width()) + "x" + std::to_string(button->height());
+            // The picture's pixels, with the dialog's colour where it has its background colour.
             const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QImage picture = viewtest::LoadBitmapResource(expectedPicture).Image();
-            shown.pictureMatches = drawn == picture;
+            shown.pictureMatches = drawn.size() == picture.size();
+            const QRgb transparent = picture.pixel(0, 0);
+            for (int y = 0; y < picture.height() && shown.pictureMatches; ++y) {
+                for (int x = 0; x < picture.width() && shown.pictureMatches; ++x) {
+                    const QRgb want = picture.pixel(x, y) == transparent ? shown.background.rgb() : picture.pixel(x, y);
+                    shown.pictureMatches = (drawn.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
+                }
+            }
         }
         if (act) act(p);
         p.click(1);

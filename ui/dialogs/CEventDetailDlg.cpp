@@ -9,7 +9,6 @@
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/Resources.h"
-#include "resources/Images.h"
 #include "storage/EventsFiles.h"
 #include "ui/CMainFrame.h"
 #include "ui/PrintedPages.h"
@@ -174,9 +173,7 @@ bool CEventDetailDlg::OnInitDialog() {
 
     pictureId_ = line.fromHoliday == 1 ? HolidayBigPicture
                                        : BigPictureCode(std::string(shown_.NAME) + " " + shown_.EVENT);
-    picture_.Reset();
-    if (res::XpmData xpm = res::FindBitmap(pictureId_)) picture_.LoadXpmData(xpm);
-    if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && !picture_.IsNull())
+    if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && picture_.LoadBitmap(pictureId_))
         button->setFixedSize(picture_.Width(), picture_.Height());
 
     GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, *notes_));
@@ -193,8 +190,8 @@ void CEventDetailDlg::OnDestroy() {
 
 void CEventDetailDlg::OnDrawItem(fw::DrawItemInfo& item) {
     if (item.controlId != detailctl::Picture || item.dc == nullptr) return;
-    if (picture_.IsNull()) return;
-    item.dc->DrawBitmap(item.rect.left(), item.rect.top(), picture_);
+    // The picture's own background colour (its top-left pixel) lets the dialog's colour through.
+    if (picture_.IsLoaded()) picture_.DrawTransparent(*item.dc, item.rect.left(), item.rect.top());
 }
 
 void CEventDetailDlg::OnHelp() {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/EventRecord.h"
-#include "framework/Bitmap.h"
 #include "framework/Dialog.h"
 #include "ui/SelectedLine.h"
+#include "ui/TransparentBitmap.h"
 
 #include <QColor>
 
@@ -95,7 +95,7 @@ private:
     EventRecord shown_{};
     std::unique_ptr<NotesBuffer> notes_;
     std::string title_;
-    fw::Bitmap picture_;
+    TransparentBitmap picture_;
     int pictureId_ = 0;
 };
 
