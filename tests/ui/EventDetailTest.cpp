@@ -21,6 +21,7 @@ using printtest::Describe;
 using printtest::Join;
 using printtest::PrintAnswers;
 using printtest::ReadPages;
+using printtest::Spaces;
 using viewtest::MainViewWorld;
 using viewtest::MakeEvent;
 
@@ -217,8 +218,6 @@ TEST(EventDetail, HelpOpensTopicFive) {
     EXPECT_EQ(platform::RequestedHelp()[0].kind, platform::HelpRequestKind::Context);
     EXPECT_EQ(platform::RequestedHelp()[0].file, world.programDir() + "KNOT.HLP");
 }
-
-std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 TEST(EventDetailPrint, TheEventOnItsPageWithTheStoredNotes) {
     MainViewWorld world;

@@ -19,10 +19,9 @@ using printtest::Describe;
 using printtest::Join;
 using printtest::PrintAnswers;
 using printtest::ReadPages;
+using printtest::Spaces;
 using viewtest::MainViewWorld;
 using viewtest::MakeEvent;
-
-std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // The default heading (37 characters, so 16 spaces before it) and its underline.
 const std::string DefaultHeading = Spaces(16) + "Knot! Keepmind! Things to remember...";

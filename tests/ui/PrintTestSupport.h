@@ -89,6 +89,8 @@ inline Pages ReadPages(const std::string& pdf) {
     return pages;
 }
 
+inline std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
 inline std::string Join(const std::vector<std::string>& rows) {
     std::string out;
     for (const std::string& r : rows) out += r + "\n";
