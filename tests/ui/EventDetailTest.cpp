@@ -181,6 +181,20 @@ TEST(EventDetail, OpensOnlyForAnEventLine) {
     EXPECT_EQ(knot::SelectedLine(), (knot::SelectedEventLine{0, 0, 0, 0}));
 }
 
+TEST(EventDetail, ARowThatCannotBeReadShowsAClearedEvent) {
+    MainViewWorld world;
+    AddRow("KNOTAN", WithAddress(MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955), "12 Elm Street", "", "", ""),
+           "Likes books.");
+    world.Start();
+    std::remove((world.programDir() + "KNOTAN.DBF").c_str());
+    const Shown shown = OpenDetail(world, 1, 114);
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.caption, "This Annual Event:  , 00/00/1996") << "no weekday for day 0 of month 0";
+    EXPECT_EQ(shown.details, "\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(shown.notes, "");
+    EXPECT_TRUE(shown.pictureMatches) << "the default picture";
+}
+
 TEST(EventDetail, EachClosingMovesTheColourOn) {
     MainViewWorld world;
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
