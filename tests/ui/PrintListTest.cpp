@@ -148,7 +148,7 @@ TEST(PrintList, AnEmptyHeadingLeavesRowsOneAndTwoBlank) {
 
 // Nine lines: the heading of an empty day (row 4, then an empty row), the blank line, the
 // coming heading and six coming events, on pages whose row limit is 8.
-class PrintListPages : public ::testing::Test {
+class PrintedListPages : public ::testing::Test {
 protected:
     void SetUp() override {
         world_.Ini("TodayOnly", "0");
@@ -178,7 +178,7 @@ std::string PageHeading(int n) {
 const std::string SecondPage = PageHeading(2) + "05/10  Event 1\n05/11  Event 2\n05/12  Event 3\n05/13  Event 4\n";
 const std::string ThirdPage = PageHeading(3) + "05/14  Event 5\n05/15  Event 6\n";
 
-TEST_F(PrintListPages, TwoCollatedCopiesEachBeginWithTheHeadingAndNumberTheirPagesAgain) {
+TEST_F(PrintedListPages, TwoCollatedCopiesEachBeginWithTheHeadingAndNumberTheirPagesAgain) {
     const printtest::Pages pages = Print(2, true, 8);
     ASSERT_EQ(pages.size(), 6u) << Describe(pages);
     const std::vector<std::string> expected = {FirstPage, SecondPage, ThirdPage, FirstPage, SecondPage, ThirdPage};
@@ -189,14 +189,14 @@ TEST_F(PrintListPages, TwoCollatedCopiesEachBeginWithTheHeadingAndNumberTheirPag
     EXPECT_EQ(jobs_, "Knot! Keepmind! list: 6 pages, ended\n");
 }
 
-TEST_F(PrintListPages, CopiesWithoutCollatePrintOnce) {
+TEST_F(PrintedListPages, CopiesWithoutCollatePrintOnce) {
     const printtest::Pages pages = Print(3, false, 8);
     ASSERT_EQ(pages.size(), 3u) << Describe(pages);
     EXPECT_EQ(Join(pages[0]), FirstPage);
     EXPECT_EQ(Join(pages[2]), ThirdPage);
 }
 
-TEST_F(PrintListPages, ARowLimitOfFiveOrLessPutsOneLineOnEveryPage) {
+TEST_F(PrintedListPages, ARowLimitOfFiveOrLessPutsOneLineOnEveryPage) {
     const printtest::Pages pages = Print(1, true, 5);
     // Nine lines on nine pages, and a tenth: the last line reached the limit too, so a page
     // with only its page heading follows.
@@ -210,7 +210,7 @@ TEST_F(PrintListPages, ARowLimitOfFiveOrLessPutsOneLineOnEveryPage) {
     EXPECT_EQ(Join(pages[9]), Spaces(27) + "*** Page 10 ***\n" + Spaces(27) + "--- ---- -- ---\n");
 }
 
-TEST_F(PrintListPages, FailuresEndTheJobWithoutItsEnd) {
+TEST_F(PrintedListPages, FailuresEndTheJobWithoutItsEnd) {
     struct Case {
         const char* name;
         std::function<void(PrintAnswers&)> arrange;
