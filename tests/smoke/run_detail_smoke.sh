@@ -28,7 +28,7 @@ DAY='@2026-05-19 09:41:00'
 # The whole list printed from the terminal, kept beside the printed event.
 (cd "$WORK/program" && faketime -f "$DAY" ./knot --print --all --output "$ARTIFACTS/knot-list.pdf") \
     || fail "knot --print failed"
-pdftotext -layout "$ARTIFACTS/knot-list.pdf" "$ARTIFACTS/knot-list-pdf.txt" || fail "knot --print wrote no PDF"
+pdftotext -layout -fixed 6.0675 "$ARTIFACTS/knot-list.pdf" "$ARTIFACTS/knot-list-pdf.txt" || fail "knot --print wrote no PDF"
 grep -qF "Mom and Dad's 56th Wedding Anniversary" "$ARTIFACTS/knot-list-pdf.txt" || fail "the printed list lacks today's event"
 # That run changed nothing a window would miss; start the window from a fresh copy all the same.
 copy_program "$PROGRAM_DIR"
@@ -73,9 +73,9 @@ for _ in $(seq 1 50); do [ -s "$PDF" ] && break; sleep 0.1; done
 [ -s "$PDF" ] || fail "no PDF after printing: $(ls "$HOME")"
 sleep 0.5
 cp "$PDF" "$ARTIFACTS/knot-detail.pdf"
-printed=$(pdftotext -layout "$PDF" -)
+printed=$(pdftotext -layout -fixed 6.0675 "$PDF" -)
 printf '%s\n' "$printed" > "$ARTIFACTS/knot-detail-pdf.txt"
-for want in "Knot! Keepmind! Things to remember..." "This Annual Event:" "Tuesday, 05/19/2026" \
+for want in "Knot! Keepmind! Things to remember..." "This Annual Event:  Tuesday, 05/19/2026" \
             "Mom and Dad's 56th Wedding Anniversary"; do
     printf '%s\n' "$printed" | grep -qF -- "$want" || fail "the printed event lacks: $want"
 done
