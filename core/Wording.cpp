@@ -88,7 +88,7 @@ std::string OrdinalText(int n) {
     return std::to_string(n) + suffix;
 }
 
-std::string EventDescription(const EventRecord& record) {
+std::string FullEventDescription(const EventRecord& record) {
     const std::string name = record.NAME;
     const std::string event = record.EVENT;
     const int code = PictureCode(event);
@@ -106,6 +106,11 @@ std::string EventDescription(const EventRecord& record) {
     } else {
         text = event;
     }
+    return text;
+}
+
+std::string EventDescription(const EventRecord& record) {
+    std::string text = FullEventDescription(record);
     if (text.size() > 79) text.resize(79);
     return text;
 }

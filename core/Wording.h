@@ -30,6 +30,9 @@ std::string OrdinalText(int n);
 // and weddings (ordinal = CurrentYear - STARTYR, none when STARTYR is 0), otherwise
 // "NAME EVENT", or EVENT alone when NAME is empty.
 std::string EventDescription(const EventRecord& record);
+// The same description whole, as the event detail shows it (name and event of up to 80
+// characters each).
+std::string FullEventDescription(const EventRecord& record);
 
 // "<DateText(MONTH, DAY)> <TimeText(MINUTES, HOURS)>  <description>".
 std::string AppointmentLineText(const EventRecord& record);

@@ -12,3 +12,7 @@ set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
 add_test(NAME knot_sort_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_sort_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_sort_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# A double click on an event line opens its detail; Print through the print dialog into a PDF.
+add_test(NAME knot_detail_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_detail_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_detail_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")

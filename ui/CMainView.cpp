@@ -12,8 +12,10 @@
 #include "storage/Quotations.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
+#include "ui/Printing.h"
 #include "ui/SelectedLine.h"
 #include "ui/dialogs/CSortEventsDlg.h"
+#include "ui/dialogs/CEventDetailDlg.h"
 
 #include <QWidget>
 
@@ -249,7 +251,8 @@ void CMainView::OnShowEvent() {
     const ListItem* line = selectedEventLine();
     if (line == nullptr) return;
     SetSelectedLine({line->code, line->month, line->day, line->fromHoliday, line->year});
-    // The event detail dialog opens here once it exists.
+    CEventDetailDlg detail;
+    detail.DoModal();
 }
 
 void CMainView::OnViewDifferentDay() {
@@ -284,7 +287,19 @@ void CMainView::OnOpenEventsList() {
 }
 
 void CMainView::PrintList() {
-    // Printing of the list comes with its own part.
+    PrintRequest request;
+    InitPrintRequest(request, this);
+    request.setup.documentName = ListJobName;
+    const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
+    if (!job) return;
+    int count = 0;
+    while (count < ComingListSize && list_[count].code != EndOfList) ++count;
+    PrintListPages(*job, LinesToPrint(count, TodayCount()), [this](int i) { return GetPrintLine(i); });
+}
+
+std::string CMainView::GetPrintLine(int index) {
+    if (index < 0 || index >= ComingListSize) return {};
+    return PrintLineText(list_[index]);
 }
 
 void CMainView::OnViewCalendar() {

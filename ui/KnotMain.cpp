@@ -1,4 +1,4 @@
-// The command line of knot: --list, --help, --version, or the windowed program.
+// The command line of knot: --list, --print, --help, --version, or the windowed program.
 #include "ui/KnotMain.h"
 
 #include "core/Dates.h"
@@ -20,6 +20,7 @@ constexpr std::string_view HelpText =
     "       knot --list [--day MM-DD]\n"
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
+    "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -27,10 +28,14 @@ constexpr std::string_view HelpText =
     "\n"
     "Options:\n"
     "  --list         print the list of today's and the coming events and exit\n"
-    "  --day MM-DD    with --list: list that day of this year instead of today\n"
+    "  --day MM-DD    with --list or --print: that day of this year instead of today\n"
     "  --export-ics FILE  write the events as an iCalendar file (- for standard output)\n"
     "  --holidays     with --export-ics: the holidays too\n"
     "  --import-ics FILE  add the events of an iCalendar file to the events list\n"
+    "  --print        print the list into a PDF file, as Print Today's List does, and exit\n"
+    "  --all          with --print: the whole list, not only today's part\n"
+    "                 (without it the TodayOnly setting decides)\n"
+    "  --output FILE  with --print: the PDF file to write\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -64,6 +69,9 @@ int UsageError(const std::string& message) {
 
 int KnotMain(int argc, char** argv) {
     bool list = false;
+    bool print = false;
+    bool all = false;
+    std::optional<std::string> output;
     std::optional<MonthDay> day;
     std::optional<std::string> exportPath, importPath;
     bool holidays = false;
@@ -79,6 +87,18 @@ int KnotMain(int argc, char** argv) {
         }
         if (arg == "--list") {
             list = true;
+        } else if (arg == "--print") {
+            print = true;
+        } else if (arg == "--all") {
+            all = true;
+        } else if (arg == "--output" || arg.starts_with("--output=")) {
+            if (arg == "--output") {
+                if (i + 1 >= argc) return UsageError("--output needs a file name");
+                output = argv[++i];
+            } else {
+                output = std::string(arg.substr(9));
+            }
+            if (output->empty()) return UsageError("--output needs a file name");
         } else if (arg == "--day" || arg.starts_with("--day=")) {
             std::string_view value;
             if (arg == "--day") {
@@ -98,13 +118,16 @@ int KnotMain(int argc, char** argv) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
     }
-    if (day && !list) return UsageError("--day works with --list");
+    if (day && !list && !print) return UsageError("--day works with --list or --print");
     if (holidays && !exportPath) return UsageError("--holidays works with --export-ics");
-    if ((list ? 1 : 0) + (exportPath ? 1 : 0) + (importPath ? 1 : 0) > 1)
-        return UsageError("--list, --export-ics and --import-ics go one at a time");
+    if ((all || output) && !print) return UsageError(all ? "--all works with --print" : "--output works with --print");
+    if ((list ? 1 : 0) + (print ? 1 : 0) + (exportPath ? 1 : 0) + (importPath ? 1 : 0) > 1)
+        return UsageError("--list, --print, --export-ics and --import-ics go one at a time");
+    if (print && !output) return UsageError("--print needs --output FILE.pdf");
     if (exportPath) return RunExportCommand(*exportPath, holidays, std::cout, std::cerr);
     if (importPath) return RunImportCommand(*importPath, std::cout, std::cerr);
     if (list) return RunListCommand(day, std::cout, std::cerr);
+    if (print) return RunPrintCommand(day, all, *output, std::cerr);
 
     if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";

@@ -1,6 +1,8 @@
-// knot --list: the main list printed to standard output, without windows.
+// knot --list and knot --print: the main list on standard output or in a PDF file, without windows.
 #include "ui/ListCommand.h"
 #include "core/Settings.h"
+#include "ui/ListLines.h"
+#include "ui/Printing.h"
 
 #include "core/ComingList.h"
 #include "core/HeaderLine.h"
@@ -9,6 +11,10 @@
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
 #include <ostream>
 
 namespace knot {
@@ -22,19 +28,14 @@ std::string LineText(const ListItem& line, int daysAhead) {
         if (line.code == BlankSeparator) return {};
         return HeadingText(line.code, daysAhead);
     }
-    EventRecord record;
-    if (line.fromHoliday == 1) {
-        ReadHoliday(line.code + 1, record, nullptr);
-    } else {
-        ReadEvent(line.code + 1, record, nullptr);
-    }
-    return ListLineText(record, line);
+    return EventLineText(line);
 }
 
-}  // namespace
-
-int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
-    int status = 0;
+// The build of a command-line run: makes sure the current events table exists (reporting a new
+// one on err; status 1 when it cannot be made), views today or day, and builds the list with
+// its row changes, without collecting missed appointments.
+BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, int& status) {
+    status = 0;
     if (EnsureEventsFile() == 1) {
         err << res::LoadString(NewEventsFileMessage) << "\n";
         if (!TableExists(CurrentListName())) {
@@ -49,7 +50,20 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
     // Nothing offers missed appointments in a listing: do not collect them.
     SetMissedOffered(true);
     TableEventRows rows;
-    const BuildResult result = BuildComingList(rows);
+    return BuildComingList(rows);
+}
+
+// Qt's notes about the session it runs in (no runtime directory in a cron job, and the like)
+// are no business of a command-line run: only its errors reach standard error.
+void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "knot: %s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const BuildResult result = BuildForCommandLine(day, err, status);
 
     out << HeaderLineText(result.viewedWeekday, DateSeparator()) << "\n";
     const bool quotesOn = settings::QuoteOn.Text() == "ON";
@@ -62,6 +76,44 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
 
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
     return status;
+}
+
+}  // namespace knot
+
+namespace knot {
+
+int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
+    // A file that cannot be written is found before the build makes any table or row change.
+    // Opened for appending, an existing file stays as it is until the print replaces it.
+    if (std::FILE* file = std::fopen(output.c_str(), "ab")) {
+        std::fclose(file);
+    } else {
+        err << "knot: cannot write " << output << "\n";
+        return 2;
+    }
+    int status = 0;
+    const BuildResult result = BuildForCommandLine(day, err, status);
+    if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
+
+    // The printer font and the PDF need a Qt application, but no window: none is opened.
+    std::unique_ptr<QGuiApplication> app;
+    if (QGuiApplication::instance() == nullptr) {
+        qInstallMessageHandler(ErrorsOnly);
+        static int argc = 3;
+        static char program[] = "knot", option[] = "-platform", platformName[] = "offscreen";
+        static char* argv[] = {program, option, platformName, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    platform::PrintAnswer answer;
+    answer.outputFile = output;
+    platform::PrintJob job(answer);
+    const int count = LinesToPrint(result.lineCount, result.todayCount, all);
+    switch (PrintListPages(job, count, [&result](int i) { return PrintLineText(result.list[i]); })) {
+    case PrintOutcome::Printed: return status;
+    case PrintOutcome::StartFailed: err << "knot: cannot write " << output << "\n"; return 2;
+    case PrintOutcome::PageFailed: err << "knot: printing to " << output << " failed\n"; return 1;
+    }
+    return 1;
 }
 
 }  // namespace knot

@@ -1,8 +1,9 @@
-// knot --list: the main list printed to standard output, without windows.
+// knot --list and knot --print: the main list on standard output or in a PDF file, without windows.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "core/Dates.h"
 
@@ -14,5 +15,11 @@ namespace knot {
 // of the list to out. Message 57464 goes to err when occurrences did not fit. Nothing of the
 // end-of-run sequence runs. Returns the exit status.
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err);
+
+// knot --print: the same build, then the list printed as the print command prints it, one copy,
+// into the PDF file output without any dialog. TodayOnly decides between today's part and the
+// whole list unless all is set. A file that cannot be written gives one line on err and status
+// 2. Nothing of the end-of-run sequence runs. Returns the exit status.
+int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err);
 
 }  // namespace knot

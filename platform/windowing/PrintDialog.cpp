@@ -12,6 +12,8 @@ namespace {
 struct PrintState {
     PrintAnswerer answerer;
     std::vector<PrintSetup> shown;
+    std::vector<PrintJobRecord> done;
+    int failingPage = 0;
 };
 
 PrintState& State() {
@@ -31,12 +33,18 @@ PrintJob::PrintJob(const PrintAnswer& answer) : answer_(answer), printer_(std::m
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(QString::fromStdString(answer_.outputFile));
     }
+    if (answer_.layout) printer_->setPageLayout(*answer_.layout);
     printer_->setCopyCount(1);
     printer_->setCollateCopies(false);
 }
 
 PrintJob::~PrintJob() {
-    if (painter_.isActive()) painter_.end();
+    abortDocument();
+    record();
+}
+
+void PrintJob::record() {
+    State().done.push_back(PrintJobRecord{documentName_, pages_, static_cast<JobEnd>(end_)});
 }
 
 int PrintJob::pageWidth() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).width(); }
@@ -44,19 +52,27 @@ int PrintJob::pageHeight() const { return printer_->pageLayout().paintRectPixels
 
 bool PrintJob::startDocument(std::string_view name) {
     if (painter_.isActive()) return false;
+    documentName_ = std::string(name);
     printer_->setDocName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    return painter_.begin(printer_.get());
+    if (!painter_.begin(printer_.get())) return false;
+    pages_ = 1;
+    return true;
 }
 
 bool PrintJob::newPage() {
     if (!painter_.isActive()) return false;
+    const int failing = State().failingPage;
+    if (failing > 0 && pages_ >= failing) return false;
     if (!printer_->newPage()) return false;
-    return printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
+    if (printer_->printerState() == QPrinter::Error || printer_->printerState() == QPrinter::Aborted) return false;
+    ++pages_;
+    return true;
 }
 
 bool PrintJob::endDocument() {
     if (!painter_.isActive()) return false;
     bool ok = painter_.end();
+    end_ = static_cast<int>(JobEnd::Ended);
     return ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
 }
 
@@ -64,6 +80,7 @@ void PrintJob::abortDocument() {
     if (!painter_.isActive()) return;
     printer_->abort();
     painter_.end();
+    end_ = static_cast<int>(JobEnd::Aborted);
 }
 
 std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup) {
@@ -77,6 +94,7 @@ std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup
     QPrinter printer(QPrinter::PrinterResolution);
     printer.setCopyCount(std::max(1, setup.copies));
     printer.setCollateCopies(setup.collate);
+    printer.setDocName(QString::fromStdString(setup.documentName));
     bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
     if (noPrinter) printer.setOutputFormat(QPrinter::PdfFormat);
     QPrintDialog dialog(&printer, owner);
@@ -89,14 +107,22 @@ std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup
     answer.copies = std::max(1, printer.copyCount());
     answer.collate = printer.collateCopies();
     if (printer.outputFormat() == QPrinter::PdfFormat) answer.outputFile = printer.outputFileName().toStdString();
+    answer.layout = printer.pageLayout();
     auto job = std::make_unique<PrintJob>(answer);
-    if (answer.outputFile.empty()) job->printer().setPrinterName(printer.printerName());
-    job->printer().setPageLayout(printer.pageLayout());
+    if (answer.outputFile.empty()) {
+        job->printer().setPrinterName(printer.printerName());
+        job->printer().setPageLayout(printer.pageLayout());
+    }
     return job;
 }
 
 void SetPrintAnswerer(PrintAnswerer answerer) { State().answerer = std::move(answerer); }
 const std::vector<PrintSetup>& PrintDialogsShown() { return State().shown; }
-void ClearPrintLog() { State().shown.clear(); }
+void ClearPrintLog() {
+    State().shown.clear();
+    State().done.clear();
+}
+void SetPageFailureForTesting(int nthNewPage) { State().failingPage = nthNewPage; }
+const std::vector<PrintJobRecord>& PrintJobsDone() { return State().done; }
 
 }  // namespace platform

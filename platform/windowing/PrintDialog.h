@@ -1,6 +1,7 @@
 // The print dialog and the print job it hands back: a printer with a painter, pages and copies; with a test answerer.
 #pragma once
 
+#include <QPageLayout>
 #include <QPainter>
 
 #include <functional>
@@ -21,6 +22,7 @@ struct PrintSetup {
     bool collate = true;       // Collate starts selected
     bool pageRange = false;    // offer a range of page numbers
     bool printToFile = false;  // offer printing to a file (always offered when no printer exists)
+    std::string documentName;  // names the job; a PDF file offered by the dialog is named after it
 };
 
 // What the user chose: the copies, the collate box and, for printing to a file, its path.
@@ -28,6 +30,7 @@ struct PrintAnswer {
     int copies = 1;
     bool collate = true;
     std::string outputFile;    // empty: the chosen printer; otherwise a PDF file
+    std::optional<QPageLayout> layout;  // the paper and margins; none: the printer's default
 };
 
 // The printer chosen in the dialog. The job prints exactly what it is given: the printer itself
@@ -36,6 +39,7 @@ struct PrintAnswer {
 class PrintJob {
 public:
     explicit PrintJob(const PrintAnswer& answer);
+    // A job destroyed with its document still open is aborted, not ended.
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -61,9 +65,14 @@ public:
     void abortDocument();
 
 private:
+    void record();
+
     PrintAnswer answer_;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
+    std::string documentName_;
+    int pages_ = 0;
+    int end_ = 0;
 };
 
 // Shows the print dialog over owner; null when the user cancels.
@@ -76,5 +85,23 @@ void SetPrintAnswerer(PrintAnswerer answerer);
 // The setups of every print dialog asked for, in order (always recorded).
 const std::vector<PrintSetup>& PrintDialogsShown();
 void ClearPrintLog();
+
+// Test hook: from now on the printer reports an error at the nth new page of every job (0:
+// never), as a spooler does when its disk is full or the user cancelled the job in the queue.
+void SetPageFailureForTesting(int nthNewPage);
+
+// What became of a print job, recorded when the job is released (always recorded).
+enum class JobEnd {
+    NotStarted,  // released without a document
+    Ended,       // the document was ended
+    Aborted,     // the document was dropped unfinished
+};
+struct PrintJobRecord {
+    std::string documentName;
+    int pages = 0;             // pages begun: the first one and every new page granted
+    JobEnd end = JobEnd::NotStarted;
+};
+// The jobs released so far, in order; cleared with ClearPrintLog.
+const std::vector<PrintJobRecord>& PrintJobsDone();
 
 }  // namespace platform

@@ -292,6 +292,71 @@ TEST_F(ListCommandTest, RowsNumberedLikeHeadingsAreEventLines) {
               "***   Nothing Coming In The Next 21 Days... ***\n");
 }
 
+// The printed rows of a PDF, blanks at both ends taken off, without empty rows.
+std::vector<std::string> PrintedRows(const std::string& pdf) {
+    const CommandResult text = RunCommand("pdftotext -layout -fixed 6.0675 " + ShellQuote(pdf) + " -");
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < text.out.size()) {
+        std::size_t end = text.out.find('\n', at);
+        if (end == std::string::npos) end = text.out.size();
+        std::string row = text.out.substr(at, end - at);
+        at = end + 1;
+        row.erase(0, row.find_first_not_of(" \f"));
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
+    WriteEventsTable("KNOTAN", FixtureEvents);
+    WriteEventsTable("HOLIDAY", FixtureHolidays);
+    const std::vector<std::string> heading = {"Knot! Keepmind! Things to remember...",
+                                              "----- --------- ------ -- -----------"};
+    // The lines of --list, as the window shows them: the print has the same words.
+    std::vector<std::string> listed;
+    std::string list = FixtureList;
+    for (std::size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1)
+        if (end > at) listed.push_back(list.substr(at, end - at));
+    const std::vector<std::string> today(listed.begin(), listed.begin() + 4);
+
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"today's part by default", "", {}, today},
+        {"the whole list with --all", " --all", {}, listed},
+        {"the whole list when TodayOnly is not 1", "", {{"TodayOnly", "0"}}, listed},
+        {"--all whatever TodayOnly says", " --all", {{"TodayOnly", "1"}}, listed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config_.iniPath());
+        for (const auto& [key, value] : c.settings) Setting(key, value);
+        const std::string pdf = program_.file("list.pdf");
+        const CommandResult r = Knot("--print --output " + ShellQuote(pdf) + c.arguments);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        std::vector<std::string> expected = heading;
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(PrintedRows(pdf), expected);
+        std::filesystem::remove(pdf);
+    }
+
+    // Another day, as --list shows it.
+    const CommandResult r = Knot("--print --day 05-15 --output=" + ShellQuote(program_.file("day.pdf")));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(PrintedRows(program_.file("day.pdf")),
+              (std::vector<std::string>{heading[0], heading[1], "***   TODAY   ***", "05/15  Honda Car Payment"}));
+    const std::string ini = ReadFile(config_.iniPath());
+    EXPECT_EQ(ini.find("LstMo"), std::string::npos) << "nothing of the end of a run: " << ini;
+}
+
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
     struct Case {
         const char* name;
@@ -311,6 +376,12 @@ TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
         {"day without a value", knot + " --list --day", 2, "", true},
         {"day without --list", knot + " --day 05-01", 2, "", true},
         {"no display", noDisplay + knot, 2, "", true},
+        {"print without a file", knot + " --print", 2, "", true},
+        {"print to an empty file name", knot + " --print --output=", 2, "", true},
+        {"print and list at once", knot + " --print --list --output x.pdf", 2, "", true},
+        {"--all without --print", knot + " --list --all", 2, "", true},
+        {"--output without --print", knot + " --output x.pdf", 2, "", true},
+        {"print into a missing directory", knot + " --print --output /nonexistent/dir/x.pdf", 2, "", true},
         {"help", knot + " --help", 0, "Usage: knot", false},
         {"version", knot + " --version", 0, "knot 4.0\n", false},
     };

@@ -17,7 +17,7 @@ TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
     ClearPrintLog();
     SetPrintAnswerer([&](const PrintSetup& setup) {
         EXPECT_TRUE(setup.collate);
-        return std::optional<PrintAnswer>(PrintAnswer{3, true, pdf});
+        return std::optional<PrintAnswer>(PrintAnswer{3, true, pdf, std::nullopt});
     });
     PrintSetup setup;
     std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, setup);
@@ -56,7 +56,7 @@ TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
 TEST(FrameworkPrint, AJobThatCannotStartSaysSo) {
     wintest::EnsureQt();
     SetPrintAnswerer([](const PrintSetup&) {
-        return std::optional<PrintAnswer>(PrintAnswer{1, false, "/nonexistent/dir/out.pdf"});
+        return std::optional<PrintAnswer>(PrintAnswer{1, false, "/nonexistent/dir/out.pdf", std::nullopt});
     });
     std::unique_ptr<PrintJob> job = RunPrintDialog(nullptr, PrintSetup{});
     SetPrintAnswerer(nullptr);
@@ -64,6 +64,39 @@ TEST(FrameworkPrint, AJobThatCannotStartSaysSo) {
     EXPECT_FALSE(job->startDocument("knot list"));
     EXPECT_FALSE(job->newPage());
     EXPECT_FALSE(job->endDocument());
+}
+
+TEST(FrameworkPrint, EveryJobIsRecordedWithItsPagesAndItsEnd) {
+    wintest::EnsureQt();
+    testsupport::TempDir dir;
+    ClearPrintLog();
+    {
+        PrintJob ended(PrintAnswer{1, true, dir.file("a.pdf"), std::nullopt});
+        ASSERT_TRUE(ended.startDocument("ended"));
+        ASSERT_TRUE(ended.newPage());
+        ASSERT_TRUE(ended.endDocument());
+    }
+    {
+        PrintJob dropped(PrintAnswer{1, true, dir.file("b.pdf"), std::nullopt});
+        ASSERT_TRUE(dropped.startDocument("dropped"));
+        // Released with its document open: aborted, not ended.
+    }
+    SetPageFailureForTesting(2);
+    {
+        PrintJob failing(PrintAnswer{1, true, dir.file("c.pdf"), std::nullopt});
+        ASSERT_TRUE(failing.startDocument("failing"));
+        EXPECT_TRUE(failing.newPage()) << "the first new page";
+        EXPECT_FALSE(failing.newPage()) << "the second reports the printer's error";
+    }
+    SetPageFailureForTesting(0);
+    { PrintJob unused(PrintAnswer{1, true, dir.file("d.pdf"), std::nullopt}); }
+
+    std::string done;
+    for (const PrintJobRecord& job : PrintJobsDone())
+        done += job.documentName + " " + std::to_string(job.pages) + " " + std::to_string(static_cast<int>(job.end)) + "\n";
+    EXPECT_EQ(done, "ended 2 1\ndropped 1 2\nfailing 2 2\n 0 0\n");
+    ClearPrintLog();
+    EXPECT_TRUE(PrintJobsDone().empty());
 }
 
 }  // namespace

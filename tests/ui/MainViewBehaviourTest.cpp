@@ -2,6 +2,7 @@
 #include "MainViewTestSupport.h"
 
 #include "core/Dates.h"
+#include "platform/windowing/DialogWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,12 @@ TEST(MainViewShowEvent, HandsTheEventLineToTheDetailAndIgnoresHeadings) {
                          MakeEvent("", "Choir", knot::Weekly, 1, 0)});
         world.Start();
         knot::SetSelectedLine({});
+        // The event detail opens for an event line; OK closes it.
+        int detailsShown = 0;
+        platform::ScopedModalDialogHook hook([&detailsShown](platform::DialogWindow& dialog) {
+            if (dialog.templateId() == 117) ++detailsShown;
+            dialog.panel().click(1);
+        });
         if (c.line < 0)
             world.panel().setCurrentIndex(knot::EventListControl, -1);
         if (c.line >= 0 && c.doubleClick) {
@@ -189,6 +196,7 @@ TEST(MainViewShowEvent, HandsTheEventLineToTheDetailAndIgnoresHeadings) {
         EXPECT_EQ(Describe(knot::SelectedLine()), c.selected);
         // Every line of this list falls in the current year, and the line says so.
         EXPECT_EQ(knot::SelectedLine().year, knot::SelectedLine().code >= 0 ? knot::CurrentYear() : 0);
+        EXPECT_EQ(detailsShown, std::string(c.selected) == "-1 0/0" ? 0 : 1);
     }
 }
 

@@ -1,0 +1,31 @@
+// Texts of printed pages: centring on a 70-column line, underlining, and trimming of printed lines.
+#include "core/PrintText.h"
+
+namespace knot {
+
+std::string CenterLine(std::string_view text) {
+    const std::size_t width = PrintLineWidth;
+    std::string line(text.size() < width ? (width - text.size()) / 2 : 0, ' ');
+    line += text;
+    return line;
+}
+
+std::string UnderlineOf(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c != ' ') c = '-';
+    }
+    return line;
+}
+
+std::string UnderlineOf() { return std::string(PrintLineWidth, '-'); }
+
+void TrimText(std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    std::size_t end = text.size();
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+    text = text.substr(start, end - start);
+}
+
+}  // namespace knot

@@ -1,0 +1,102 @@
+// The event detail (template 117): one event in full, its picture, anniversary gifts, a colour of its own, and its print.
+#pragma once
+
+#include "core/EventRecord.h"
+#include "framework/Dialog.h"
+#include "ui/SelectedLine.h"
+#include "ui/TransparentBitmap.h"
+
+#include <QColor>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace knot {
+
+// Template 117 and its controls.
+inline constexpr int EventDetailTemplate = 117;
+namespace detailctl {
+inline constexpr int Help = 1005;
+inline constexpr int Details = 1022;
+inline constexpr int Notes = 1023;
+inline constexpr int Print = 1031;
+inline constexpr int Picture = 1040;
+}  // namespace detailctl
+// The help topic of the event detail.
+inline constexpr int EventDetailHelpTopic = 5;
+// The large picture of a line from the holiday table.
+inline constexpr int HolidayBigPicture = 128;
+
+// The background of the dialog for a colour index (ClrNm): six pale colours, 2 and 5 alike; an
+// index outside 0..5 shows the colour of 0.
+QColor DetailBackground(int colourIndex);
+// The index written back at closing: index + 1, or 0 when that leaves 0..5.
+int NextColourIndex(int colourIndex);
+
+// The traditional and the modern gift of a wedding anniversary of `years` years (strings 3..50):
+// years 1 to 15, then every fifth year to 60; none for other years.
+struct AnniversaryGift {
+    std::string traditional;
+    std::string modern;
+};
+std::optional<AnniversaryGift> AnniversaryGifts(int years);
+// "25th  Anniversary Gifts:\r\nTraditional:  Silver  --  Modern:  Silver\r\n"; empty for years
+// without gifts.
+std::string BuildGiftsText(int years);
+
+// The details: the name-and-event line (the list's description, whole), an empty line, the
+// address lines (ADDRESS1 always, ADDRESS2 and ADDRESS3 when not empty) and PHONE, joined by
+// "\r\n".
+std::string BuildDetailText(const EventRecord& event);
+
+// The title (and caption): "This <kind> Event:  <weekday>, <date with year>" on the line's date
+// (the event's own MONTH and DAY when the line holds none); "This Holiday:  ..." on the event's
+// own date for a line of the holiday table; and for an appointment, whichever table it comes
+// from, "This Appointment Event:  ..." on its own date followed by two spaces and its time.
+std::string DetailTitle(const EventRecord& event, const SelectedEventLine& line);
+
+// The notes as the dialog shows them: for an event whose EVENT holds "Wedding Anniversary"
+// (exactly so), a line break (when there are notes) and the gifts of CurrentYear - STARTYR
+// years are appended, unless notes and gifts together would reach 29999 characters.
+NotesBuffer NotesWithGifts(const EventRecord& event, const NotesBuffer& notes);
+
+// Opened by the main view for SelectedLine; run modally and discarded. Its owner is the main
+// window. The colour index is read from ClrNm when the object is made and moves on by one, in
+// ClrNm, each time the dialog closes.
+class CEventDetailDlg : public fw::Dialog {
+public:
+    CEventDetailDlg();
+    ~CEventDetailDlg() override;
+
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void OnDrawItem(fw::DrawItemInfo& item) override;
+
+    // Clears the shown event, then reads row SelectedLine index + 1 with its notes (from the
+    // holiday table for a holiday line); an NthDayOfMonth event gets the day of this occurrence.
+    // A row that cannot be read leaves the cleared event and no notes.
+    virtual void ReadShownEvent();
+    // Button 1031: the stored event (read again, so without the gifts) printed under
+    // EventJobName.
+    void PrintEventDetail();
+    // Button 1005: help topic 5.
+    void OnHelp();
+
+    int ColourIndex() const { return colourIndex_; }
+    const EventRecord& ShownEvent() const { return shown_; }
+    const std::string& Title() const { return title_; }
+    // The bitmap id of the picture button (0 before initialisation).
+    int PictureId() const { return pictureId_; }
+
+private:
+    int colourIndex_ = 0;
+    QColor background_;
+    EventRecord shown_{};
+    std::unique_ptr<NotesBuffer> notes_;
+    std::string title_;
+    TransparentBitmap picture_;
+    int pictureId_ = 0;
+};
+
+}  // namespace knot
