@@ -160,7 +160,7 @@ void Builder::Run() {
 
     Merge();
 
-    if (changed_) {
+    if (changed_ && rows_.RowsWritable()) {
         platform::WriteProfileText(platform::KnotSection, "TurnOver", std::to_string(currentYear_));
         result_.turnOverWritten = true;
     }
@@ -363,6 +363,8 @@ void Builder::Merge() {
 BuildResult BuildComingList(EventRows& rows) {
     BuildResult result;
     Builder(rows, result).Run();
+    result.rowsNotRewritten = !rows.RowsWritable();
+    rows.EndPass();
     const RecordedValues& recorded = Recorded();
     result.todayCount = recorded.todayCount;
     result.eventLineCount = recorded.eventLineCount;
