@@ -205,10 +205,14 @@ bool ByteLock::Lock() {
 bool ByteLock::LockWithin(int milliseconds) {
     if (Lock()) return true;
     if (fd_ < 0) return false;
+    // Short pauses first (a list build or a row write holds the lock for milliseconds), then
+    // longer ones, so a waiter neither spins nor lags far behind the holder.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::microseconds(50);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
         if (Lock()) return true;
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
     return false;
 }
