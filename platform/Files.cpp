@@ -223,13 +223,7 @@ void ByteLock::Unlock() {
     locked_ = false;
 }
 
-void TreatFileSizeLimitAsWriteError() {
-    static const bool done = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
-}
+void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 ReplacementFile::~ReplacementFile() {
     if (committed_) {

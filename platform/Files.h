@@ -59,7 +59,7 @@ private:
 };
 
 // Makes a write beyond the process's file size limit fail with EFBIG (a failed write the caller
-// sees and undoes) instead of ending the process with SIGXFSZ. Done once; later calls are free.
+// sees and undoes) instead of ending the process with SIGXFSZ. Called by every writer.
 void TreatFileSizeLimitAsWriteError();
 
 // Writes a new version of a file beside it and renames it into place, so readers and a crash
