@@ -915,9 +915,11 @@ int TableStore::PackMemos(TableHandle handle) {
     if (!t->header.hasMemo()) return 0;
     if (!t->writable || !TakeLock(*t) || !OpenMemo(*t) || !t->memoWritable) return -1;
 
+    // The memo columns, and the NOTES column whatever its type letter (rows are read with their
+    // notes from it): the memos they refer to are kept.
     std::vector<std::size_t> memoColumns;
     for (std::size_t i = 0; i < t->header.fields.size(); ++i)
-        if (t->header.fields[i].type == 'M') memoColumns.push_back(i);
+        if (t->header.fields[i].type == 'M' || t->targets[i] == Target::Notes) memoColumns.push_back(i);
 
     // The marker names the new files before they exist; they are written beside the old ones.
     const std::string markerPath = PendingPackPathOf(t->dbfPath);
@@ -951,10 +953,16 @@ int TableStore::PackMemos(TableHandle handle) {
     for (std::uint32_t i = 1; i <= t->count; ++i) {
         if (!ReadRawRow(*t, i, raw)) return -1;
         for (std::size_t column : memoColumns) {
-            const Field& f = t->header.fields[column];
+            Field f = t->header.fields[column];
+            const bool memoType = f.type == 'M';
+            f.type = 'M';
             TableValue value;
-            // A memo number that cannot be read cannot be renumbered: stop, changing nothing.
-            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) return -1;
+            // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
+            // NOTES column of another type that holds no number refers to no memo.
+            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) {
+                if (memoType) return -1;
+                continue;
+            }
             std::uint32_t newBlock = 0;
             if (value.block != 0) {
                 if (auto it = moved.find(value.block); it != moved.end()) {

@@ -281,6 +281,20 @@ TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + 3 * RowLength);
 }
 
+TEST_F(TableStoreTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "dead");
+    EventRecord ann;
+    ReadEvent(1, ann, nullptr);
+    NotesBuffer notes = "kept";
+    ASSERT_EQ(WriteEvent(1, ann, &notes), 1);
+    Patch(dbf(), 32 + 12 * 32 + 11, "C");  // NOTES stored as a text column holding the block
+    ASSERT_TRUE(PackEventNotes());
+    NotesBuffer back;
+    ASSERT_TRUE(ReadEvent(1, ann, &back));
+    EXPECT_EQ(back, "kept");
+    EXPECT_EQ(ann.NOTES, 1u) << "renumbered as a memo column would be";
+}
+
 TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
     const std::string before = ReadFile(dbf());
