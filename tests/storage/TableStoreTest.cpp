@@ -295,6 +295,33 @@ TEST_F(TableStoreTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
     EXPECT_EQ(ann.NOTES, 1u) << "renumbered as a memo column would be";
 }
 
+TEST_F(TableStoreTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
+    for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
+    const TableHandle t = TableStore::OpenTable(path());
+    ASSERT_EQ(TableStore::RowCount(t), 3);
+    // Meanwhile another writer removes a row (a new file takes the name) and appends two.
+    ASSERT_TRUE(RemoveEvent(1));
+    storagetest::AddEvent(storagetest::MakeEvent("Dee", "", 0, 1, 1), "");
+    storagetest::AddEvent(storagetest::MakeEvent("Eve", "", 0, 1, 1), "");
+    ASSERT_TRUE(TableStore::LockTable(t));
+    EXPECT_TRUE(TableStore::IsLocked(t));
+    ASSERT_EQ(TableStore::RowCount(t), 4);
+    ASSERT_EQ(TableStore::LoadRows(t), 0);
+    std::string names;
+    for (int n = 1; n <= 4; ++n) {
+        EventRecord r;
+        TableStore::ReadRow(t, n, r);
+        names += std::string(r.NAME).substr(0, 3);
+    }
+    EXPECT_EQ(names, "BobCidDeeEve");
+    // A write through the handle goes to the file now in place, and the count stays.
+    EventRecord r = storagetest::MakeEvent("Bo2", "", 0, 1, 1);
+    EXPECT_EQ(TableStore::WriteRow(t, 1, r), 0);
+    TableStore::UnlockTable(t);
+    TableStore::CloseTable(t);
+    EXPECT_EQ(Names(), "Bo2,Cid,Dee,Eve");
+}
+
 TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
     const std::string before = ReadFile(dbf());
