@@ -180,19 +180,6 @@ std::string DirectoryPart(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool WriteWhole(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ByteLock::Lock() {
@@ -258,7 +245,7 @@ bool ReplacementFile::Create(const std::string& target, unsigned mode) {
 }
 
 bool ReplacementFile::Append(const void* data, std::size_t size) {
-    if (fd_ < 0 || !WriteWhole(fd_, data, size, written_)) return false;
+    if (fd_ < 0 || !WriteAt(fd_, data, size, written_)) return false;
     written_ += size;
     return true;
 }
@@ -281,6 +268,32 @@ int ReplacementFile::Release() {
 bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode) {
     ReplacementFile file;
     return file.Create(target, mode) && file.Append(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<char*>(out);
+    while (size > 0) {
+        ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;  // a full disk, or EFBIG beyond the file size limit
+        p += put;
+        size -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
 }
 
 void SyncDirectoryOf(const std::string& path) {

@@ -101,6 +101,11 @@ private:
 // Replaces the file at target by bytes through a ReplacementFile with the given mode.
 bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode);
 
+// Reads or writes exactly size bytes at offset of an open file, going on after interrupted and
+// short transfers; false on an error or (reading) the end of the file.
+bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset);
+bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
+
 // Flushes a directory's entries (after a rename into it) to disk; failures are ignored.
 void SyncDirectoryOf(const std::string& path);
 

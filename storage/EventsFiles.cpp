@@ -237,13 +237,7 @@ int TableEventRows::EventCount() {
 }
 
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
-    const TableHandle table = Open(events_);
-    if (table == NoTable) {
-        ClearEvent(record);
-        if (NotesWanted(notes)) notes->clear();
-        return false;
-    }
-    return ReadOpenRow(table, n, record, notes);
+    return ReadRow(events_, n, record, notes);
 }
 
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
@@ -259,13 +253,17 @@ int TableEventRows::HolidayCount() {
 }
 
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
-    const TableHandle table = Open(holidays_);
-    if (table == NoTable) {
+    return ReadRow(holidays_, n, record, notes);
+}
+
+bool TableEventRows::ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes) {
+    const TableHandle handle = Open(table);
+    if (handle == NoTable) {
         ClearEvent(record);
         if (NotesWanted(notes)) notes->clear();
         return false;
     }
-    return ReadOpenRow(table, n, record, notes);
+    return ReadOpenRow(handle, n, record, notes);
 }
 
 bool TableEventRows::RowsWritable() { return events_.handle == NoTable || events_.locked; }

@@ -72,6 +72,7 @@ private:
         bool locked = false;
     };
     int Open(PassTable& table);
+    bool ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes);
     static void Close(PassTable& table);
 
     PassTable events_;

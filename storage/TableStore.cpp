@@ -111,32 +111,8 @@ Table* Lookup(TableHandle handle) {
     return tables[static_cast<std::size_t>(handle)].get();
 }
 
-// Reads exactly size bytes at offset; false on a short read or an error.
-bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
-    auto* p = static_cast<char*>(out);
-    while (size > 0) {
-        ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;  // a full disk, or EFBIG beyond the file size limit
-        p += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
+using platform::ReadAt;
+using platform::WriteAt;
 
 std::optional<std::uint64_t> SizeOf(int fd) {
     struct stat st{};
