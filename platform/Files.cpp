@@ -155,7 +155,9 @@ std::vector<std::string> ListFilesByExtension(std::string_view directory, std::s
 namespace {
 
 // One attempt at byte 0: an open-file lock where the system has them, else a process lock.
+// A descriptor open for reading only takes a read lock, which keeps writers out all the same.
 int SetByteLock(int fd, short type) {
+    if (type == F_WRLCK && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) type = F_RDLCK;
     struct flock request{};
     request.l_type = type;
     request.l_whence = SEEK_SET;
@@ -191,7 +193,9 @@ bool ByteLock::Lock() {
 
 bool ByteLock::LockWithin(int milliseconds) {
     if (Lock()) return true;
-    if (fd_ < 0) return false;
+    // Waiting helps only while another holder has the byte (a bad descriptor stays bad).
+    auto heldByAnother = [] { return errno == EAGAIN || errno == EACCES; };
+    if (fd_ < 0 || !heldByAnother()) return false;
     // Short pauses first (a list build or a row write holds the lock for milliseconds), then
     // longer ones, so a waiter neither spins nor lags far behind the holder.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -199,6 +203,7 @@ bool ByteLock::LockWithin(int milliseconds) {
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(pause);
         if (Lock()) return true;
+        if (!heldByAnother()) return false;
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
     return false;

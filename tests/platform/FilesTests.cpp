@@ -259,6 +259,17 @@ TEST(ByteLock, LockWithinWaitsForTheHolderButNotForEver) {
     EXPECT_TRUE(waiter.LockWithin(platform::LockWaitMilliseconds));
     int status = 0;
     ::waitpid(child, &status, 0);
+    // A descriptor open for reading gets its (read) lock at once when nobody writes, and
+    // waits while a writer holds the byte.
+    const int readerFd = ::open(path.c_str(), O_RDONLY);
+    platform::ByteLock reader(readerFd);
+    EXPECT_FALSE(reader.LockWithin(100)) << "the waiter holds the byte";
+    waiter.Unlock();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reader.LockWithin(platform::LockWaitMilliseconds));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    reader.Unlock();
+    ::close(readerFd);
     ::close(holderFd);
     ::close(waiterFd);
 }
