@@ -5,6 +5,8 @@
 // Goals: 10,000 events listed in at most half Remind's time in the same run; 100,000 events
 // under 0.3 s; peak memory above that of an empty list by no more than the table's size.
 // Usage: bench_list_bench [path of knot]   (default: the build's program directory)
+//        bench_list_bench --write-table DIR ROWS   (only writes DIR/KNOTAN of ROWS mixed events,
+//        for bench/run_window_bench.sh)
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
@@ -152,6 +154,12 @@ bool HaveRemind() { return std::system("command -v remind >/dev/null 2>&1") == 0
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write-table") {
+        const fs::path directory = fs::absolute(argv[2]);
+        const bool ok = WriteTable(directory, std::atoi(argv[3]));
+        fs::remove_all(directory / "writer-config");
+        return ok ? 0 : 1;
+    }
     const fs::path knot = argc > 1 ? fs::path(argv[1]) : fs::path(KNOT_EXECUTABLE);
     if (!fs::exists(knot)) {
         std::fprintf(stderr, "no knot at %s\n", knot.c_str());
