@@ -400,6 +400,10 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
     if (path == profilePath && !MakeDirectories(DirectoryOf(path))) return false;
     TreatFileSizeLimitAsWriteError();
 
+    // Only a regular file is replaced: nothing is made beside a device, a FIFO or a directory.
+    struct stat target{};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
+
     // Read, change and replace under the lock, reading the file afresh once it is held.
     SettingsWriteLock lock(path + ".lock");
     if (!lock.held()) return false;

@@ -30,7 +30,10 @@ int EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 
-// Rows of the current events table; each call opens, locks, works, unlocks and closes.
+// Rows of the current events table; each call opens, locks, works, unlocks and closes. The lock
+// is waited for up to two seconds: a read then goes on without it, a write fails (nothing is
+// written). Within one process, a table held locked through a handle is best worked on through
+// that handle: these calls open it anew and wait for that lock like any other program.
 int EventCount();
 bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes);
 int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes);
