@@ -1,6 +1,12 @@
 // Benchmark of knot --list: events tables of 1,000, 10,000 and 100,000 rows of mixed kinds,
-// DaysAhead 21 and 365; prints the wall time and the peak memory of the child for each.
+// DaysAhead 21 and 365; prints the wall time and the peak memory of the child for each, and,
+// when Remind is installed (bench/run_list_bench.sh installs it), Remind's time for the same
+// events over the same 21 days (remind -s+3: three weeks).
+// Goals: 10,000 events listed in at most half Remind's time in the same run; 100,000 events
+// under 0.3 s; peak memory above that of an empty list by no more than the table's size.
 // Usage: bench_list_bench [path of knot]   (default: the build's program directory)
+//        bench_list_bench --write-table DIR ROWS   (only writes DIR/KNOTAN of ROWS mixed events,
+//        for bench/run_window_bench.sh)
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
@@ -12,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +56,38 @@ EventRecord MixedRow(int i, int year) {
     return r;
 }
 
+// The same row in Remind's language (what remind -s lists for it).
+std::string RemindLine(int i, int year) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const EventRecord r = MixedRow(i, year);
+    const int month = static_cast<int>(r.MONTH), day = static_cast<int>(r.DAY);
+    const std::string what = std::string(r.NAME) + " " + r.EVENT;
+    switch (i % 7) {
+    case 0: return "REM " + std::to_string(day) + " " + months[month - 1] + " MSG " + what;
+    case 1: return "REM " + std::to_string(day) + " MSG " + what;
+    case 2: return "REM 1 MSG " + what + "\nREM 15 MSG " + what;
+    case 3: return std::string("REM ") + weekdays[day] + " MSG " + what;
+    case 4: return "REM " + std::to_string(day) + " " + months[month - 1] + " " + std::to_string(year) + " *14 MSG " + what;
+    case 5: {
+        const int n = static_cast<int>(r.MINUTES);
+        return std::string("REM ") + weekdays[day] + " " + (n >= 5 ? "1 --7" : std::to_string(1 + 7 * (n - 1))) + " " +
+               months[month - 1] + " MSG " + what;
+    }
+    default:
+        return "REM " + std::to_string(day) + " " + months[month - 1] + " " + std::to_string(static_cast<int>(r.STARTYR)) +
+               " AT " + std::to_string(static_cast<int>(r.MINUTES)) + ":" +
+               (r.HOURS < 10 ? "0" : "") + std::to_string(static_cast<int>(r.HOURS)) + " MSG " + what;
+    }
+}
+
+void WriteRemindFile(const fs::path& file, int rows) {
+    std::ofstream out(file);
+    const int year = CurrentYear();
+    for (int i = 0; i < rows; ++i) out << RemindLine(i, year) << "\n";
+}
+
 bool WriteTable(const fs::path& directory, int rows) {
     // CreateEventsTable records the new list in a KNOT.INI: a throw-away one.
     const fs::path config = directory / "writer-config";
@@ -74,8 +113,8 @@ struct Run {
     int status = -1;
 };
 
-// Runs knot --list with its output thrown away; time and peak memory from wait4.
-Run RunList(const fs::path& knot, const fs::path& config) {
+// Runs a program with its output thrown away; time and peak memory from wait4.
+Run RunProgram(const std::vector<std::string>& command, const fs::path& config) {
     Run run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -84,7 +123,10 @@ Run RunList(const fs::path& knot, const fs::path& config) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execl(knot.c_str(), knot.c_str(), "--list", static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -96,9 +138,28 @@ Run RunList(const fs::path& knot, const fs::path& config) {
     return run;
 }
 
+Run RunList(const fs::path& knot, const fs::path& config) { return RunProgram({knot.string(), "--list"}, config); }
+
+// The median of five runs after one to warm up.
+std::vector<Run> Runs(const std::function<Run()>& once) {
+    once();
+    std::vector<Run> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(once());
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    return runs;
+}
+
+bool HaveRemind() { return std::system("command -v remind >/dev/null 2>&1") == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write-table") {
+        const fs::path directory = fs::absolute(argv[2]);
+        const bool ok = WriteTable(directory, std::atoi(argv[3]));
+        fs::remove_all(directory / "writer-config");
+        return ok ? 0 : 1;
+    }
     const fs::path knot = argc > 1 ? fs::path(argv[1]) : fs::path(KNOT_EXECUTABLE);
     if (!fs::exists(knot)) {
         std::fprintf(stderr, "no knot at %s\n", knot.c_str());
@@ -108,9 +169,15 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
 
-    std::printf("%8s %10s %12s %12s %10s\n", "rows", "DaysAhead", "best s", "median s", "peak KiB");
+    const bool remind = HaveRemind();
+    if (!remind) std::printf("remind is not installed: bench/run_list_bench.sh installs it\n");
+    std::printf("%8s %10s %12s %12s %10s %12s\n", "rows", "DaysAhead", "best s", "median s", "peak KiB",
+                remind ? "remind med s" : "");
     int failures = 0;
-    for (int rows : {1000, 10000, 100000}) {
+    long emptyPeak = 0;
+    double knot10k = 0, remind10k = 0, knot100k = 0;
+    long growth100k = 0;
+    for (int rows : {0, 1000, 10000, 100000}) {
         const fs::path program = work / ("p" + std::to_string(rows));
         fs::create_directories(program);
         fs::copy_file(knot, program / "knot");
@@ -118,22 +185,41 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write the table of %d rows\n", rows);
             return 1;
         }
+        if (remind) WriteRemindFile(program / "events.rem", rows);
         for (int daysAhead : {21, 365}) {
             const fs::path config = program / ("c" + std::to_string(daysAhead));
             fs::create_directories(config / "knot");
             std::ofstream(config / "knot" / "KNOT.INI") << "[KNOT]\nDaysAhead=" << daysAhead << "\nQuoteOn=OFF\n";
             RunList(program / "knot", config);  // first run: marks today's appointments
-            std::vector<Run> runs;
-            for (int i = 0; i < 5; ++i) runs.push_back(RunList(program / "knot", config));
-            std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+            std::vector<Run> runs = Runs([&] { return RunList(program / "knot", config); });
             long peak = 0;
             for (const Run& r : runs) {
                 peak = std::max(peak, r.peakKiB);
                 failures += r.status != 0;
             }
-            std::printf("%8d %10d %12.4f %12.4f %10ld\n", rows, daysAhead, runs.front().seconds, runs[2].seconds, peak);
+            double remindSeconds = 0;
+            if (remind && daysAhead == 21)
+                remindSeconds = Runs([&] {
+                                    return RunProgram({"remind", "-q", "-s+3", (program / "events.rem").string()}, config);
+                                })[2].seconds;
+            std::printf("%8d %10d %12.4f %12.4f %10ld", rows, daysAhead, runs.front().seconds, runs[2].seconds, peak);
+            if (remindSeconds > 0) std::printf(" %12.4f", remindSeconds);
+            std::printf("\n");
+            if (rows == 0 && daysAhead == 21) emptyPeak = peak;
+            if (rows == 10000 && daysAhead == 21) knot10k = runs[2].seconds, remind10k = remindSeconds;
+            if (rows == 100000 && daysAhead == 21) {
+                knot100k = runs[2].seconds;
+                growth100k = peak - emptyPeak;
+            }
         }
     }
+    const double tableKiB = (449.0 + 100000.0 * 499.0) / 1024.0;
+    if (remind10k > 0)
+        std::printf("goal: 10,000 events in at most half Remind's time: %.4f s against %.4f s (%.0f%%): %s\n", knot10k,
+                    remind10k, 100.0 * knot10k / remind10k, knot10k <= remind10k / 2 ? "met" : "NOT met");
+    std::printf("goal: 100,000 events under 0.3 s: %.4f s: %s\n", knot100k, knot100k < 0.3 ? "met" : "NOT met");
+    std::printf("goal: peak memory growth within the table's size: %ld KiB for a table of %.0f KiB: %s\n",
+                growth100k, tableKiB, growth100k <= tableKiB ? "met" : "NOT met");
     fs::remove_all(work);
     if (failures) std::fprintf(stderr, "%d runs failed\n", failures);
     return failures ? 1 : 0;

@@ -160,7 +160,7 @@ void Builder::Run() {
 
     Merge();
 
-    if (changed_) {
+    if (changed_ && rows_.RowsWritable()) {
         settings::TurnOver.Write(currentYear_);
         result_.turnOverWritten = true;
     }
@@ -375,6 +375,8 @@ void Builder::Merge() {
 BuildResult BuildComingList(EventRows& rows) {
     BuildResult result;
     Builder(rows, result).Run();
+    result.rowsNotRewritten = !rows.RowsWritable();
+    rows.EndPass();
     const RecordedValues& recorded = Recorded();
     result.todayCount = recorded.todayCount;
     result.eventLineCount = recorded.eventLineCount;

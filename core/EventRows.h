@@ -20,6 +20,11 @@ public:
     virtual bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) = 0;
     // Base name of the current events list (no directory, no extension).
     virtual std::string CurrentListName() = 0;
+    // Whether WriteEvent can write the events rows in this pass (false when another program
+    // keeps the events table locked: the rows are read, and nothing is written).
+    virtual bool RowsWritable() { return true; }
+    // The pass is over: what it held (open tables, locks) is let go.
+    virtual void EndPass() {}
 };
 
 }  // namespace knot

@@ -486,13 +486,8 @@ ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
     }
     // The table stays locked from the reading of its rows to the last row added, so no other
     // writer comes between the check for events already there and the new rows. Another
-    // process's lock is waited for a little while.
-    bool locked = TableStore::LockTable(table);
-    for (int wait = 0; !locked && wait < 20; ++wait) {
-        ::usleep(50 * 1000);
-        locked = TableStore::LockTable(table);
-    }
-    if (!locked) {
+    // program's lock is waited for a little while (LockTable's bounded wait).
+    if (!TableStore::LockTable(table)) {
         TableStore::CloseTable(table);
         outcome.error = "the events table is in use by another program; no event was added";
         return outcome;

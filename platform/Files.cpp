@@ -1,10 +1,13 @@
-// Files and directories: the program directory, case-blind name lookup, listing by extension, byte locks.
+// Files and directories: the program directory, case-blind name lookup, listing, byte locks, replacement files.
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,31 +155,160 @@ std::vector<std::string> ListFilesByExtension(std::string_view directory, std::s
     return names;
 }
 
-bool ByteLock::Lock() {
-    if (locked_) return true;
-    if (fd_ < 0) return false;
+namespace {
+
+// One attempt at byte 0: an open-file lock where the system has them, else a process lock.
+// A descriptor open for reading only takes a read lock, which keeps writers out all the same.
+int SetByteLock(int fd, short type) {
+    if (type == F_WRLCK && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) type = F_RDLCK;
     struct flock request{};
-    request.l_type = F_WRLCK;
+    request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = 0;
     request.l_len = 1;
     int rc;
     do {
-        rc = ::fcntl(fd_, F_SETLK, &request);
+        rc = ::fcntl(fd, F_OFD_SETLK, &request);
     } while (rc != 0 && errno == EINTR);
-    locked_ = rc == 0;
+    if (rc != 0 && errno == EINVAL) {
+        do {
+            rc = ::fcntl(fd, F_SETLK, &request);
+        } while (rc != 0 && errno == EINTR);
+    }
+    return rc;
+}
+
+std::string DirectoryPart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool ByteLock::Lock() {
+    if (locked_) return true;
+    if (fd_ < 0) return false;
+    locked_ = SetByteLock(fd_, F_WRLCK) == 0;
     return locked_;
+}
+
+bool ByteLock::LockWithin(int milliseconds) {
+    if (Lock()) return true;
+    // Waiting helps only while another holder has the byte (a bad descriptor stays bad).
+    auto heldByAnother = [] { return errno == EAGAIN || errno == EACCES; };
+    if (fd_ < 0 || !heldByAnother()) return false;
+    // Short pauses first (a list build or a row write holds the lock for milliseconds), then
+    // longer ones, so a waiter neither spins nor lags far behind the holder.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        if (Lock()) return true;
+        if (!heldByAnother()) return false;
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 void ByteLock::Unlock() {
     if (!locked_) return;
-    struct flock request{};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 1;
-    (void)::fcntl(fd_, F_SETLK, &request);
+    (void)SetByteLock(fd_, F_UNLCK);
     locked_ = false;
+}
+
+void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
+
+ReplacementFile::~ReplacementFile() {
+    if (committed_) {
+        if (fd_ >= 0) ::close(fd_);
+        return;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::string ReplacementFile::NameBeside(const std::string& target) {
+    static unsigned counter = 0;
+    return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool ReplacementFile::CreateAs(const std::string& target, const std::string& name, unsigned mode) {
+    TreatFileSizeLimitAsWriteError();
+    target_ = target;
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd_ < 0) return false;
+    path_ = name;
+    (void)::fchmod(fd_, static_cast<mode_t>(mode));  // the mode asked for, whatever the umask
+    return true;
+}
+
+bool ReplacementFile::Create(const std::string& target, unsigned mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (CreateAs(target, NameBeside(target), mode)) return true;
+        if (errno != EEXIST) break;
+    }
+    return false;
+}
+
+bool ReplacementFile::Append(const void* data, std::size_t size) {
+    if (fd_ < 0 || !WriteAt(fd_, data, size, written_)) return false;
+    written_ += size;
+    return true;
+}
+
+bool ReplacementFile::Commit() {
+    if (fd_ < 0 || committed_) return false;
+    if (::fsync(fd_) != 0 || ::rename(path_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    SyncDirectoryOf(target_);
+    return true;
+}
+
+int ReplacementFile::Release() {
+    if (!committed_) return -1;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode) {
+    ReplacementFile file;
+    return file.Create(target, mode) && file.Append(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<char*>(out);
+    while (size > 0) {
+        ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;  // a full disk, or EFBIG beyond the file size limit
+        p += put;
+        size -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+void SyncDirectoryOf(const std::string& path) {
+    const int dirFd = ::open(DirectoryPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    (void)::fsync(dirFd);
+    ::close(dirFd);
 }
 
 }  // namespace platform

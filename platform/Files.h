@@ -1,6 +1,8 @@
-// Files and directories: the program directory, case-blind lookup of names, listing, locking.
+// Files and directories: the program directory, case-blind lookup of names, listing, locking, replacing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,20 +37,78 @@ std::string FindExistingFile(std::string_view path);
 // (without the dot, compared without regard to case), sorted by name.
 std::vector<std::string> ListFilesByExtension(std::string_view directory, std::string_view ext);
 
-// A non-blocking write lock of byte 0 of an open file descriptor (fcntl). Released on unlock or
-// when the object goes. Failure to lock is reported, never waited for.
+// How long a lock is waited for before the work goes on without it (or fails, for a write).
+inline constexpr int LockWaitMilliseconds = 2000;
+
+// A write lock of byte 0 of an open file descriptor (an fcntl lock of the open file itself, so
+// two descriptors of one file conflict even within one process, and closing another descriptor
+// of the file does not release it). Released on unlock or when the object goes.
 class ByteLock {
 public:
     explicit ByteLock(int fd) : fd_(fd) {}
     ~ByteLock() { Unlock(); }
     ByteLock(const ByteLock&) = delete;
     ByteLock& operator=(const ByteLock&) = delete;
+    // One attempt; false at once when another holder has the byte.
     bool Lock();
+    // Attempts until the byte is had or milliseconds have passed.
+    bool LockWithin(int milliseconds);
     void Unlock();
     bool locked() const { return locked_; }
 private:
     int fd_;
     bool locked_ = false;
 };
+
+// Makes a write beyond the process's file size limit fail with EFBIG (a failed write the caller
+// sees and undoes) instead of ending the process with SIGXFSZ. Called by every writer.
+void TreatFileSizeLimitAsWriteError();
+
+// Writes a new version of a file beside it and renames it into place, so readers and a crash
+// see either the old file or the whole new one. Create() makes the file beside the target
+// (same directory, a name no other file has); Commit() flushes it to disk, renames it over the
+// target and flushes the directory. A file that is not committed is removed when the object
+// goes. Release() hands over the descriptor after a commit, for a caller that goes on using it.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // False when the file cannot be made (the directory is missing or not writable).
+    bool Create(const std::string& target, unsigned mode = 0600);
+    // As Create, under a name chosen beforehand with NameBeside (for a caller that records the
+    // name before the file exists); false when a file of that name exists.
+    bool CreateAs(const std::string& target, const std::string& name, unsigned mode = 0600);
+    // A name beside target that no file of this process has used: target + ".tmp<pid>-<n>".
+    static std::string NameBeside(const std::string& target);
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    // Writes all of bytes at the current end of what was written so far.
+    bool Append(const void* data, std::size_t size);
+    // fsync, then rename over target; false (the target unchanged) on any failure.
+    bool Commit();
+    // The descriptor of the committed file, now the caller's to close.
+    int Release();
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::uint64_t written_ = 0;
+};
+
+// Replaces the file at target by bytes through a ReplacementFile with the given mode.
+bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode);
+
+// Reads or writes exactly size bytes at offset of an open file, going on after interrupted and
+// short transfers; false on an error or (reading) the end of the file.
+bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset);
+bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
+
+// Flushes a directory's entries (after a rename into it) to disk; failures are ignored.
+void SyncDirectoryOf(const std::string& path);
 
 }  // namespace platform

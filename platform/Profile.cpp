@@ -1,12 +1,17 @@
-// The settings file KNOT.INI: case-blind lookups read from disk each time, writes that keep every other line.
+// The settings file KNOT.INI: case-blind lookups served from the file as last read, locked writes that keep every other line.
 #include "platform/Profile.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,29 +103,146 @@ std::string JoinLines(const std::vector<Line>& lines) {
 // ---------------------------------------------------------------------------------------------
 // Reading and writing whole files
 
+// A settings file larger than this is not a settings file: it is refused as unreadable (and so
+// never overwritten), rather than read whole into memory.
+constexpr std::size_t MaxProfileSize = 1u << 20;
+
 enum class ReadStatus { Ok, Missing, Failed };
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes) {
+// What identifies one version of the file: a change in place or a replacement changes one of
+// these (the times to the nanosecond, where the file system keeps them).
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified{};
+    struct timespec changed{};
+    friend bool operator==(const FileVersion& a, const FileVersion& b) {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+               a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+
+FileVersion VersionOf(const struct stat& st) {
+    return FileVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Reads the whole file. Only a regular file of at most MaxProfileSize bytes is read: the file
+// is opened without blocking (a FIFO or a device in its place would otherwise hang or never
+// end) and checked after opening. version tells which version of the file was read.
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, FileVersion* version = nullptr) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
-    char buffer[65536];
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > MaxProfileSize) {
+        ::close(fd);
+        return ReadStatus::Failed;  // a directory, a FIFO, a device, a huge file, ...
+    }
+    if (version) *version = VersionOf(st);
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);  // one more: the file may have grown
+    std::size_t have = 0;
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
-            return ReadStatus::Failed;  // a directory named KNOT.INI, an unreadable file, ...
+            bytes.clear();
+            return ReadStatus::Failed;
         }
         if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        // A regular file reads short only at its end: the settings are read many times a
-        // second during a list build, so the read that would return 0 is saved.
-        if (static_cast<std::size_t>(got) < sizeof buffer) break;
+        have += static_cast<std::size_t>(got);
+        if (have > MaxProfileSize) {
+            ::close(fd);
+            bytes.clear();
+            return ReadStatus::Failed;
+        }
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
     }
     ::close(fd);
+    bytes.resize(have);
     return ReadStatus::Ok;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The settings as last read, served from memory while the file is unchanged
+
+// A file changed within this time of its reading may change again with the same size and time
+// stamp (time stamps are coarse), so such a reading is not trusted: the next lookup reads again.
+constexpr long long SettledNanoseconds = 100'000'000;
+
+long long Nanoseconds(const struct timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+std::string FoldedKey(std::string_view section, std::string_view key) {
+    std::string folded;
+    folded.reserve(section.size() + key.size() + 1);
+    for (char c : section) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    folded += '\n';
+    for (char c : key) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return folded;
+}
+
+struct SettingsCache {
+    std::string path;
+    bool present = false;      // the file existed and was read
+    bool trusted = false;      // the reading may be reused while the file's version is the same
+    FileVersion version;
+    // The value of each key by section and key, folded to lower case: the first line for it in
+    // any section of that name, as a lookup through the lines finds it.
+    std::unordered_map<std::string, std::string> values;
+};
+
+SettingsCache& Cache() {
+    static SettingsCache cache;
+    return cache;
+}
+
+void IndexSettings(const std::string& bytes, SettingsCache& cache) {
+    std::string section;
+    bool inSection = false;
+    for (const Line& line : SplitLines(bytes)) {
+        ParsedLine parsed = Parse(line.text);
+        if (parsed.kind == LineKind::Section) {
+            section = std::string(parsed.name);
+            inSection = true;
+        } else if (inSection && parsed.kind == LineKind::Key) {
+            cache.values.try_emplace(FoldedKey(section, parsed.name), parsed.value);
+        }
+    }
+}
+
+// The settings of the file at path, read again unless the file is the version last read.
+const SettingsCache& CurrentSettings(const std::string& path) {
+    SettingsCache& cache = Cache();
+    struct stat st{};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (cache.trusted && cache.path == path) {
+        if (!exists && !cache.present && (errno == ENOENT || errno == ENOTDIR)) return cache;
+        if (exists && cache.present && VersionOf(st) == cache.version) return cache;
+    }
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    cache = SettingsCache{};
+    cache.path = path;
+    std::string bytes;
+    FileVersion version;
+    const ReadStatus status = ReadWholeFile(path, bytes, &version);
+    if (status == ReadStatus::Ok) {
+        cache.present = true;
+        cache.version = version;
+        IndexSettings(bytes, cache);
+        cache.trusted = Nanoseconds(version.modified) + SettledNanoseconds < Nanoseconds(now) &&
+                        Nanoseconds(version.changed) + SettledNanoseconds < Nanoseconds(now);
+    } else {
+        // A missing file is known missing; an unreadable one is looked at again each time.
+        cache.trusted = status == ReadStatus::Missing;
+    }
+    return cache;
+}
+
+void ForgetSettings() { Cache() = SettingsCache{}; }
 
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -141,66 +263,72 @@ bool MakeDirectories(const std::string& directory) {
     return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Replaces the file at path by bytes: a temporary file in the same directory is written and
-// flushed to disk, then renamed over the old one, so readers see either the old or the new file.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, const struct stat* old) {
-    const std::string directory = DirectoryOf(path);
-    if (!MakeDirectories(directory)) return false;
-
-    std::string temp;
-    int fd = -1;
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = directory + "/.KNOT.INI." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = true;
-    if (old != nullptr) (void)::fchmod(fd, old->st_mode & 07777);  // keep the old file's permissions
-    ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-// The file a write must replace: the target of KNOT.INI when that is a symbolic link, so the
-// link stays in place.
+// The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
+// through further links, and also when it does not exist yet), so the link stays in place.
 std::string WriteTarget(const std::string& path) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string target = real;
-            std::free(real);
-            return target;
-        }
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st{};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(4096, '\0');
+        const ssize_t got = ::readlink(current.c_str(), target.data(), target.size());
+        if (got <= 0 || static_cast<std::size_t>(got) >= target.size()) return {};
+        target.resize(static_cast<std::size_t>(got));
+        current = target.front() == '/' ? target : DirectoryOf(current) + "/" + target;
     }
-    return path;
+    return {};  // a loop of links
 }
+
+// Whether an existing file at path may be replaced: the user has not made it read-only (no
+// write permission at all), and this process may write it.
+bool MayReplace(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+// A lock file beside the settings file, held around each read-modify-replace, so two writers
+// never both start from the same old file. It is removed by its holder before the lock is let
+// go; a writer that then gets the lock on the removed file sees that the name no longer leads
+// to it and tries again with a new one.
+class SettingsWriteLock {
+public:
+    explicit SettingsWriteLock(std::string path) : path_(std::move(path)) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+        do {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ < 0) return;
+            lock_ = std::make_unique<ByteLock>(fd_);
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   deadline - std::chrono::steady_clock::now())
+                                                   .count());
+            if (lock_->LockWithin(std::max(left, 0))) {
+                struct stat held{}, named{};
+                if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                    return;  // locked, and still the lock file
+            }
+            lock_.reset();
+            ::close(fd_);
+            fd_ = -1;
+        } while (std::chrono::steady_clock::now() < deadline);
+    }
+    ~SettingsWriteLock() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());
+        lock_.reset();
+        ::close(fd_);
+    }
+    SettingsWriteLock(const SettingsWriteLock&) = delete;
+    SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::unique_ptr<ByteLock> lock_;
+};
 
 bool HasAny(std::string_view text, std::string_view chars) { return text.find_first_of(chars) != std::string_view::npos; }
 
@@ -221,18 +349,10 @@ std::string ProfilePath() {
 std::string ReadProfileText(std::string_view section, std::string_view key, std::string_view def,
                             std::size_t maxLength) {
     std::string result(def);
-    std::string bytes;
-    if (!key.empty() && ReadWholeFile(ProfilePath(), bytes) == ReadStatus::Ok) {
-        bool inSection = false;
-        for (const Line& line : SplitLines(bytes)) {
-            ParsedLine parsed = Parse(line.text);
-            if (parsed.kind == LineKind::Section) {
-                inSection = SameNoCase(parsed.name, section);
-            } else if (inSection && parsed.kind == LineKind::Key && SameNoCase(parsed.name, key)) {
-                result = std::string(parsed.value);
-                break;
-            }
-        }
+    if (!key.empty()) {
+        const SettingsCache& settings = CurrentSettings(ProfilePath());
+        if (auto found = settings.values.find(FoldedKey(section, key)); found != settings.values.end())
+            result = found->second;
     }
     // A value is a text: it ends at a NUL byte, and at maxLength characters.
     if (std::size_t nul = result.find('\0'); nul != std::string::npos) result.resize(nul);
@@ -274,15 +394,30 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
         return false;
     if (HasAny(value, lineBreaks)) return false;
 
-    const std::string path = WriteTarget(ProfilePath());
+    const std::string profilePath = ProfilePath();
+    const std::string path = WriteTarget(profilePath);
+    if (path.empty()) return false;
+    if (path == profilePath && !MakeDirectories(DirectoryOf(path))) return false;
+    TreatFileSizeLimitAsWriteError();
+
+    // Only a regular file is replaced: nothing is made beside a device, a FIFO or a directory.
+    struct stat target{};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
+
+    // Read, change and replace under the lock, reading the file afresh once it is held.
+    SettingsWriteLock lock(path + ".lock");
+    if (!lock.held()) return false;
+    ForgetSettings();
     std::string bytes;
+    FileVersion version;
     struct stat oldStat{};
     bool hadFile = false;
-    switch (ReadWholeFile(path, bytes)) {
+    switch (ReadWholeFile(path, bytes, &version)) {
         case ReadStatus::Failed: return false;  // never overwrite a file we could not read
         case ReadStatus::Missing: break;
         case ReadStatus::Ok: hadFile = ::stat(path.c_str(), &oldStat) == 0; break;
     }
+    if (hadFile && !MayReplace(path)) return false;  // a read-only file stays as it is
 
     std::vector<Line> lines = SplitLines(bytes);
     std::string newline = "\n";
@@ -335,11 +470,22 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     }
 
-    return ReplaceFileAtomically(path, JoinLines(lines), hadFile ? &oldStat : nullptr);
+    // A new file gets the permissions a new file would (0666 less the umask); a replaced one
+    // keeps its own.
+    unsigned mode = 0666;
+    if (hadFile) {
+        mode = oldStat.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~static_cast<unsigned>(mask);
+    }
+    return ReplaceFile(path, JoinLines(lines), mode);
 }
 
 bool DeleteProfileFile() {
     const std::string path = ProfilePath();
+    ForgetSettings();
     if (::unlink(path.c_str()) == 0) return true;
     return errno == ENOENT;
 }

@@ -1,4 +1,4 @@
-// The settings file KNOT.INI: sections of key=value lines, read at each use, written at once.
+// The settings file KNOT.INI: sections of key=value lines, looked up at each use, written at once.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,9 @@ std::string ProfilePath();
 
 // The text of key in section, or def when the file, the section or the key is missing.
 // Sections and keys match without regard to case; the value is cut to maxLength characters.
-// The file is read on every call; nothing is cached.
+// Every call looks at the file (a stat); its contents are read again whenever it is not the
+// version last read (size, times, inode), so a change by any program is seen at the next call.
+// Only a regular file of at most 1 MB is read; anything else counts as no file.
 std::string ReadProfileText(std::string_view section, std::string_view key, std::string_view def,
                             std::size_t maxLength = 255);
 
@@ -28,8 +30,12 @@ int ReadProfileNumber(std::string_view section, std::string_view key, std::strin
 int LeadingNumber(std::string_view text);
 
 // Writes key=value in section. Every other line of the file is kept as it was; the section and
-// the file (with its directory) are created when needed. The file is replaced atomically.
-// Returns false when the file cannot be written (the old file is then unchanged).
+// the file (with its directory) are created when needed. The file is replaced atomically, under
+// a lock file beside it ("KNOT.INI.lock", there only while a write runs), and read afresh under
+// that lock, so concurrent writers each keep the others' keys. A symbolic link in place of the
+// file stays; the file it names is written. Returns false when the file cannot be written (the
+// old file is then unchanged): among others when it is not a regular file, is larger than
+// 1 MB, was made read-only, or the lock is not had within two seconds.
 bool WriteProfileText(std::string_view section, std::string_view key, std::string_view value);
 
 // Deletes the whole settings file. Returns true when no file remains.

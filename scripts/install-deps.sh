@@ -12,6 +12,7 @@ PACKAGES=(
   faketime xvfb xdotool x11-utils imagemagick
   mscompress desktop-file-utils poppler-utils
   libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse
+  clang libclang-rt-14-dev
 )
 
 missing=()

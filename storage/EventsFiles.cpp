@@ -7,6 +7,7 @@
 #include "storage/TableStore.h"
 
 #include <optional>
+#include <vector>
 
 namespace knot {
 namespace {
@@ -60,12 +61,16 @@ const std::vector<FieldSpec>& EventColumns() {
 }
 
 // Opens the table at path, locks it, runs work on it, unlocks and closes it, and returns what
-// work returned; unopened when the table cannot be opened.
+// work returned; unopened when the table cannot be opened. A read goes on without the lock when
+// another program keeps it longer than the lock's wait; a write (unlocked given) does not.
 template <typename Result, typename Work>
-Result OnLockedTable(const std::string& path, Result unopened, Work work) {
+Result OnLockedTable(const std::string& path, Result unopened, Work work, std::optional<Result> unlocked = {}) {
     const TableHandle table = TableStore::OpenTable(path);
     if (table == NoTable) return unopened;
-    TableStore::LockTable(table);
+    if (!TableStore::LockTable(table) && unlocked) {
+        TableStore::CloseTable(table);
+        return *unlocked;
+    }
     const Result result = work(table);
     TableStore::UnlockTable(table);
     TableStore::CloseTable(table);
@@ -76,24 +81,29 @@ int CountRows(const std::string& path) {
     return OnLockedTable(path, 0, [](TableHandle table) { return TableStore::RowCount(table); });
 }
 
-bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
+// Row n of an open table into record, texts trimmed, with its notes when they are wanted.
+bool ReadOpenRow(TableHandle table, int n, EventRecord& record, NotesBuffer* notes) {
     const bool wantNotes = NotesWanted(notes);
     if (wantNotes) notes->clear();
-    const bool read = OnLockedTable(path, false, [&](TableHandle table) {
-        if (TableStore::ReadRow(table, n, record) != 0) return false;
-        TrimEventTexts(record);
-        if (wantNotes && record.NOTES != 0 && TableStore::ReadMemo(table, record.NOTES, *notes) != 0)
-            notes->clear();
-        return true;
-    });
+    if (TableStore::ReadRow(table, n, record) != 0) {
+        ClearEvent(record);
+        return false;
+    }
+    TrimEventTexts(record);
+    if (wantNotes && record.NOTES != 0 && TableStore::ReadMemo(table, record.NOTES, *notes) != 0) notes->clear();
+    return true;
+}
+
+bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
+    if (NotesWanted(notes)) notes->clear();
+    const bool read = OnLockedTable(path, false, [&](TableHandle table) { return ReadOpenRow(table, n, record, notes); });
     if (!read) ClearEvent(record);
     return read;
 }
 
-int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
-    TrimEventTexts(record);
-    return OnLockedTable(path, 0, [&](TableHandle table) {
-        int result = 1;
+// Row n of an open, locked table: its notes as a new memo when given, then the row.
+int WriteOpenRow(TableHandle table, int n, EventRecord& record, const NotesBuffer* notes) {
+    int result = 1;
         const std::uint32_t oldNotes = record.NOTES;
         if (NotesWanted(notes) && !notes->empty()) {
             std::uint32_t block = 0;
@@ -105,7 +115,12 @@ int WriteEventRow(const std::string& path, int n, EventRecord& record, const Not
             result = 0;
         }
         return result;
-    });
+}
+
+int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
+    TrimEventTexts(record);
+    return OnLockedTable(
+        path, 0, [&](TableHandle table) { return WriteOpenRow(table, n, record, notes); }, std::optional<int>(0));
 }
 
 }  // namespace
@@ -174,17 +189,19 @@ int AppendEvent() {
         EventRecord blank;
         ClearEvent(blank);
         return n < 1 || TableStore::WriteRow(table, n, blank) != 0 ? -1 : n;
-    });
+    }, std::optional<int>(-1));
 }
 
 bool RemoveEvent(int n) {
     return OnLockedTable(EventsListPath(EventsList::Current), false,
-                         [n](TableHandle table) { return TableStore::RemoveRow(table, n) == 0; });
+                         [n](TableHandle table) { return TableStore::RemoveRow(table, n) == 0; },
+                         std::optional<bool>(false));
 }
 
 bool PackEventNotes() {
     return OnLockedTable(EventsListPath(EventsList::Current), false,
-                         [](TableHandle table) { return TableStore::PackMemos(table) == 0; });
+                         [](TableHandle table) { return TableStore::PackMemos(table) == 0; },
+                         std::optional<bool>(false));
 }
 
 int HolidayCount() { return CountRows(ProgramFilePath("HOLIDAY")); }
@@ -194,19 +211,75 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 TableEventRows::TableEventRows()
-    : eventsPath_(EventsListPath(EventsList::Current)), holidayPath_(ProgramFilePath("HOLIDAY")) {}
+    : events_{EventsListPath(EventsList::Current)}, holidays_{ProgramFilePath("HOLIDAY")} {}
 
-int TableEventRows::EventCount() { return CountRows(eventsPath_); }
+TableEventRows::~TableEventRows() { EndPass(); }
+
+// Opens the table once for the pass, locks it and reads all its rows in one go. A table whose
+// lock another program keeps is read all the same; its rows are then not written.
+TableHandle TableEventRows::Open(PassTable& table) {
+    if (table.opened) return table.handle;
+    table.opened = true;
+    table.handle = TableStore::OpenTable(table.path);
+    if (table.handle == NoTable) return NoTable;
+    table.locked = TableStore::LockTable(table.handle);
+    if (TableStore::LoadRows(table.handle) != 0) {
+        TableStore::CloseTable(table.handle);
+        table.handle = NoTable;
+    }
+    return table.handle;
+}
+
+void TableEventRows::Close(PassTable& table) {
+    if (table.handle != NoTable) {
+        TableStore::UnlockTable(table.handle);
+        TableStore::CloseTable(table.handle);
+    }
+    table.handle = NoTable;
+}
+
+int TableEventRows::EventCount() {
+    const TableHandle table = Open(events_);
+    return table == NoTable ? 0 : TableStore::RowCount(table);
+}
+
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
-    return ReadEventRow(eventsPath_, n, record, notes);
+    return ReadRow(events_, n, record, notes);
 }
+
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    return WriteEventRow(eventsPath_, n, record, notes);
+    const TableHandle table = Open(events_);
+    if (table == NoTable || !events_.locked) return 0;
+    TrimEventTexts(record);
+    return WriteOpenRow(table, n, record, notes);
 }
-int TableEventRows::HolidayCount() { return CountRows(holidayPath_); }
+
+int TableEventRows::HolidayCount() {
+    const TableHandle table = Open(holidays_);
+    return table == NoTable ? 0 : TableStore::RowCount(table);
+}
+
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
-    return ReadEventRow(holidayPath_, n, record, notes);
+    return ReadRow(holidays_, n, record, notes);
 }
+
+bool TableEventRows::ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes) {
+    const TableHandle handle = Open(table);
+    if (handle == NoTable) {
+        ClearEvent(record);
+        if (NotesWanted(notes)) notes->clear();
+        return false;
+    }
+    return ReadOpenRow(handle, n, record, notes);
+}
+
+bool TableEventRows::RowsWritable() { return events_.handle == NoTable || events_.locked; }
+
+void TableEventRows::EndPass() {
+    Close(events_);
+    Close(holidays_);
+}
+
 std::string TableEventRows::CurrentListName() { return knot::CurrentListName(); }
 
 }  // namespace knot

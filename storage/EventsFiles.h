@@ -30,7 +30,10 @@ int EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 
-// Rows of the current events table; each call opens, locks, works, unlocks and closes.
+// Rows of the current events table; each call opens, locks, works, unlocks and closes. The lock
+// is waited for up to two seconds: a read then goes on without it, a write fails (nothing is
+// written). Within one process, a table held locked through a handle is best worked on through
+// that handle: these calls open it anew and wait for that lock like any other program.
 int EventCount();
 bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes);
 int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes);
@@ -43,21 +46,40 @@ bool PackEventNotes();
 int HolidayCount();
 bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes);
 
-// The operations above as the list builder's row interface, for one pass over the rows: the
-// tables are looked up (LastDataAn) once, when the object is made, not again for every row.
+// The list builder's row interface over the real tables, for one pass over the rows: the
+// tables are looked up (LastDataAn) once, when the object is made; each is opened and locked
+// once, at its first use, and read whole into memory; markings and roll-overs are written
+// through the same handle under the same lock. EndPass (or the object's end) closes them.
+// When another program keeps the events table's lock longer than the lock's wait, the rows are
+// read all the same and none is written (RowsWritable is false).
 class TableEventRows : public EventRows {
 public:
     TableEventRows();
+    ~TableEventRows() override;
+    TableEventRows(const TableEventRows&) = delete;
+    TableEventRows& operator=(const TableEventRows&) = delete;
     int EventCount() override;
     bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) override;
     int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) override;
     int HolidayCount() override;
     bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) override;
     std::string CurrentListName() override;
+    bool RowsWritable() override;
+    void EndPass() override;
 
 private:
-    std::string eventsPath_;
-    std::string holidayPath_;
+    struct PassTable {
+        std::string path;
+        int handle = -1;
+        bool opened = false;
+        bool locked = false;
+    };
+    int Open(PassTable& table);
+    bool ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes);
+    static void Close(PassTable& table);
+
+    PassTable events_;
+    PassTable holidays_;
 };
 
 }  // namespace knot

@@ -1,4 +1,4 @@
-// The table kit over dBASE III files: handles, row and memo I/O, rewrites beside the file.
+// The table kit over dBASE III files: handles and locks, row and memo I/O, rewrites beside the file.
 #include "storage/TableStore.h"
 
 #include "platform/Clock.h"
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -83,9 +84,14 @@ struct Table {
     bool hasUnmappedColumns = false;
     std::uint32_t count = 0;              // rows on disk
     bool appendPending = false;
-    bool changed = false;
+    bool changed = false;                 // the date of the last change is due in the header
+    bool countChanged = false;            // this handle changed the row count
     std::unique_ptr<platform::ByteLock> lock;
     std::vector<char> rowBuffer;
+    // Every row, as read in one go by LoadRows (rowsLoaded of them); rows are then served from
+    // here and written through to the file.
+    std::vector<char> rows;
+    std::uint32_t rowsLoaded = 0;
 
     ~Table() {
         lock.reset();  // release before the descriptor goes
@@ -105,37 +111,27 @@ Table* Lookup(TableHandle handle) {
     return tables[static_cast<std::size_t>(handle)].get();
 }
 
-// Reads exactly size bytes at offset; false on a short read or an error.
-bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
-    auto* p = static_cast<char*>(out);
-    while (size > 0) {
-        ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
+using platform::ReadAt;
+using platform::WriteAt;
 
 std::optional<std::uint64_t> SizeOf(int fd) {
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+// Writes data at offset into a file of oldSize bytes. When the write fails, the file is cut
+// back to oldSize and the bytes it overwrote are put back, so it is as it was.
+bool WriteOrUndo(int fd, const void* data, std::size_t size, std::uint64_t offset, std::uint64_t oldSize) {
+    std::vector<char> overwritten;
+    if (offset < oldSize) {
+        overwritten.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, oldSize - offset)));
+        if (!ReadAt(fd, overwritten.data(), overwritten.size(), offset)) return false;
+    }
+    if (WriteAt(fd, data, size, offset)) return true;
+    if (offset + size > oldSize) (void)::ftruncate(fd, static_cast<off_t>(oldSize));
+    if (!overwritten.empty()) (void)WriteAt(fd, overwritten.data(), overwritten.size(), offset);
+    return false;
 }
 
 // Opens an existing file for reading and writing, or for reading when it cannot be written.
@@ -157,40 +153,10 @@ int OpenExisting(const std::string& path, std::string& opened, bool& writable) {
     return -1;
 }
 
-// A new file beside path, with a name no other file has, for writing a replacement.
-int CreateBeside(const std::string& path, std::string& tempPath, mode_t mode) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-// A temporary file that is removed unless it was put in place.
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    bool kept = false;
-    ~TempFile() {
-        if (!kept) {
-            if (fd >= 0) ::close(fd);
-            if (!path.empty()) ::unlink(path.c_str());
-        }
-    }
-    // Hands over the descriptor once the file has been renamed into place.
-    int Keep() {
-        kept = true;
-        return fd;
-    }
-};
-
-// Buffered sequential writing into a temporary file.
+// Buffered sequential writing into a replacement file.
 class Writer {
 public:
-    explicit Writer(int fd) : fd_(fd) {}
+    explicit Writer(platform::ReplacementFile& file) : file_(file) {}
     bool Put(const void* data, std::size_t size) {
         const auto* p = static_cast<const std::uint8_t*>(data);
         buffer_.insert(buffer_.end(), p, p + size);
@@ -198,32 +164,44 @@ public:
     }
     bool Flush() {
         if (!ok_) return false;
-        ok_ = WriteAt(fd_, buffer_.data(), buffer_.size(), offset_);
-        offset_ += buffer_.size();
+        ok_ = file_.Append(buffer_.data(), buffer_.size());
+        written_ += buffer_.size();
         buffer_.clear();
         return ok_;
     }
-    std::uint64_t offset() const { return offset_ + buffer_.size(); }
+    std::uint64_t written() const { return written_ + buffer_.size(); }
 private:
-    int fd_;
-    std::uint64_t offset_ = 0;
+    platform::ReplacementFile& file_;
     std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = 0;
     bool ok_ = true;
 };
 
-mode_t ModeOf(int fd) {
+unsigned ModeOf(int fd) {
     struct stat st{};
     if (::fstat(fd, &st) != 0) return 0644;
     return st.st_mode & 07777;
 }
 
-bool Finish(TempFile& temp, mode_t mode) {
-    return ::fchmod(temp.fd, mode) == 0 && ::fsync(temp.fd) == 0;
-}
-
 bool ReadRawRow(Table& t, std::uint32_t n, char* out) {
+    if (n >= 1 && n <= t.rowsLoaded) {
+        std::memcpy(out, t.rows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength, t.header.rowLength);
+        return true;
+    }
     return ReadAt(t.fd, out, t.header.rowLength,
                   t.header.headerLength + static_cast<std::uint64_t>(n - 1) * t.header.rowLength);
+}
+
+// A row in memory, for a row the caller has just read with ReadRawRow into the row buffer.
+const char* RawRow(Table& t, std::uint32_t n) {
+    if (n >= 1 && n <= t.rowsLoaded) return t.rows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength;
+    return ReadRawRow(t, n, t.rowBuffer.data()) ? t.rowBuffer.data() : nullptr;
+}
+
+void ForgetLoadedRows(Table& t) {
+    t.rows.clear();
+    t.rows.shrink_to_fit();
+    t.rowsLoaded = 0;
 }
 
 std::string_view Stored(const Table& t, const char* row, std::size_t column) {
@@ -260,33 +238,183 @@ MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::str
     }
 }
 
-// The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
-// extension is in lower case).
-std::string BackupPathOf(const std::string& memoPath) {
-    std::size_t slash = memoPath.rfind('/');
-    std::size_t dot = memoPath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return memoPath + ".BAK";
-    std::string ext = memoPath.substr(dot + 1);
-    bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    return memoPath.substr(0, dot + 1) + (lower ? "bak" : "BAK");
+// path with its extension replaced by ext (in lower case when the old extension is).
+std::string WithExtension(const std::string& path, std::string_view ext) {
+    std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + std::string(ext);
+    std::string old = path.substr(dot + 1);
+    bool lower = std::any_of(old.begin(), old.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    std::string out = path.substr(0, dot + 1);
+    for (char c : ext) out += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
 }
 
-// Copies a whole file to a new name, through a temporary file renamed into place.
+// The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
+// extension is in lower case).
+std::string BackupPathOf(const std::string& memoPath) { return WithExtension(memoPath, "BAK"); }
+
+// Copies a whole file to a new name, through a replacement file renamed into place.
 bool CopyFileTo(int fromFd, const std::string& to) {
     auto size = SizeOf(fromFd);
     if (!size) return false;
-    TempFile copy;
-    copy.fd = CreateBeside(to, copy.path, 0600);
-    if (copy.fd < 0) return false;
+    platform::ReplacementFile copy;
+    if (!copy.Create(to, ModeOf(fromFd))) return false;
     std::vector<char> buffer(1u << 16);
     for (std::uint64_t at = 0; at < *size;) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *size - at));
-        if (!ReadAt(fromFd, buffer.data(), want, at) || !WriteAt(copy.fd, buffer.data(), want, at)) return false;
+        if (!ReadAt(fromFd, buffer.data(), want, at) || !copy.Append(buffer.data(), want)) return false;
         at += want;
     }
-    if (!Finish(copy, ModeOf(fromFd)) || ::rename(copy.path.c_str(), to.c_str()) != 0) return false;
-    return true;
+    return copy.Commit();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The pending-pack marker. A pack puts two new files in place, the memo file first and then the
+// table; a process killed between the two renames would leave the new memo numbers beside the
+// old rows. Before it writes the new files, the pack leaves a marker beside the table (extension
+// PCK) that names them; once both are complete on disk it turns the marker's state from W
+// (writing) to R (renaming), renames, and removes the marker. The next OpenTable that finds a
+// marker, holding the table's lock (so its pack is not running), finishes the work: in state R
+// it completes the renames, in state W it removes the unfinished files and keeps the old pair.
+//
+// Marker layout, text lines:
+//   OFFSET  SIZE  MEANING
+//   0       10    "KNOT PACK\n"
+//   10      2     state: "W\n" new files being written, "R\n" complete, being renamed
+//   12      21    size of the new memo file, 20 decimal digits and "\n"
+//   33      21    size of the new table, 20 decimal digits and "\n"
+//   54      ...   file names in the table's directory, one a line: the memo file, the new memo
+//                 file, the new table
+constexpr std::string_view MarkerMagic = "KNOT PACK\n";
+constexpr std::size_t MarkerStateAt = 10, MarkerSizesAt = 12, MarkerNamesAt = 54;
+
+void (*&PackStepHook())(PackStep) {
+    static void (*hook)(PackStep) = nullptr;
+    return hook;
+}
+void ReachedPackStep(PackStep step) {
+    if (PackStepHook()) PackStepHook()(step);
+}
+
+std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SizeField(std::uint64_t size) {
+    std::string digits = std::to_string(size);
+    return std::string(20 - std::min<std::size_t>(20, digits.size()), '0') + digits + "\n";
+}
+
+struct PendingPack {
+    char state = 0;
+    std::uint64_t memoSize = 0, tableSize = 0;
+    std::string memoPath, newMemoPath, newTablePath;
+};
+
+// Reads a marker; nothing when it is not one a pack wrote whole.
+std::optional<PendingPack> ReadMarker(const std::string& markerPath) {
+    int fd = ::open(markerPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string text(8192, '\0');
+    ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+    ::close(fd);
+    if (got < static_cast<ssize_t>(MarkerNamesAt)) return std::nullopt;
+    text.resize(static_cast<std::size_t>(got));
+    if (text.compare(0, MarkerMagic.size(), MarkerMagic) != 0) return std::nullopt;
+    PendingPack pack;
+    pack.state = text[MarkerStateAt];
+    auto number = [&](std::size_t at, std::uint64_t& out) {
+        auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + 20, out);
+        return ec == std::errc() && end == text.data() + at + 20;
+    };
+    if (!number(MarkerSizesAt, pack.memoSize) || !number(MarkerSizesAt + 21, pack.tableSize)) return std::nullopt;
+    const std::string directory = DirectoryOf(markerPath);
+    std::string* names[] = {&pack.memoPath, &pack.newMemoPath, &pack.newTablePath};
+    std::size_t at = MarkerNamesAt;
+    for (std::string* name : names) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos || end == at) return std::nullopt;
+        std::string file = text.substr(at, end - at);
+        if (file.find('/') != std::string::npos || file == "." || file == "..") return std::nullopt;
+        *name = directory + file;
+        at = end + 1;
+    }
+    return pack;
+}
+
+std::optional<std::uint64_t> SizeAt(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+// Finishes or undoes the pack a marker describes. The caller holds the table's lock.
+void FinishPendingPack(const std::string& dbfPath, const std::string& markerPath) {
+    const std::optional<PendingPack> pack = ReadMarker(markerPath);
+    if (pack && pack->state == 'R') {
+        const auto memoSize = SizeAt(pack->newMemoPath);
+        const auto tableSize = SizeAt(pack->newTablePath);
+        const bool memoWaiting = memoSize.has_value(), tableWaiting = tableSize.has_value();
+        const bool complete = (!memoWaiting || *memoSize == pack->memoSize) &&
+                              (!tableWaiting || *tableSize == pack->tableSize);
+        if (complete) {
+            if (memoWaiting) (void)::rename(pack->newMemoPath.c_str(), pack->memoPath.c_str());
+            if (tableWaiting) (void)::rename(pack->newTablePath.c_str(), dbfPath.c_str());
+        } else {
+            // Damaged after the marker said complete: keep the old pair. When the new memo
+            // file is already in place, the old one comes back from its BAK copy.
+            if (!memoWaiting && tableWaiting) {
+                const std::string backup = BackupPathOf(pack->memoPath);
+                const std::string restored = platform::ReplacementFile::NameBeside(pack->memoPath);
+                if (::link(backup.c_str(), restored.c_str()) == 0 &&
+                    ::rename(restored.c_str(), pack->memoPath.c_str()) != 0)
+                    ::unlink(restored.c_str());
+            }
+            ::unlink(pack->newMemoPath.c_str());
+            ::unlink(pack->newTablePath.c_str());
+        }
+    } else if (pack) {
+        ::unlink(pack->newMemoPath.c_str());
+        ::unlink(pack->newTablePath.c_str());
+    }
+    ::unlink(markerPath.c_str());
+    platform::SyncDirectoryOf(dbfPath);
+}
+
+// Writes the marker in state W; its sizes and state are filled in by MarkPackComplete.
+int WriteMarker(const std::string& markerPath, const std::string& memoPath, const std::string& newMemoPath,
+                const std::string& newTablePath) {
+    std::string text(MarkerMagic);
+    text += "W\n" + SizeField(0) + SizeField(0) + NameOf(memoPath) + "\n" + NameOf(newMemoPath) + "\n" +
+            NameOf(newTablePath) + "\n";
+    int fd = ::open(markerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (!WriteAt(fd, text.data(), text.size(), 0) || ::fsync(fd) != 0) {
+        ::close(fd);
+        ::unlink(markerPath.c_str());
+        return -1;
+    }
+    platform::SyncDirectoryOf(markerPath);
+    return fd;
+}
+
+// Records the sizes of the complete new files, then (in a write of its own) the state R.
+bool MarkPackComplete(int markerFd, std::uint64_t memoSize, std::uint64_t tableSize) {
+    const std::string sizes = SizeField(memoSize) + SizeField(tableSize);
+    return WriteAt(markerFd, sizes.data(), sizes.size(), MarkerSizesAt) && ::fsync(markerFd) == 0 &&
+           WriteAt(markerFd, "R", 1, MarkerStateAt) && ::fsync(markerFd) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 // Opens the memo file of a table that has one, when it is first needed. A missing memo file
 // leaves the rows readable; only the notes are out of reach.
@@ -297,12 +425,13 @@ bool OpenMemo(Table& t) {
     return t.memoFd >= 0;
 }
 
-// Puts new descriptors in place of the table's (after its files were replaced), keeping the
-// byte lock when it was held.
-void ReplaceDescriptors(Table& t, int fd, int memoFd) {
+// Puts new descriptors in place of the table's (after its files were replaced). lock, when
+// given, is the lock already taken on the new table file; otherwise the lock is taken again on
+// it when it was held.
+void ReplaceDescriptors(Table& t, int fd, int memoFd, std::unique_ptr<platform::ByteLock> lock = nullptr) {
     bool wasLocked = t.lock && t.lock->locked();
-    t.lock.reset();
     if (fd != t.fd) {
+        t.lock.reset();
         ::close(t.fd);
         t.fd = fd;
     }
@@ -310,7 +439,9 @@ void ReplaceDescriptors(Table& t, int fd, int memoFd) {
         if (t.memoFd >= 0) ::close(t.memoFd);
         t.memoFd = memoFd;
     }
-    if (wasLocked) {
+    if (lock) {
+        t.lock = std::move(lock);
+    } else if (wasLocked && !t.lock) {
         t.lock = std::make_unique<platform::ByteLock>(t.fd);
         t.lock->Lock();
     }
@@ -335,23 +466,120 @@ bool WritableRow(const Table& t, int n) {
     return t.writable && (ValidRow(t, n) || (t.appendPending && static_cast<std::uint64_t>(n) == t.count + 1ull));
 }
 
+// Reads and checks the header of the open table file and counts its rows.
+bool ReadHeader(Table& t) {
+    auto size = SizeOf(t.fd);
+    if (!size || *size < dbf::HeaderSize) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*size, 4096)));
+    if (!ReadAt(t.fd, bytes.data(), bytes.size(), 0)) return false;
+    std::size_t headerLength = dbf::HeaderLengthOf(bytes.data());
+    if (headerLength > bytes.size()) {
+        if (headerLength > *size) return false;
+        bytes.resize(headerLength);
+        if (!ReadAt(t.fd, bytes.data(), bytes.size(), 0)) return false;
+    }
+    std::optional<Header> header = dbf::ParseHeader(bytes.data(), bytes.size(), *size);
+    if (!header) return false;
+    t.header = std::move(*header);
+    t.rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t.header.headerLength));
+    t.count = std::min<std::uint32_t>(dbf::RowsPresent(t.header, *size), INT_MAX - 1);
+    t.rowBuffer.resize(t.header.rowLength);
+    BuildTargets(t);
+    return true;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat held{}, named{};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// Once the lock is held: the table as it now is. Another program may have put a new file in
+// place since the table was opened (the lock was then taken on the old one) or appended rows;
+// the file is opened again when its name leads elsewhere, and the header and count read afresh.
+bool Refresh(Table& t) {
+    for (int attempt = 0; attempt < 5 && !SameFile(t.fd, t.dbfPath); ++attempt) {
+        bool writable = false;
+        std::string opened;
+        const int fd = OpenExisting(t.dbfPath, opened, writable);
+        if (fd < 0) return false;
+        auto lock = std::make_unique<platform::ByteLock>(fd);
+        if (!lock->LockWithin(platform::LockWaitMilliseconds)) {
+            ::close(fd);
+            return false;
+        }
+        t.lock.reset();
+        ::close(t.fd);
+        t.fd = fd;
+        t.writable = writable;
+        t.lock = std::move(lock);
+    }
+    if (t.memoFd >= 0 && !SameFile(t.memoFd, t.dbtPath)) {
+        ::close(t.memoFd);
+        t.memoFd = -1;  // opened again when next needed
+    }
+    ForgetLoadedRows(t);
+    const bool pending = t.appendPending;
+    if (!ReadHeader(t)) return false;
+    t.appendPending = pending;
+    return true;
+}
+
+// Takes the table's lock, waiting for it a short time, and brings the table up to date.
+bool TakeLock(Table& t) {
+    if (t.lock && t.lock->locked()) return true;
+    if (!t.lock) t.lock = std::make_unique<platform::ByteLock>(t.fd);
+    if (!t.lock->LockWithin(platform::LockWaitMilliseconds)) return false;
+    if (!Refresh(t)) {
+        if (t.lock) t.lock->Unlock();
+        return false;
+    }
+    return true;
+}
+
+// Writes the date of the last change, and the row count when this handle changed it, into the
+// header. Called while the lock is still held.
+void FlushHeader(Table& t) {
+    if (!t.changed || !t.writable) return;
+    platform::LocalTime now = platform::Now();
+    std::uint8_t bytes[7];
+    dbf::EncodeDateAndCount(bytes, now.year, now.month, now.day, t.count);
+    WriteAt(t.fd, bytes, t.countChanged ? 7 : 3, 1);
+    t.changed = false;
+    t.countChanged = false;
+}
+
 // Puts an encoded row on disk: in place for an existing row; for the row just appended, the
-// row first and then the count, so a failure leaves the rows before it as they were.
+// row first and then the count, so a failure leaves the rows before it as they were. A failed
+// write that made the file longer is cut back.
 int StoreRow(Table& t, int n, const char* row) {
     std::uint64_t at = t.header.headerLength + static_cast<std::uint64_t>(n - 1) * t.header.rowLength;
-    if (!WriteAt(t.fd, row, t.header.rowLength, at)) return -1;
-    t.changed = true;
     if (static_cast<std::uint32_t>(n) > t.count) {
+        auto size = SizeOf(t.fd);
+        if (!size) return -1;
+        if (!WriteOrUndo(t.fd, row, t.header.rowLength, at, *size)) return -1;
         std::uint8_t countBytes[4];
         dbf::PutU32(countBytes, t.count + 1);
-        if (!WriteAt(t.fd, countBytes, 4, 4)) return -1;
+        if (!WriteAt(t.fd, countBytes, 4, 4)) {
+            (void)::ftruncate(t.fd, static_cast<off_t>(*size));
+            return -1;
+        }
         t.count += 1;
         t.appendPending = false;
+        t.countChanged = true;
+        t.changed = true;
+        return 0;
     }
+    if (!WriteAt(t.fd, row, t.header.rowLength, at)) return -1;
+    if (static_cast<std::uint32_t>(n) <= t.rowsLoaded)
+        std::memcpy(t.rows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength, row, t.header.rowLength);
+    t.changed = true;
     return 0;
 }
 
 }  // namespace
+
+void TableStore::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
 
 int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>& specs) {
     if (path.empty()) return -1;
@@ -372,61 +600,64 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     std::string base(path);
     std::string dbfPath = platform::ResolvePath(base + ".DBF");
     if (dbfPath.empty() || platform::FileExists(dbfPath)) return -1;
+    platform::TreatFileSizeLimitAsWriteError();
 
+    // Both files are written whole beside their names first; then the table appears (never
+    // over one that appeared meanwhile) and the memo file after it. Whatever fails, neither
+    // file is left behind.
+    const unsigned mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666u & ~static_cast<unsigned>(mask);
+    }();
+    platform::ReplacementFile memo;
+    std::string dbtPath;
     if (header->hasMemo()) {
-        std::string dbtPath = platform::ResolvePath(base + ".DBT");
-        if (dbtPath.empty()) return -1;
-        TempFile memo;
-        memo.fd = CreateBeside(dbtPath, memo.path, 0666);
-        if (memo.fd < 0) return -1;
+        dbtPath = platform::ResolvePath(base + ".DBT");
+        if (dbtPath.empty() || !memo.Create(dbtPath, mode)) return -1;
         std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
-        if (!WriteAt(memo.fd, block0.data(), block0.size(), 0) || ::fsync(memo.fd) != 0) return -1;
-        if (::rename(memo.path.c_str(), dbtPath.c_str()) != 0) return -1;
-        ::close(memo.Keep());
+        if (!memo.Append(block0.data(), block0.size()) || ::fsync(memo.fd()) != 0) return -1;
     }
-
-    TempFile table;
-    table.fd = CreateBeside(dbfPath, table.path, 0666);
-    if (table.fd < 0) return -1;
+    platform::ReplacementFile table;
+    if (!table.Create(dbfPath, mode)) return -1;
     std::vector<std::uint8_t> bytes = dbf::EncodeHeader(*header, true);
-    if (!WriteAt(table.fd, bytes.data(), bytes.size(), 0) || ::fsync(table.fd) != 0) return -1;
+    if (!table.Append(bytes.data(), bytes.size()) || ::fsync(table.fd()) != 0) return -1;
     // link() refuses to replace a table that appeared meanwhile; rename() where links are not
-    // supported.
-    if (::link(table.path.c_str(), dbfPath.c_str()) != 0) {
-        if (errno == EEXIST) return -1;
-        if (::rename(table.path.c_str(), dbfPath.c_str()) != 0) return -1;
-        ::close(table.Keep());
-        return 0;
+    // supported. The temporary name goes with table.
+    if (::link(table.path().c_str(), dbfPath.c_str()) != 0) {
+        if (errno == EEXIST || !table.Commit()) return -1;
     }
-    return 0;  // the temporary name is removed with table
+    if (header->hasMemo() && !memo.Commit()) {
+        ::unlink(dbfPath.c_str());
+        return -1;
+    }
+    platform::SyncDirectoryOf(dbfPath);
+    return 0;
 }
 
 TableHandle TableStore::OpenTable(std::string_view path) {
     if (path.empty()) return NoTable;
+    platform::TreatFileSizeLimitAsWriteError();
     auto t = std::make_unique<Table>();
     std::string base(path);
     t->fd = OpenExisting(base + ".DBF", t->dbfPath, t->writable);
     if (t->fd < 0) return NoTable;
-    auto size = SizeOf(t->fd);
-    if (!size || *size < dbf::HeaderSize) return NoTable;
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*size, 4096)));
-    if (!ReadAt(t->fd, bytes.data(), bytes.size(), 0)) return NoTable;
-    std::size_t headerLength = dbf::HeaderLengthOf(bytes.data());
-    if (headerLength > bytes.size()) {
-        if (headerLength > *size) return NoTable;
-        bytes.resize(headerLength);
-        if (!ReadAt(t->fd, bytes.data(), bytes.size(), 0)) return NoTable;
+    // A pack that was cut short is finished first, under the table's lock (a pack that is
+    // still running holds it; its marker is then left alone).
+    const std::string marker = PendingPackPathOf(t->dbfPath);
+    if (::access(marker.c_str(), F_OK) == 0) {
+        platform::ByteLock lock(t->fd);
+        if (lock.LockWithin(platform::LockWaitMilliseconds) && ::access(marker.c_str(), F_OK) == 0)
+            FinishPendingPack(t->dbfPath, marker);
+        lock.Unlock();
+        ::close(t->fd);
+        t->fd = OpenExisting(t->dbfPath, t->dbfPath, t->writable);
+        if (t->fd < 0) return NoTable;
     }
-    std::optional<Header> header = dbf::ParseHeader(bytes.data(), bytes.size(), *size);
-    if (!header) return NoTable;
-    t->header = std::move(*header);
-    t->rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t->header.headerLength));
-    t->count = std::min<std::uint32_t>(dbf::RowsPresent(t->header, *size), INT_MAX - 1);
-    t->rowBuffer.resize(t->header.rowLength);
-    BuildTargets(*t);
 
     t->basePath = base;
+    if (!ReadHeader(*t)) return NoTable;
 
     auto& tables = Tables();
     for (std::size_t i = 0; i < tables.size(); ++i)
@@ -440,19 +671,39 @@ TableHandle TableStore::OpenTable(std::string_view path) {
 
 bool TableStore::LockTable(TableHandle handle) {
     Table* t = Lookup(handle);
-    if (!t) return false;
-    if (!t->lock) t->lock = std::make_unique<platform::ByteLock>(t->fd);
-    return t->lock->locked() || t->lock->Lock();
+    return t && TakeLock(*t);
 }
 
 void TableStore::UnlockTable(TableHandle handle) {
-    if (Table* t = Lookup(handle); t && t->lock) t->lock->Unlock();
+    Table* t = Lookup(handle);
+    if (!t || !t->lock || !t->lock->locked()) return;
+    FlushHeader(*t);
+    t->lock->Unlock();
+}
+
+bool TableStore::IsLocked(TableHandle handle) {
+    Table* t = Lookup(handle);
+    return t && t->lock && t->lock->locked();
 }
 
 int TableStore::RowCount(TableHandle handle) {
     Table* t = Lookup(handle);
     if (!t) return 0;
     return static_cast<int>(t->count + (t->appendPending ? 1 : 0));
+}
+
+int TableStore::LoadRows(TableHandle handle) {
+    Table* t = Lookup(handle);
+    if (!t) return -1;
+    ForgetLoadedRows(*t);
+    const std::size_t bytes = static_cast<std::size_t>(t->count) * t->header.rowLength;
+    t->rows.resize(bytes);
+    if (bytes > 0 && !ReadAt(t->fd, t->rows.data(), bytes, t->header.headerLength)) {
+        ForgetLoadedRows(*t);
+        return -1;
+    }
+    t->rowsLoaded = t->count;
+    return 0;
 }
 
 std::vector<FieldSpec> TableStore::Fields(TableHandle handle) {
@@ -467,8 +718,8 @@ int TableStore::ReadRow(TableHandle handle, int n, TableRow& row) {
     row.clear();
     Table* t = Lookup(handle);
     if (!t || !ValidRow(*t, n)) return -1;
-    char* raw = t->rowBuffer.data();
-    if (!ReadRawRow(*t, static_cast<std::uint32_t>(n), raw)) return -1;
+    const char* raw = RawRow(*t, static_cast<std::uint32_t>(n));
+    if (!raw) return -1;
     row.resize(t->header.fields.size());
     for (std::size_t i = 0; i < row.size(); ++i)
         if (!dbf::DecodeField(t->header.fields[i], Stored(*t, raw, i), row[i])) {
@@ -482,8 +733,8 @@ int TableStore::ReadRow(TableHandle handle, int n, EventRecord& record) {
     ClearEvent(record);
     Table* t = Lookup(handle);
     if (!t || !ValidRow(*t, n)) return -1;
-    char* raw = t->rowBuffer.data();
-    if (!ReadRawRow(*t, static_cast<std::uint32_t>(n), raw)) return -1;
+    const char* raw = RawRow(*t, static_cast<std::uint32_t>(n));
+    if (!raw) return -1;
     TableValue value;
     for (std::size_t i = 0; i < t->targets.size(); ++i) {
         Target target = t->targets[i];
@@ -512,7 +763,8 @@ int TableStore::ReadRow(TableHandle handle, int n, EventRecord& record) {
 
 int TableStore::WriteRow(TableHandle handle, int n, const TableRow& row) {
     Table* t = Lookup(handle);
-    if (!t || !WritableRow(*t, n) || row.size() != t->header.fields.size()) return -1;
+    if (!t || !t->writable || !TakeLock(*t) || !WritableRow(*t, n) || row.size() != t->header.fields.size())
+        return -1;
     std::vector<char> raw(t->header.rowLength, ' ');
     for (std::size_t i = 0; i < row.size(); ++i) {
         const Field& f = t->header.fields[i];
@@ -523,7 +775,7 @@ int TableStore::WriteRow(TableHandle handle, int n, const TableRow& row) {
 
 int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
     Table* t = Lookup(handle);
-    if (!t || !WritableRow(*t, n)) return -1;
+    if (!t || !t->writable || !TakeLock(*t) || !WritableRow(*t, n)) return -1;
     std::vector<char> raw(t->header.rowLength, ' ');
     // Columns the record has no field for keep the row's bytes.
     if (t->hasUnmappedColumns && ValidRow(*t, n) && !ReadRawRow(*t, static_cast<std::uint32_t>(n), raw.data()))
@@ -558,7 +810,7 @@ int TableStore::WriteRow(TableHandle handle, int n, const EventRecord& record) {
 
 int TableStore::AppendRow(TableHandle handle) {
     Table* t = Lookup(handle);
-    if (!t || !t->writable || t->count >= static_cast<std::uint32_t>(INT_MAX - 1)) return -1;
+    if (!t || !t->writable || !TakeLock(*t) || t->count >= static_cast<std::uint32_t>(INT_MAX - 1)) return -1;
     t->appendPending = true;
     return static_cast<int>(t->count + 1);
 }
@@ -575,31 +827,34 @@ int TableStore::RemoveRow(TableHandle handle, int n) {
 
 int TableStore::RewriteRows(TableHandle handle, const std::vector<std::uint32_t>& rows) {
     Table* t = Lookup(handle);
-    if (!t || !t->writable) return -1;
+    if (!t || !t->writable || !TakeLock(*t)) return -1;
     std::vector<bool> seen(t->count + 1, false);
     for (std::uint32_t n : rows) {
         if (n < 1 || n > t->count || seen[n]) return -1;
         seen[n] = true;
     }
-    TempFile temp;
-    temp.fd = CreateBeside(t->dbfPath, temp.path, 0600);
-    if (temp.fd < 0) return -1;
+    platform::ReplacementFile temp;
+    if (!temp.Create(t->dbfPath, ModeOf(t->fd))) return -1;
 
     std::vector<std::uint8_t> head = t->rawHeader;
     dbf::PutU32(head.data() + 4, static_cast<std::uint32_t>(rows.size()));
-    Writer out(temp.fd);
+    Writer out(temp);
     out.Put(head.data(), head.size());
-    char* raw = t->rowBuffer.data();
-    for (std::uint32_t n : rows)
-        if (!ReadRawRow(*t, n, raw) || !out.Put(raw, t->header.rowLength)) return -1;
-    if (!out.Flush() || !Finish(temp, ModeOf(t->fd))) return -1;
-    if (::rename(temp.path.c_str(), t->dbfPath.c_str()) != 0) return -1;
+    for (std::uint32_t n : rows) {
+        const char* raw = RawRow(*t, n);
+        if (!raw || !out.Put(raw, t->header.rowLength)) return -1;
+    }
+    // The new file is locked before it takes the name, so no other program gets in between.
+    auto lock = std::make_unique<platform::ByteLock>(temp.fd());
+    if (!out.Flush() || !lock->Lock() || !temp.Commit()) return -1;
 
-    ReplaceDescriptors(*t, temp.Keep(), t->memoFd);
+    ForgetLoadedRows(*t);
+    ReplaceDescriptors(*t, temp.Release(), t->memoFd, std::move(lock));
     t->rawHeader = std::move(head);
     t->count = static_cast<std::uint32_t>(rows.size());
     t->appendPending = false;
     t->changed = true;
+    t->countChanged = true;
     return 0;
 }
 
@@ -615,7 +870,7 @@ int TableStore::ReadMemo(TableHandle handle, std::uint32_t block, NotesBuffer& b
 
 int TableStore::WriteMemo(TableHandle handle, std::uint32_t& block, std::string_view text) {
     Table* t = Lookup(handle);
-    if (!t || !t->writable || !OpenMemo(*t) || !t->memoWritable) return -1;
+    if (!t || !t->writable || !TakeLock(*t) || !OpenMemo(*t) || !t->memoWritable) return -1;
     text = text.substr(0, std::min(text.find('\0'), NotesLimit - 1));
     if (text.empty()) {
         block = 0;
@@ -631,10 +886,12 @@ int TableStore::WriteMemo(TableHandle handle, std::uint32_t& block, std::string_
     if (next > 0xFFFFFFFFull) return -1;
     std::uint8_t nextBytes[4];
     dbf::PutU32(nextBytes, static_cast<std::uint32_t>(next));
-    if (!WriteAt(t->memoFd, bytes.data(), bytes.size(), static_cast<std::uint64_t>(start) * dbf::MemoBlockSize) ||
-        !WriteAt(t->memoFd, nextBytes, 4, 0)) {
+    if (!WriteOrUndo(t->memoFd, bytes.data(), bytes.size(), static_cast<std::uint64_t>(start) * dbf::MemoBlockSize,
+                     *size))
+        return -1;
+    if (!WriteOrUndo(t->memoFd, nextBytes, 4, 0, *size)) {
         // Nothing before the old end of the file was touched; cut off what was added.
-        if (::ftruncate(t->memoFd, static_cast<off_t>(*size)) != 0) { /* the memo stays as dead space */ }
+        (void)::ftruncate(t->memoFd, static_cast<off_t>(*size));
         return -1;
     }
     t->changed = true;
@@ -646,18 +903,36 @@ int TableStore::PackMemos(TableHandle handle) {
     Table* t = Lookup(handle);
     if (!t) return -1;
     if (!t->header.hasMemo()) return 0;
-    if (!OpenMemo(*t) || !t->writable || !t->memoWritable) return -1;
+    if (!t->writable || !TakeLock(*t) || !OpenMemo(*t) || !t->memoWritable) return -1;
 
+    // The memo columns, and the NOTES column whatever its type letter (rows are read with their
+    // notes from it): the memos they refer to are kept.
     std::vector<std::size_t> memoColumns;
     for (std::size_t i = 0; i < t->header.fields.size(); ++i)
-        if (t->header.fields[i].type == 'M') memoColumns.push_back(i);
+        if (t->header.fields[i].type == 'M' || t->targets[i] == Target::Notes) memoColumns.push_back(i);
 
-    // The new memo file and the new table are written beside the old ones first.
-    TempFile memo, table;
-    memo.fd = CreateBeside(t->dbtPath, memo.path, 0600);
-    table.fd = CreateBeside(t->dbfPath, table.path, 0600);
-    if (memo.fd < 0 || table.fd < 0) return -1;
-    Writer memoOut(memo.fd), tableOut(table.fd);
+    // The marker names the new files before they exist; they are written beside the old ones.
+    const std::string markerPath = PendingPackPathOf(t->dbfPath);
+    const std::string newMemoPath = platform::ReplacementFile::NameBeside(t->dbtPath);
+    const std::string newTablePath = platform::ReplacementFile::NameBeside(t->dbfPath);
+    const int markerFd = WriteMarker(markerPath, t->dbtPath, newMemoPath, newTablePath);
+    if (markerFd < 0) return -1;
+    struct MarkerGuard {  // the marker goes unless a rename has been made
+        std::string path;
+        int fd;
+        bool keep = false;
+        ~MarkerGuard() {
+            ::close(fd);
+            if (!keep) ::unlink(path.c_str());
+        }
+    } guard{markerPath, markerFd};
+    ReachedPackStep(PackStep::MarkerWritten);
+
+    platform::ReplacementFile memo, table;
+    if (!memo.CreateAs(t->dbtPath, newMemoPath, ModeOf(t->memoFd)) ||
+        !table.CreateAs(t->dbfPath, newTablePath, ModeOf(t->fd)))
+        return -1;
+    Writer memoOut(memo), tableOut(table);
     std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
     memoOut.Put(block0.data(), block0.size());
     tableOut.Put(t->rawHeader.data(), t->rawHeader.size());
@@ -668,10 +943,16 @@ int TableStore::PackMemos(TableHandle handle) {
     for (std::uint32_t i = 1; i <= t->count; ++i) {
         if (!ReadRawRow(*t, i, raw)) return -1;
         for (std::size_t column : memoColumns) {
-            const Field& f = t->header.fields[column];
+            Field f = t->header.fields[column];
+            const bool memoType = f.type == 'M';
+            f.type = 'M';
             TableValue value;
-            // A memo number that cannot be read cannot be renumbered: stop, changing nothing.
-            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) return -1;
+            // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
+            // NOTES column of another type that holds no number refers to no memo.
+            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) {
+                if (memoType) return -1;
+                continue;
+            }
             std::uint32_t newBlock = 0;
             if (value.block != 0) {
                 if (auto it = moved.find(value.block); it != moved.end()) {
@@ -697,8 +978,8 @@ int TableStore::PackMemos(TableHandle handle) {
     }
     std::uint8_t nextBytes[4];
     dbf::PutU32(nextBytes, static_cast<std::uint32_t>(nextBlock));
-    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd, nextBytes, 4, 0)) return -1;
-    if (!Finish(memo, ModeOf(t->memoFd)) || !Finish(table, ModeOf(t->fd))) return -1;
+    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return -1;
+    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return -1;
 
     // The previous memo file stays as BAK: a second name for it, or a copy.
     std::string backup = BackupPathOf(t->dbtPath);
@@ -706,16 +987,32 @@ int TableStore::PackMemos(TableHandle handle) {
     ::unlink(backup.c_str());
     if (::link(t->dbtPath.c_str(), backup.c_str()) != 0 && !CopyFileTo(t->memoFd, backup)) return -1;
 
-    if (::rename(memo.path.c_str(), t->dbtPath.c_str()) != 0) return -1;
-    if (::rename(table.path.c_str(), t->dbfPath.c_str()) != 0) {
+    if (!MarkPackComplete(markerFd, memoOut.written(), tableOut.written())) return -1;
+    ReachedPackStep(PackStep::NewFilesComplete);
+
+    // The new table is locked before it takes the name, so no other program gets in between.
+    auto lock = std::make_unique<platform::ByteLock>(table.fd());
+    if (!lock->Lock() || !memo.Commit()) return -1;
+    guard.keep = true;  // from here on a marker left behind is finished by the next open
+    ReachedPackStep(PackStep::MemoRenamed);
+    if (!table.Commit()) {
         // The old table refers to the old memo numbers: put the old memo file back.
         if (::rename(backup.c_str(), t->dbtPath.c_str()) == 0) {
             int reopened = ::open(t->dbtPath.c_str(), O_RDWR | O_CLOEXEC);
             if (reopened >= 0) ReplaceDescriptors(*t, t->fd, reopened);
+            (void)::link(t->dbtPath.c_str(), backup.c_str());
+            guard.keep = false;
         }
         return -1;
     }
-    ReplaceDescriptors(*t, table.Keep(), memo.Keep());
+    ReachedPackStep(PackStep::TableRenamed);
+    ::unlink(markerPath.c_str());
+    guard.keep = true;
+    platform::SyncDirectoryOf(markerPath);
+    ReachedPackStep(PackStep::MarkerRemoved);
+
+    ForgetLoadedRows(*t);
+    ReplaceDescriptors(*t, table.Release(), memo.Release(), std::move(lock));
     t->changed = true;
     return 0;
 }
@@ -723,12 +1020,7 @@ int TableStore::PackMemos(TableHandle handle) {
 void TableStore::CloseTable(TableHandle handle) {
     Table* t = Lookup(handle);
     if (!t) return;
-    if (t->changed && t->writable) {
-        platform::LocalTime now = platform::Now();
-        std::uint8_t bytes[7];
-        dbf::EncodeDateAndCount(bytes, now.year, now.month, now.day, t->count);
-        WriteAt(t->fd, bytes, sizeof bytes, 1);
-    }
+    FlushHeader(*t);
     Tables()[static_cast<std::size_t>(handle)].reset();
 }
 

@@ -28,6 +28,9 @@ struct FieldSpec {
 using TableRow = dbf::Row;
 using TableValue = dbf::FieldValue;
 
+// The points a pack passes, for tests that stop the process there as a kill would.
+enum class PackStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved };
+
 // Every operation takes a path without extension (".DBF" and ".DBT" are added; an existing
 // file is found whatever the case of its name) or a handle from OpenTable. Operations on a
 // handle that is not open fail. Rows are numbered from 1.
@@ -40,12 +43,26 @@ public:
     // Opens the table. -1 when the table is missing or unreadable or its header cannot be
     // trusted. The memo file of a 0x83 table is opened when notes are first read or written, so
     // the rows of a table whose memo file is missing stay readable. A table that cannot be
-    // written is opened for reading; writes to it then fail.
+    // written is opened for reading; writes to it then fail. A pack of the table that was cut
+    // short (its PCK marker is there and no process holds the lock) is finished first.
     static TableHandle OpenTable(std::string_view path);
 
-    // A non-blocking lock of the table file's first byte; false when another process holds it.
+    // The lock of the table file's first byte, waited for up to two seconds; false when another
+    // holder keeps it. Once it is held the header and row count are read afresh (and the file
+    // opened again when another program has put a new one in its place), so what is decided
+    // under the lock is decided on the table as it is. Every write takes the lock itself when
+    // the handle does not hold it, and fails when it cannot; the lock is then held until
+    // UnlockTable or CloseTable.
     static bool LockTable(TableHandle handle);
+    // Writes the pending header change (date, and the count when this handle changed it), then
+    // lets the lock go.
     static void UnlockTable(TableHandle handle);
+    static bool IsLocked(TableHandle handle);
+
+    // Reads every row into memory in one read, for a pass over the whole table: ReadRow is
+    // then served from memory and WriteRow writes through to the file. Taking the lock again
+    // or replacing the file (RemoveRow, PackMemos) drops the copy.
+    static int LoadRows(TableHandle handle);
 
     // Rows in the table (a row appended but not yet written included).
     static int RowCount(TableHandle handle);
@@ -94,11 +111,17 @@ public:
 
     // Rewrites the memo file with only the memos the rows refer to and renumbers the memo
     // columns. The previous memo file is kept with the extension "BAK". The table stays open
-    // under the same handle (and locked, when it was). 0 also for a table without memos.
+    // under the same handle, locked. 0 also for a table without memos. A kill at any point
+    // leaves the old pair or the new pair once the next OpenTable has run (see the marker in
+    // TableStore.cpp).
     static int PackMemos(TableHandle handle);
 
-    // Closes the table. When it changed, today's date and the row count go into its header.
+    // Closes the table. When it changed, today's date goes into its header, and the row count
+    // when this handle changed it; a count another program changed meanwhile is left alone.
     static void CloseTable(TableHandle handle);
+
+    // Calls hook at each step of every later pack (nullptr: none).
+    static void SetPackStepHookForTesting(void (*hook)(PackStep));
 };
 
 }  // namespace knot

@@ -313,7 +313,7 @@ TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
     const std::string before = TableBytes();
     WriteFile(program_.file("lock.py"),
               "import fcntl, sys, time\nf = open(" + PythonText(program_.file("KNOTAN.dbf")) + ", 'r+b')\n"
-              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(2)\n");
+              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(4)\n");
     const CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("lock.py")) + " > " +
                                        ShellQuote(program_.file("lock.out")) + " & p=$!; until [ -s " +
                                        ShellQuote(program_.file("lock.out")) + " ]; do sleep 0.05; done; " +

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -220,6 +223,96 @@ TEST(ByteLock, HeldByAnotherProcessFailsAtOnce) {
 
     platform::ByteLock bad(-1);
     EXPECT_FALSE(bad.Lock());
+}
+
+TEST(ByteLock, LockWithinWaitsForTheHolderButNotForEver) {
+    TempDir dir;
+    const std::string path = dir.file("KNOTAN.DBF");
+    WriteFile(path, "table bytes");
+    const int holderFd = ::open(path.c_str(), O_RDWR), waiterFd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(holderFd, 0);
+    ASSERT_GE(waiterFd, 0);
+    {
+        // Two descriptors of one file conflict even in one process.
+        platform::ByteLock holder(holderFd), waiter(waiterFd);
+        ASSERT_TRUE(holder.Lock());
+        EXPECT_FALSE(waiter.Lock());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(waiter.LockWithin(150));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    }
+    // A holder in another process that lets go after a while: the waiter gets the lock then.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        platform::ByteLock lock(fd);
+        const char c = lock.Lock() ? 'L' : 'F';
+        (void)::write(ready[1], &c, 1);
+        ::usleep(200 * 1000);
+        ::_exit(0);  // the lock goes with the process
+    }
+    EXPECT_EQ(Receive(ready[0]), 'L');
+    platform::ByteLock waiter(waiterFd);
+    EXPECT_FALSE(waiter.Lock());
+    EXPECT_TRUE(waiter.LockWithin(platform::LockWaitMilliseconds));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // A descriptor open for reading gets its (read) lock at once when nobody writes, and
+    // waits while a writer holds the byte.
+    const int readerFd = ::open(path.c_str(), O_RDONLY);
+    platform::ByteLock reader(readerFd);
+    EXPECT_FALSE(reader.LockWithin(100)) << "the waiter holds the byte";
+    waiter.Unlock();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reader.LockWithin(platform::LockWaitMilliseconds));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    reader.Unlock();
+    ::close(readerFd);
+    ::close(holderFd);
+    ::close(waiterFd);
+}
+
+TEST(ReplacementFile, ReplacesTheTargetOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string target = dir.file("KNOT.INI");
+    WriteFile(target, "old");
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool commit;
+        std::string after;
+    } rows[] = {{"committed: the new bytes, nothing beside", "new bytes", true, "new bytes"},
+                {"not committed: the old file, nothing beside", "dropped", false, "new bytes"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = ReadFile(target);
+        {
+            platform::ReplacementFile file;
+            ASSERT_TRUE(file.Create(target, 0640));
+            EXPECT_NE(file.path(), target);
+            ASSERT_TRUE(file.Append(row.bytes.data(), 3));
+            ASSERT_TRUE(file.Append(row.bytes.data() + 3, row.bytes.size() - 3));
+            EXPECT_EQ(ReadFile(target), before) << "untouched until the commit";
+            if (row.commit) {
+                ASSERT_TRUE(file.Commit());
+            }
+        }
+        EXPECT_EQ(ReadFile(target), row.after);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"KNOT.INI"});
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(platform::ReplaceFile(target, "whole", 0600));
+    EXPECT_EQ(ReadFile(target), "whole");
+    platform::ReplacementFile nowhere;
+    EXPECT_FALSE(nowhere.Create(dir.file("missing/KNOT.INI")));
+    EXPECT_FALSE(nowhere.Commit());
 }
 
 }  // namespace

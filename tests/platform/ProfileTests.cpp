@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -358,6 +359,107 @@ TEST(DeleteProfileFile, RemovesTheFileAndIsTrueWhenNoneRemains) {
     EXPECT_EQ(platform::ReadProfileText("REMOVE", "RemoveFrom", "none"), "none");
     std::filesystem::create_directories(config.iniPath());
     EXPECT_FALSE(platform::DeleteProfileFile());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WriteProfileText, TwoProcessesWritingAtOnceKeepEveryKey) {
+    ScopedConfigHome config;
+    constexpr int Each = 150;
+    auto writer = [](char prefix) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int failed = 0;
+            for (int i = 0; i < Each; ++i)
+                if (!platform::WriteProfileText("KNOT", std::string(1, prefix) + std::to_string(i), std::to_string(i)))
+                    ++failed;
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        return pid;
+    };
+    const pid_t a = writer('A'), b = writer('B');
+    int statusA = 0, statusB = 0;
+    ASSERT_EQ(::waitpid(a, &statusA, 0), a);
+    ASSERT_EQ(::waitpid(b, &statusB, 0), b);
+    EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << "every write reported success";
+    EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0);
+    int missing = 0;
+    for (char prefix : {'A', 'B'})
+        for (int i = 0; i < Each; ++i)
+            if (platform::ReadProfileText("KNOT", std::string(1, prefix) + std::to_string(i), "") != std::to_string(i))
+                ++missing;
+    EXPECT_EQ(missing, 0) << "keys lost to a writer that started from an old file";
+    EXPECT_EQ(Joined(DirectoryNames(config.path() + "knot")), "KNOT.INI") << "no lock or temporary file left";
+}
+
+TEST(ProfileFile, SpecialFilesInItsPlaceAreNeitherReadNorReplaced) {
+    ScopedConfigHome config;
+    testsupport::TempDir elsewhere;
+    const std::string ini = config.iniPath();
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        std::string read;        // DaysAhead read (default "d")
+        bool written;            // whether writing DaysAhead=5 succeeds
+        std::function<std::string()> after;  // what is there afterwards
+    };
+    auto kind = [ini] {
+        struct stat st{};
+        if (::lstat(ini.c_str(), &st) != 0) return std::string("none");
+        if (S_ISLNK(st.st_mode)) return std::string("link");
+        if (S_ISFIFO(st.st_mode)) return std::string("fifo");
+        return std::string("file");
+    };
+    const std::string big = "[KNOT]\nDaysAhead=9\n;" + std::string((1 << 20) + 10, 'x') + "\n";
+    const Row rows[] = {
+        {"a FIFO: no waiting for a writer", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "d", false, kind},
+        {"a link to /dev/zero: no endless read",
+         [&] { std::filesystem::create_symlink("/dev/zero", ini); }, "d", false, kind},
+        {"a directory", [&] { std::filesystem::create_directory(ini); }, "d", false,
+         [&] { return std::filesystem::is_directory(ini) ? std::string("directory") : std::string("gone"); }},
+        {"a file over 1 MB: unreadable, never overwritten", [&] { WriteFile(ini, big); }, "d", false,
+         [&] { return ReadFile(ini) == big ? std::string("unchanged") : std::string("changed"); }},
+        {"a file made read-only: read, not replaced",
+         [&] {
+             WriteFile(ini, "[KNOT]\nDaysAhead=9\n");
+             ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+         },
+         "9", false, [&] { return ReadFile(ini); }},
+        {"a dangling link: the file it names is made, the link stays",
+         [&] { std::filesystem::create_symlink(elsewhere.file("real.ini"), ini); }, "d", true,
+         [&] { return kind() + " " + ReadFile(elsewhere.file("real.ini")); }},
+    };
+    const std::string expected[] = {"fifo", "link", "directory", "unchanged", "[KNOT]\nDaysAhead=9\n",
+                                     "link [KNOT]\nDaysAhead=5\n"};
+    int i = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(ini);
+        std::filesystem::remove_all(elsewhere.file("real.ini"));
+        std::filesystem::create_directories(config.path() + "knot");
+        row.make();
+        ::alarm(20);  // a read that blocks ends the test rather than hanging it
+        EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "d"), row.read);
+        EXPECT_EQ(platform::WriteProfileText("KNOT", "DaysAhead", "5"), row.written);
+        ::alarm(0);
+        EXPECT_EQ(row.after(), expected[i++]);
+    }
+}
+
+TEST(ReadProfileText, AChangeInPlaceOfTheSameSizeIsSeenAfterTheFileSettled) {
+    ScopedConfigHome config;
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=30\n");
+    ::usleep(200 * 1000);  // long enough for the reading to be kept in memory
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "30");
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "30");
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=40\n");  // same inode, same size
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "40");
+    ::usleep(200 * 1000);
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "40");
+    ASSERT_TRUE(platform::WriteProfileText("KNOT", "DaysAhead", "50"));
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "50") << "our own write is seen at once";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -148,6 +150,16 @@ TEST_F(BadInputTest, FailedWritesLeaveTheRowsOnDiskIntact) {
     } cases[] = {
         {"append past the end of a full disk", table.size(), [] { return AppendEvent(); }, -1, true, true,
          "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+        {"append with room for part of a row: the part is cut off again", table.size() + 71,
+         [] { return AppendEvent(); }, -1, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+        {"notes with room for part of a memo", memo.size() + 100,
+         [] {
+             EventRecord r;
+             ReadEvent(2, r, nullptr);
+             NotesBuffer notes(2000, 'n');
+             return WriteEvent(2, r, &notes);
+         },
+         -1, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
         {"new notes on a full disk: row written, notes kept", table.size(),
          [] {
              EventRecord r;
@@ -191,6 +203,47 @@ TEST_F(BadInputTest, FailedWritesLeaveTheRowsOnDiskIntact) {
         EXPECT_EQ(ReadFile(dbt()) == memo, c.memoUnchanged);
         EXPECT_EQ(Summary(), c.after);
         EXPECT_FALSE(testsupport::Exists(fx.file("KNOTAN.BAK")));
+    }
+}
+
+TEST_F(BadInputTest, AWriteBeyondTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+    const std::string table = ReadFile(dbf());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As a program that has not touched SIGXFSZ: the default would end it.
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = table.size() + 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(AppendEvent() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the append must report its failure";
+    EXPECT_EQ(ReadFile(dbf()), table);
+}
+
+TEST(BadInputCreate, ATableWhoseCreationFailsLeavesNeitherFile) {
+    storagetest::ProgramDirFixture fx;
+    struct Case {
+        const char* name;
+        std::function<void()> obstacle;
+    } cases[] = {
+        {"a directory where the table goes", [&] { std::filesystem::create_directory(fx.file("KNOTAN.DBF")); }},
+        {"a dangling link where the table goes",
+         [&] { std::filesystem::create_symlink(fx.file("nowhere"), fx.file("KNOTAN.DBF")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(fx.file("KNOTAN.DBF"));
+        c.obstacle();
+        EXPECT_FALSE(CreateEventsTable("KNOTAN"));
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+            names += entry.path().filename().string() + " ";
+        EXPECT_EQ(names, "KNOTAN.DBF ") << "only the obstacle";
     }
 }
 

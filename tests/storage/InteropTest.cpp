@@ -98,6 +98,21 @@ TEST(Interop, PythonDbfReadsTablesWeWrite) {
               "Cid|||||Weekly chores|4|6|0|0|0|0|Bins out\n");
 }
 
+// Rows without notes keep the memo number 0, which python3-dbf 0.96 cannot read (a TypeError);
+// python3-dbfread reads every table we write.
+TEST(Interop, PythonDbfreadReadsRowsWithoutNotes) {
+    storagetest::ProgramDirFixture fx;
+    testsupport::TempDir scripts;
+    ASSERT_EQ(EnsureEventsFile(), 1);
+    AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "");
+    AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "Floss");
+    AddEvent(MakeEvent("Cid", "Weekly chores", Weekly, 6, 0), "");
+    EXPECT_EQ(Python(scripts, ReadWithDbfread, fx.file("KNOTAN.DBF")),
+              "Ann|||||Birthday|0|3|4|0|0|1960|None\n"
+              "Bob|||||Dentist|3|5|6|21|5|2025|Floss\n"
+              "Cid|||||Weekly chores|4|6|0|0|0|0|None\n");
+}
+
 TEST(Interop, WeReadAndExtendTablesPythonDbfWrites) {
     storagetest::ProgramDirFixture fx;
     testsupport::TempDir scripts;

@@ -281,6 +281,47 @@ TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + 3 * RowLength);
 }
 
+TEST_F(TableStoreTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "dead");
+    EventRecord ann;
+    ReadEvent(1, ann, nullptr);
+    NotesBuffer notes = "kept";
+    ASSERT_EQ(WriteEvent(1, ann, &notes), 1);
+    Patch(dbf(), 32 + 12 * 32 + 11, "C");  // NOTES stored as a text column holding the block
+    ASSERT_TRUE(PackEventNotes());
+    NotesBuffer back;
+    ASSERT_TRUE(ReadEvent(1, ann, &back));
+    EXPECT_EQ(back, "kept");
+    EXPECT_EQ(ann.NOTES, 1u) << "renumbered as a memo column would be";
+}
+
+TEST_F(TableStoreTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
+    for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
+    const TableHandle t = TableStore::OpenTable(path());
+    ASSERT_EQ(TableStore::RowCount(t), 3);
+    // Meanwhile another writer removes a row (a new file takes the name) and appends two.
+    ASSERT_TRUE(RemoveEvent(1));
+    storagetest::AddEvent(storagetest::MakeEvent("Dee", "", 0, 1, 1), "");
+    storagetest::AddEvent(storagetest::MakeEvent("Eve", "", 0, 1, 1), "");
+    ASSERT_TRUE(TableStore::LockTable(t));
+    EXPECT_TRUE(TableStore::IsLocked(t));
+    ASSERT_EQ(TableStore::RowCount(t), 4);
+    ASSERT_EQ(TableStore::LoadRows(t), 0);
+    std::string names;
+    for (int n = 1; n <= 4; ++n) {
+        EventRecord r;
+        TableStore::ReadRow(t, n, r);
+        names += std::string(r.NAME).substr(0, 3);
+    }
+    EXPECT_EQ(names, "BobCidDeeEve");
+    // A write through the handle goes to the file now in place, and the count stays.
+    EventRecord r = storagetest::MakeEvent("Bo2", "", 0, 1, 1);
+    EXPECT_EQ(TableStore::WriteRow(t, 1, r), 0);
+    TableStore::UnlockTable(t);
+    TableStore::CloseTable(t);
+    EXPECT_EQ(Names(), "Bo2,Cid,Dee,Eve");
+}
+
 TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
     const std::string before = ReadFile(dbf());
