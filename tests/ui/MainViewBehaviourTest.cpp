@@ -2,6 +2,7 @@
 #include "MainViewTestSupport.h"
 
 #include "core/Dates.h"
+#include "platform/windowing/DialogWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -255,10 +256,19 @@ TEST(MainViewStartupActions, PlaysTheDaySoundAndOffersMissedAppointmentsOnce) {
     ASSERT_EQ(knot::MissedAppointments().size(), 1u);
     EXPECT_FALSE(knot::MissedOffered());
     platform::ClearSoundLog();
-    EXPECT_TRUE(world.Command(32791));
+    std::vector<std::string> offered;
+    {
+        platform::ScopedModalDialogHook hook([&offered](platform::DialogWindow& dialog) {
+            offered.push_back(std::to_string(dialog.templateId()) + " " + dialog.panel().itemText(1000, 0));
+            dialog.panel().click(2);
+        });
+        EXPECT_TRUE(world.Command(32791));
+        EXPECT_TRUE(world.Command(32791));
+    }
+    EXPECT_EQ(offered, std::vector<std::string>{"109 05/07 02:00pm  Dentist"}) << "offered once";
     EXPECT_TRUE(knot::MissedOffered());
     EXPECT_TRUE(knot::MissedAppointments().empty());
-    ASSERT_EQ(platform::RequestedSounds().size(), 1u);
+    ASSERT_EQ(platform::RequestedSounds().size(), 2u);
     EXPECT_NE(platform::RequestedSounds()[0].find("NOKNOT.WAV"), std::string::npos);
     // A later build of the run collects no more.
     world.view().BuildComingList();
