@@ -1,4 +1,5 @@
 // The storage steps of the end of a run with a purge due: 1,000 marked appointments of a 10,000-row events list archived and removed, the next quotation, the date of the run. Goal: under 0.5 s.
+#include "BenchProgramDir.h"
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "core/Settings.h"
@@ -10,7 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -25,14 +27,9 @@ namespace fs = std::filesystem;
 // A program directory and settings of its own with the events list as it is before the purge
 // (kept as a copy to start every run from), removed at exit.
 struct BenchTables {
-    std::string dir;
+    bench::ProgramDir program;
+    const std::string& dir = program.dir;
     BenchTables() {
-        char pattern[] = "/tmp/knot-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dir = std::string(pattern) + "/";
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        knot::SetProgramDirectory(dir);
-        knot::EnsureEventsFile();
         knot::TableHandle t = knot::TableStore::OpenTable(knot::EventsListPath(knot::EventsList::Current));
         for (int i = 1; i <= Rows; ++i) {
             knot::EventRecord r;
@@ -60,7 +57,6 @@ struct BenchTables {
         for (const char* f : {"KNOTARCH.DBF", "KNOTARCH.DBT"}) fs::remove(dir + f);
         settings::LstPurge.Write(1);
     }
-    ~BenchTables() { fs::remove_all(dir); }
 };
 
 void BM_ExitWithPurge(benchmark::State& state) {
