@@ -287,12 +287,13 @@ bool IsPurgeable(const EventRecord& r, int todayMonth, int todayDay) {
 
 // ---- Dates with their years -----------------------------------------------------------------
 
-// Days since 1970-01-01 of a valid date; nullopt for an invalid one.
+// Days since 1970-01-01 of a valid date of a four-digit year; nullopt for any other.
 std::optional<long> SerialDay(int year, int month, int day) {
     using namespace std::chrono;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                               std::chrono::day(static_cast<unsigned>(day))};
-    if (month < 1 || month > 12 || day < 1 || day > 31 || !date.ok()) return std::nullopt;
+    if (!date.ok()) return std::nullopt;
     return static_cast<long>(sys_days(date).time_since_epoch().count());
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <map>
 #include <random>
@@ -199,6 +200,11 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
     EXPECT_EQ(testsupport::ReadFile(fx.file("KNOTAN.DBT")), memoBefore) << "the memo file is not touched";
     EXPECT_EQ(Ini("LastDataAn"), "KNOTAN");
     EXPECT_EQ(Ini("LastArchive"), "C:\\OLD\\PASTAPPT.DBF") << "never written";
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"KNOTAN.DBF", "KNOTAN.DBT", "PASTAPPT.DBF", "PASTAPPT.DBT"}))
+        << "nothing left beside the tables";
 
     // The next purge, 14 days on, finds nothing more; the table keeps its rows.
     platform::SetClockForTesting(platform::LocalTime{2025, 5, 21, 10, 0, 0});
@@ -372,6 +378,10 @@ TEST(MarkMissed, MarksOnlyListedAppointmentsOfTheirOwnDateSinceTheLastRun) {
          {MakeEvent("", "Dentist", Appointment, 4, 5, 9, 0, 2025)},
          {{"05/06 09:00am  Dentist", 6, 5}},
          "3"},
+        {"a year no date has stays",
+         {MakeEvent("", "Odd", Appointment, 5, 5, 9, 0, 99999999), MakeEvent("", "Odd", Appointment, 5, 5, 9, 0, -2025)},
+         {{"05/05 09:00am  Odd", 5, 5}},
+         "3 3"},
         {"only Appointment rows change",
          {MakeEvent("", "Dentist", MarkedAppointment, 6, 5, 9, 0, 2025), MakeEvent("", "Dentist", Annual, 6, 5)},
          {{"05/06 09:00am  Dentist", 6, 5}},
