@@ -59,11 +59,7 @@ import -window root "$MISSED" || fail "no screenshot of the missed-appointments 
 # Purge All Now is the default button.
 xdotool windowfocus --sync "$DIALOG" 2>/dev/null
 xdotool key Return
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^Oh Knot!\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Oh Knot!\$" >/dev/null 2>&1 && fail "the dialog did not close with Return"
+wait_window_gone "Oh Knot!" 50
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" = "6" ] || fail "the missed root canal was not marked"
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Checkup")" = "3" ] || fail "next year's checkup was marked"
 
@@ -77,15 +73,7 @@ sleep 0.5
 import -window root "$REPORT" || fail "no screenshot of the purge report"
 xdotool windowfocus --sync "$BOX" 2>/dev/null
 xdotool key Return
-for _ in $(seq 1 100); do
-    kill -0 "$KNOT_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after the report"
-wait "$KNOT_PID"
-status=$?
-KNOT_PID=""
-[ "$status" -eq 0 ] || fail "knot ended with status $status"
+wait_knot_end "the purge report"
 
 [ -z "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" ] || fail "the purged appointment is still in KNOTAN"
 [ "$(types_of "$WORK/program/KNOTARCH.DBF" "Root Canal")" = "6" ] || fail "the purged appointment is not in KNOTARCH"

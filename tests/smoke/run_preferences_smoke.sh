@@ -46,11 +46,7 @@ sleep 0.3
 import -window root "$DIALOG" || fail "no screenshot of the Preferences dialog"
 # OK is the default button.
 xdotool key Return
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^Preferences\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Preferences\$" >/dev/null 2>&1 && fail "the Preferences dialog did not close with Return"
+wait_window_gone "Preferences" 50
 sleep 1
 import -window "$MAIN" "$AFTER" || fail "no screenshot of the main window after Preferences"
 
