@@ -1,12 +1,11 @@
 // Reading a whole 10,000-row events list with notes, each row opening and closing the table.
+#include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -15,14 +14,8 @@ constexpr int Rows = 10000;
 
 // A program directory and settings of its own, holding the events list, removed at exit.
 struct BenchTable {
-    std::string dir;
+    bench::ProgramDir program;
     BenchTable() {
-        char pattern[] = "/tmp/knot-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dir = std::string(pattern) + "/";
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        knot::SetProgramDirectory(dir);
-        knot::EnsureEventsFile();
         // Filled in one open, so that only the reading is measured row by row.
         knot::TableHandle t = knot::TableStore::OpenTable(knot::EventsListPath(knot::EventsList::Current));
         for (int i = 1; i <= Rows; ++i) {
@@ -40,7 +33,6 @@ struct BenchTable {
         }
         knot::TableStore::CloseTable(t);
     }
-    ~BenchTable() { std::filesystem::remove_all(dir); }
 };
 
 void BM_ReadWholeEventsList(benchmark::State& state) {

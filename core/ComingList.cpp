@@ -225,7 +225,8 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
 }
 
 void Builder::CollectMissed(const EventRecord& record, int month, int day) {
-    if (!ValidMonthDay(month, day)) return;
+    // An appointment of a later year is still to come, whatever its month and day.
+    if (!ValidMonthDay(month, day) || record.STARTYR > currentYear_) return;
     const int thisYear = DayNumber(month, day, currentYear_);
     // The same month and day in the previous year, counted back from 1 January (day 1); only an
     // appointment of an earlier year can have fallen there (one of this year is still to come).

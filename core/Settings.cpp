@@ -9,7 +9,10 @@ std::string Setting::Text() const { return platform::ReadProfileText(section, ke
 
 std::string Setting::StoredText() const { return platform::ReadProfileText(section, key, "", length); }
 
-int Setting::Number() const { return platform::LeadingNumber(Text()); }
+int Setting::Number() const {
+    const int number = platform::LeadingNumber(Text());
+    return readAs == ReadAs::Count && number < 0 ? 0 : number;
+}
 
 char Setting::First() const {
     const std::string text = Text();

@@ -16,6 +16,7 @@ enum class ReadAs {
     Text,       // the text as stored, cut to the read length
     FirstChar,  // only its first character counts ('\0' for an empty text)
     Number,     // the decimal integer at its start; empty or non-numeric text is 0
+    Count,      // as Number, and a value below 0 reads as 0
 };
 
 // One key of the settings file. Read and write it through its constant below only.
@@ -28,7 +29,7 @@ struct Setting {
 
     std::string Text() const;   // the stored text (or the default), cut to length
     std::string StoredText() const;  // the stored text, empty when the key is missing
-    int Number() const;         // the leading integer of Text()
+    int Number() const;         // the leading integer of Text() (0 for a negative Count)
     char First() const;         // the first character of Text(), '\0' when empty
     // True when Number() is exactly 1: the switches that are stored as "1" or "0".
     bool IsOne() const { return Number() == 1; }
@@ -45,7 +46,7 @@ inline constexpr Setting TodaysDay{Knot, "TodaysDay", "", 255, ReadAs::Number};
 inline constexpr Setting QuoteOn{Knot, "QuoteOn", "ON", 255, ReadAs::Text};  // shown when exactly "ON"
 inline constexpr Setting SoundOn{Knot, "SoundOn", "1", 255, ReadAs::Number};
 // The list and its last run.
-inline constexpr Setting DaysAhead{Knot, "DaysAhead", "21", 13, ReadAs::Number};
+inline constexpr Setting DaysAhead{Knot, "DaysAhead", "21", 13, ReadAs::Count};
 inline constexpr Setting LstMo{Knot, "LstMo", "", 255, ReadAs::Number};
 inline constexpr Setting LstDa{Knot, "LstDa", "", 255, ReadAs::Number};
 inline constexpr Setting LstYe{Knot, "LstYe", "", 255, ReadAs::Number};

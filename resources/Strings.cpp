@@ -148,4 +148,9 @@ const res::RegisterStrings editorStrings{
     {59402, "&Day?"},
 };
 
+// The Preferences dialog's refusal of a date separator that KNOT.INI cannot hold as typed.
+const res::RegisterStrings preferencesStrings{
+    {57490, "The date separator can't be a line break or \"=\"."},
+};
+
 }  // namespace

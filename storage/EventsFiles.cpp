@@ -152,13 +152,16 @@ bool TableExists(std::string_view name) {
     return !path.empty() && platform::FileExists(path + ".DBF");
 }
 
-bool CreateEventsTable(std::string_view name) {
+bool MakeEventsTable(std::string_view name) {
     std::string base = BaseNameOf(name);
     if (base.empty()) return false;
-    if (!TableExists(base) && TableStore::CreateTable(ProgramDirectory() + base, EventColumns()) != 0)
-        return false;
+    return TableExists(base) || TableStore::CreateTable(ProgramDirectory() + base, EventColumns()) == 0;
+}
+
+bool CreateEventsTable(std::string_view name) {
+    if (!MakeEventsTable(name)) return false;
     // The table is made current; when the setting cannot be written it is not, and we say so.
-    return settings::LastDataAn.Write(base);
+    return settings::LastDataAn.Write(BaseNameOf(name));
 }
 
 int EnsureEventsFile() {

@@ -25,6 +25,8 @@ std::string EventsListPath(EventsList which);
 bool TableExists(std::string_view name);
 // Creates the thirteen-column table when missing, then makes it the current list.
 bool CreateEventsTable(std::string_view name);
+// Creates the thirteen-column table when missing and changes no setting (the archive).
+bool MakeEventsTable(std::string_view name);
 // 0 when the current events table exists, 1 when it had to be created.
 int EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.

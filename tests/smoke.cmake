@@ -6,7 +6,13 @@ add_test(NAME knot_smoke_x11
 # The demonstration events of one fixed day drawn with their pictures; the end-of-run keys.
 add_test(NAME knot_mainview_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_mainview_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
-set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
+# Preferences from the Options menu: the look-ahead set to 30 redraws the coming heading.
+add_test(NAME knot_preferences_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_preferences_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+# The missed appointments at start-up marked with Purge All Now, purged and reported at exit.
+add_test(NAME knot_missed_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_missed_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 knot_preferences_smoke_x11 knot_missed_smoke_x11 PROPERTIES
   TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
 # The physical sort by the keyboard: the question, the final message, the sorted table.
 add_test(NAME knot_sort_smoke_x11

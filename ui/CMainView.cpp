@@ -9,6 +9,7 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
+#include "storage/Purge.h"
 #include "storage/Quotations.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
@@ -16,6 +17,8 @@
 #include "ui/SelectedLine.h"
 #include "ui/dialogs/CSortEventsDlg.h"
 #include "ui/dialogs/CEventDetailDlg.h"
+#include "ui/dialogs/CMissedAppointmentsDlg.h"
+#include "ui/dialogs/CPreferencesDlg.h"
 
 #include <QWidget>
 
@@ -30,6 +33,8 @@ constexpr int NewEventsFileMessage = 57346;
 constexpr int PleaseWaitMessage = 57349;
 constexpr int NoQuotesMessage = 57462;
 constexpr int SortQuestion = 1028;
+constexpr int PurgedMessage = 57466;
+constexpr const char* PurgeCaption = "Appointment Purge...";
 
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
@@ -86,6 +91,14 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
 }
 
 CMainView::~CMainView() {
+    // The end of the run, in this order: the purge and its report, the next quotation, the date
+    // of this run, the pictures.
+    const int purgeCount = PurgeAppointments();
+    if (purgeCount > 0 && settings::PurgeWarn.IsOne()) {
+        const std::string text = std::to_string(purgeCount) + " " + res::LoadString(PurgedMessage);
+        platform::ShowMessage(nullptr, text, PurgeCaption, platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok, platform::BeepKind::Question);
+    }
     AdvanceQuote(quoteNumber_);
     settings::LstMo.Write(CurrentMonth());
     settings::LstDa.Write(CurrentDay());
@@ -278,7 +291,14 @@ void CMainView::OnEditEvents() {
 }
 
 void CMainView::OnPreferences() {
-    // The preferences dialog opens here once it exists; only its OK is followed by work.
+    if (!CPreferencesDlg(messageOwner()).Run()) return;
+    if (!QuotesFileExists() && QuotesOn()) {
+        Tell(messageOwner(), res::LoadString(NoQuotesMessage));
+        SetQuotesOn(false);
+    }
+    dateSeparator_ = DateSeparator();
+    BuildComingList();
+    PlayDaySound(TodayHasEvents());
 }
 
 void CMainView::OnOpenEventsList() {
@@ -309,7 +329,7 @@ void CMainView::OnViewCalendar() {
 void CMainView::StartupActions() {
     PlayDaySound(TodayHasEvents());
     if (!MissedOffered() && !MissedAppointments().empty()) {
-        // The missed-appointments dialog is offered here once it exists.
+        CMissedAppointmentsDlg(MissedAppointments(), messageOwner()).DoModal();
         ReleaseMissedAppointments();
     }
     SetMissedOffered(true);

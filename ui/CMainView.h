@@ -36,8 +36,8 @@ public:
     // Binds to template 102, loads the pictures by PicSz, reads qtNum, measures the system font,
     // empties the MissedAppointment list, clears MissedOffered and caches the DateSeparator.
     CMainView();
-    // The end of the run: AdvanceQuote, the LastRunDate (LstMo, LstDa, LstYe := today), then the
-    // pictures are released.
+    // The end of the run: the purge of marked appointments with its report (when PurgeWarn is 1),
+    // AdvanceQuote, the LastRunDate (LstMo, LstDa, LstYe := today), then the pictures are released.
     ~CMainView() override;
 
     // At start-up and after another events list was opened: sizes and centres the frame, makes

@@ -351,6 +351,11 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
          {Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 7, 2026, 14, 5),
           Event("", "Next Year's Checkup", Appointment, 5, 6, 2027, 9, 0)},
          {"05/07 02:05pm  Dr. Lee Dentist Appointment"}},
+        {"an appointment of a later year on a missed day is still to come", {2026, 5, 8}, {2026, 5, 5}, 21,
+         {Event("", "Next Year", Appointment, 5, 7, 2027, 9, 0),
+          Event("", "In Two Years", Appointment, 5, 6, 2028, 9, 0),
+          Event("", "This Year", Appointment, 5, 6, 2026, 9, 0)},
+         {"05/06 09:00am  This Year"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,17 +59,32 @@ find_window() {
     return 1
 }
 
+# Waits up to $2 tenths of a second until no window named exactly $1 is shown; fails with
+# "the $1 window did not close" otherwise.
+wait_window_gone() {
+    for _ in $(seq 1 "$2"); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the $1 window did not close"
+}
+
 # File, Exit in the main window $1; knot must end with status 0.
 exit_by_file_menu() {
     xdotool windowfocus --sync "$1" 2>/dev/null
     xdotool key --clearmodifiers alt+f
     sleep 0.5
     xdotool key x
+    wait_knot_end "File, Exit"
+}
+
+# Waits up to ten seconds for knot to end after $1; it must end with status 0.
+wait_knot_end() {
     for _ in $(seq 1 100); do
         kill -0 "$KNOT_PID" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after File, Exit"
+    kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after $1"
     wait "$KNOT_PID"
     local status=$?
     KNOT_PID=""

@@ -97,6 +97,7 @@ TEST(MainViewInitialUpdate, ShowsTheQuotationOfTheRun) {
         {"second quotation", "ON", "2", "Haste makes waste."},
         {"first by default", "ON", nullptr, "A stitch in time saves nine."},
         {"number past the table", "ON", "9", ""},
+        {"number 0", "ON", "0", ""},
         {"quotations off", "OFF", "2", ""},
     };
     for (const Case& c : cases) {
@@ -119,6 +120,19 @@ TEST(MainViewInitialUpdate, ShowsTheQuotationOfTheRun) {
     }
 }
 
+TEST(MainViewEndOfRun, TheFirstRunShowsTheFirstQuotationAndTheSecondRunTheSecond) {
+    MainViewWorld world;
+    world.AddEvents({});
+    world.AddQuotes({"A stitch in time saves nine.", "Haste makes waste."});
+    world.Start();
+    EXPECT_EQ(Quotation(world), "A stitch in time saves nine.");
+    world.Close();
+    world.Start();
+    EXPECT_EQ(Quotation(world), "Haste makes waste.");
+    world.Close();
+    EXPECT_EQ(world.Ini("qtNum"), "1");
+}
+
 TEST(MainViewEndOfRun, WritesTheNextQuotationAndTheDateOfThisRun) {
     struct Case {
         const char* name;
@@ -130,6 +144,7 @@ TEST(MainViewEndOfRun, WritesTheNextQuotationAndTheDateOfThisRun) {
         {"moves on by one", "1", true, "2"},
         {"wraps after the last", "3", true, "1"},
         {"a number past the table starts again", "7", true, "1"},
+        {"number 0 starts again", "0", true, "1"},
         {"no quotations table", "2", false, "1"},
     };
     for (const Case& c : cases) {
@@ -265,10 +280,19 @@ TEST(MainViewStartupActions, PlaysTheDaySoundAndOffersMissedAppointmentsOnce) {
     ASSERT_EQ(knot::MissedAppointments().size(), 1u);
     EXPECT_FALSE(knot::MissedOffered());
     platform::ClearSoundLog();
-    EXPECT_TRUE(world.Command(32791));
+    std::vector<std::string> offered;
+    {
+        platform::ScopedModalDialogHook hook([&offered](platform::DialogWindow& dialog) {
+            offered.push_back(std::to_string(dialog.templateId()) + " " + dialog.panel().itemText(1000, 0));
+            dialog.panel().click(2);
+        });
+        EXPECT_TRUE(world.Command(32791));
+        EXPECT_TRUE(world.Command(32791));
+    }
+    EXPECT_EQ(offered, std::vector<std::string>{"109 05/07 02:00pm  Dentist"}) << "offered once";
     EXPECT_TRUE(knot::MissedOffered());
     EXPECT_TRUE(knot::MissedAppointments().empty());
-    ASSERT_EQ(platform::RequestedSounds().size(), 1u);
+    ASSERT_EQ(platform::RequestedSounds().size(), 2u);
     EXPECT_NE(platform::RequestedSounds()[0].find("NOKNOT.WAV"), std::string::npos);
     // A later build of the run collects no more.
     world.view().BuildComingList();

@@ -9,6 +9,7 @@
 #include "framework/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "resources/Images.h"
@@ -18,6 +19,7 @@
 #include "ui/CKnotApp.h"
 #include "ui/CMainView.h"
 #include "ui/SelectedLine.h"
+#include "ui/dialogs/CMissedAppointmentsDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +59,17 @@ public:
         platform::ClearSoundLog();
         platform::SetSoundHook([](const std::string&) { return true; });
         platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
+        // Missed appointments offered at the end of the splash phase are left for later, unless
+        // a test drives the dialog with a hook of its own.
+        platform::SetModalDialogHook([](platform::DialogWindow& dialog) {
+            if (dialog.templateId() == knot::MissedAppointmentsTemplate) dialog.panel().click(platform::IdCancel);
+        });
         knot::SetProgramDirectory(dir_.path());
     }
     ~MainViewWorld() {
         Close();
         platform::SetMessageAnswerer(nullptr);
+        platform::SetModalDialogHook(nullptr);
         platform::SetSoundHook(nullptr);
         platform::SetClockForTesting(std::nullopt);
     }

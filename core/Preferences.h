@@ -1,0 +1,44 @@
+// The nine settings of the Preferences dialog: read as the dialog shows them, checked, written back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace knot {
+
+// Longest texts the dialog's boxes take and store.
+inline constexpr std::size_t LookAheadTextLimit = 13;   // DaysAhead, PurgeDays, Datesep
+inline constexpr std::size_t PrintHeadTextLimit = 73;
+// The most days the list may look ahead.
+inline constexpr int MaxLookAheadDays = 365;
+
+struct Preferences {
+    std::string daysAhead;      // DaysAhead as typed
+    std::string printHead;      // PrintHead
+    std::string purgeDays;      // PurgeDays as typed
+    bool dayFirst = false;      // Datetyp: "Day/Month" when its first character is '2'
+    bool todayOnly = true;      // TodayOnly: checked when its first character is '1'
+    std::string dateSeparator;  // Datesep (only its first character is read back)
+    bool bigPictures = true;    // PicSz, Archive, PurgeWarn: checked when the text reads as 1
+    bool archive = true;
+    bool purgeWarn = true;
+    friend bool operator==(const Preferences&, const Preferences&) = default;
+};
+
+// Reads the nine keys in the order DaysAhead, PrintHead, PurgeDays, Datetyp, TodayOnly,
+// Datesep, PicSz, Archive, PurgeWarn, each with its default and read length.
+Preferences ReadPreferences();
+
+enum class PreferencesFault {
+    None,
+    LookAheadTooLong,  // DaysAhead reads as more than 365 (message 57463)
+    BadSeparator,      // the separator holds a line break or "=", which KNOT.INI cannot keep as typed
+};
+PreferencesFault CheckPreferences(const Preferences& preferences);
+
+// Writes the nine keys in the order DaysAhead, Datetyp ("2" or "1"), Datesep, PrintHead,
+// PurgeDays, PicSz, TodayOnly, Archive, PurgeWarn ("1" or "0"), texts cut to their box's limit.
+// false when a key could not be written (it keeps its old value).
+bool WritePreferences(const Preferences& preferences);
+
+}  // namespace knot

@@ -1,0 +1,25 @@
+// Dialog template 109: the appointments missed since the last run, offered for purging at start-up.
+#include "platform/windowing/Resources.h"
+
+namespace {
+
+using res::ControlKind;
+using res::ControlTemplate;
+
+const res::RegisterDialog missedAppointments{res::DialogTemplate{
+    109, "Oh Knot!", 20, 20, 335, 146, "MS Sans Serif", 8,
+    res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
+    {
+        ControlTemplate{1, ControlKind::DefPushButton, "&Purge All Now", 45, 122, 50, 14,
+                        res::StyleTabStop | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "&I'll Look At Them Later", 128, 122, 79, 14, res::StyleTabStop},
+        ControlTemplate{-1, ControlKind::StaticCenter, "The appointments listed here may have been missed:", 0, 13,
+                        334, 11},
+        ControlTemplate{1000, ControlKind::ListBox, "", 4, 33, 321, 77,
+                        res::StyleSorted | res::StyleNotify | res::StyleVScroll | res::StyleBorder |
+                            res::StyleNoIntegralHeight | res::StyleTabStop},
+        ControlTemplate{1005, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
+    },
+}};
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Dialog template 108: the Preferences dialog (look-ahead, date setup, pictures, printing, purge).
+#include "platform/windowing/Resources.h"
+
+namespace {
+
+using res::ControlKind;
+using res::ControlTemplate;
+
+constexpr unsigned EditStyle = res::StyleBorder | res::StyleTabStop | res::StyleAutoHScroll;
+
+const res::RegisterDialog preferences{res::DialogTemplate{
+    108, "Preferences", 30, 24, 271, 130, "MS Sans Serif", 8,
+    res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
+    {
+        ControlTemplate{-1, ControlKind::StaticRight, "Days to look ahead:", 14, 12, 70, 10},
+        ControlTemplate{1033, ControlKind::Edit, "", 89, 12, 19, 12, EditStyle},
+        ControlTemplate{1037, ControlKind::AutoCheckBox, "Big Pictures", 15, 31, 107, 11, res::StyleTabStop},
+        ControlTemplate{1038, ControlKind::AutoCheckBox, "Print Today Only", 15, 43, 107, 11, res::StyleTabStop},
+        ControlTemplate{1039, ControlKind::AutoCheckBox, "Archive Purged Appointments", 15, 55, 107, 11,
+                        res::StyleTabStop},
+        ControlTemplate{1041, ControlKind::AutoCheckBox, "Report Purged Appointments", 15, 67, 117, 11,
+                        res::StyleTabStop},
+        ControlTemplate{-1, ControlKind::StaticRight, "Purge Appointments Every", 11, 91, 92, 10},
+        ControlTemplate{1040, ControlKind::Edit, "", 108, 91, 19, 12, EditStyle},
+        ControlTemplate{-1, ControlKind::StaticLeft, "Days", 131, 91, 30, 10},
+        ControlTemplate{-1, ControlKind::StaticRight, "Printout Heading", 11, 111, 61, 9},
+        ControlTemplate{1042, ControlKind::Edit, "", 78, 110, 133, 12, EditStyle},
+        ControlTemplate{-1, ControlKind::GroupBox, "Date Setup", 131, 9, 77, 51},
+        ControlTemplate{1034, ControlKind::AutoRadioButton, "Month/Day", 142, 18, 62, 10,
+                        res::StyleGroup | res::StyleTabStop},
+        ControlTemplate{1035, ControlKind::AutoRadioButton, "Day/Month", 142, 30, 62, 10},
+        ControlTemplate{-1, ControlKind::StaticRight, "Separator", 139, 42, 36, 10, res::StyleGroup},
+        ControlTemplate{1036, ControlKind::Edit, "", 182, 42, 10, 12, EditStyle},
+        ControlTemplate{1, ControlKind::DefPushButton, "&OK", 215, 7, 50, 14, res::StyleTabStop | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "&Cancel", 215, 23, 50, 14, res::StyleTabStop},
+        ControlTemplate{1005, ControlKind::PushButton, "&Help", 215, 108, 50, 14, res::StyleTabStop},
+    },
+}};
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The purge of marked appointments into the archive, its schedule and its recovery, and the marking of missed appointments.
+#include "storage/Purge.h"
+#include "core/Settings.h"
+
+#include "core/Dates.h"
+#include "core/Occurrences.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "storage/DbfFile.h"
+#include "storage/EventsFiles.h"
+#include "storage/TableStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace knot {
+namespace {
+
+// The largest DayNumber of a day of the current year.
+constexpr int LastDayOfCount = 366;
+
+// ---- Writing a whole file beside its target and renaming it into place ----------------------
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(fd, p, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool ReadAllAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// Flushes a file (or directory) that is already written to disk.
+bool SyncPath(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Writes a new file beside target with write(fd), flushes it with target's permissions and
+// renames it over target (and flushes the directory). false, target untouched, when a step fails.
+bool ReplaceFileBeside(const std::string& target, const std::function<bool(int fd)>& write) {
+    struct stat st{};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const std::string temp = target + ".tmp-purge";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = write(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncPath(DirectoryOf(target));
+    return true;
+}
+
+// ---- The events table without the purged rows -----------------------------------------------
+
+// Rewrites the table file at dbfPath (open as fd) once, without the rows marked in removed
+// (index = row number), keeping every other byte of the header and of the kept rows. rowCount is
+// the number of rows the caller read; a file that holds another number is left alone.
+bool RewriteWithoutRows(int fd, const std::string& dbfPath, const std::vector<bool>& removed, int rowCount) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return false;
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    std::vector<std::uint8_t> head(dbf::HeaderSize);
+    if (fileSize < dbf::HeaderSize || !ReadAllAt(fd, head.data(), head.size(), 0)) return false;
+    head.resize(std::max(dbf::HeaderSize, dbf::HeaderLengthOf(head.data())));
+    if (head.size() > fileSize || !ReadAllAt(fd, head.data(), head.size(), 0)) return false;
+    const std::optional<dbf::Header> header = dbf::ParseHeader(head.data(), head.size(), fileSize);
+    if (!header || static_cast<int>(dbf::RowsPresent(*header, fileSize)) != rowCount) return false;
+
+    std::uint32_t kept = 0;
+    for (int n = 1; n <= rowCount; ++n) kept += removed[static_cast<std::size_t>(n)] ? 0 : 1;
+    const platform::LocalTime now = platform::Now();
+    dbf::EncodeDateAndCount(head.data() + 1, now.year, now.month, now.day, kept);
+
+    const std::size_t rowLength = header->rowLength;
+    return ReplaceFileBeside(dbfPath, [&](int out) {
+        if (!WriteAll(out, head.data(), head.size())) return false;
+        // The kept rows in runs, copied through one buffer.
+        std::vector<char> buffer(std::max<std::size_t>(rowLength, 1u << 18) / rowLength * rowLength);
+        int n = 1;
+        while (n <= rowCount) {
+            if (removed[static_cast<std::size_t>(n)]) {
+                ++n;
+                continue;
+            }
+            int end = n;
+            while (end <= rowCount && !removed[static_cast<std::size_t>(end)]) ++end;
+            std::uint64_t at = header->headerLength + static_cast<std::uint64_t>(n - 1) * rowLength;
+            std::uint64_t left = static_cast<std::uint64_t>(end - n) * rowLength;
+            while (left > 0) {
+                const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+                if (!ReadAllAt(fd, buffer.data(), chunk, at) || !WriteAll(out, buffer.data(), chunk)) return false;
+                at += chunk;
+                left -= chunk;
+            }
+            n = end;
+        }
+        return true;
+    });
+}
+
+// ---- The note of a purge that copied rows and had not yet removed them ----------------------
+
+struct PendingCopies {
+    std::string archivePath;  // the archive table, without extension
+    int firstRow = 0;         // the first row the purge appended to it
+};
+
+constexpr const char* PendingSignature = "knot purge";
+
+std::string PendingNotePath(const std::string& eventsPath) { return eventsPath + ".PUR"; }
+
+std::optional<PendingCopies> ReadPendingNote(const std::string& eventsPath) {
+    const std::string path = platform::FindExistingFile(PendingNotePath(eventsPath));
+    if (path.empty()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[4096] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return std::nullopt;
+    // Three lines: the signature, the archive path, the first row.
+    const std::string all(text, static_cast<std::size_t>(got));
+    const std::size_t a = all.find('\n');
+    const std::size_t b = a == std::string::npos ? a : all.find('\n', a + 1);
+    if (b == std::string::npos || all.substr(0, a) != PendingSignature) return std::nullopt;
+    PendingCopies pending{all.substr(a + 1, b - a - 1), platform::LeadingNumber(all.substr(b + 1))};
+    if (pending.archivePath.empty() || pending.firstRow < 1) return std::nullopt;
+    return pending;
+}
+
+bool WritePendingNote(const std::string& eventsPath, const PendingCopies& pending) {
+    const std::string text = std::string(PendingSignature) + "\n" + pending.archivePath + "\n" +
+                             std::to_string(pending.firstRow) + "\n";
+    return ReplaceFileBeside(platform::ResolvePath(PendingNotePath(eventsPath)),
+                             [&](int fd) { return WriteAll(fd, text.data(), text.size()); });
+}
+
+void RemovePendingNote(const std::string& eventsPath) {
+    const std::string path = platform::FindExistingFile(PendingNotePath(eventsPath));
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+// ---- Rows and their copies ------------------------------------------------------------------
+
+struct MarkedRow {
+    int number = 0;
+    EventRecord record{};
+    NotesBuffer notes;
+};
+
+// Everything that makes two rows the same event: the texts and numbers and the notes' text.
+std::string RowKey(const EventRecord& r, const NotesBuffer& notes) {
+    std::string key;
+    for (const char* text : {r.NAME, r.ADDRESS1, r.ADDRESS2, r.ADDRESS3, r.PHONE, r.EVENT}) {
+        key += text;
+        key += '\x1f';
+    }
+    for (double number : {r.TYPE, r.DAY, r.MONTH, r.MINUTES, r.HOURS, r.STARTYR}) {
+        key += std::to_string(number);
+        key += '\x1f';
+    }
+    return key + notes;
+}
+
+// The notes of a row just read, and its texts trimmed; false when the notes cannot be read (such
+// a row is not copied: its copy would lose them).
+bool ReadNotesOf(TableHandle table, EventRecord& record, NotesBuffer& notes) {
+    notes.clear();
+    TrimEventTexts(record);
+    return record.NOTES == 0 || TableStore::ReadMemo(table, record.NOTES, notes) == 0;
+}
+
+// The rows of the archive from firstRow on (those a purge cut short had appended), by key.
+std::unordered_map<std::string, int> CopiesInArchive(const PendingCopies& pending) {
+    std::unordered_map<std::string, int> copies;
+    const TableHandle archive = TableStore::OpenTable(pending.archivePath);
+    if (archive == NoTable) return copies;
+    TableStore::LockTable(archive);
+    EventRecord record;
+    NotesBuffer notes;
+    for (int n = pending.firstRow; n <= TableStore::RowCount(archive); ++n)
+        if (TableStore::ReadRow(archive, n, record) == 0 && ReadNotesOf(archive, record, notes))
+            ++copies[RowKey(record, notes)];
+    TableStore::UnlockTable(archive);
+    TableStore::CloseTable(archive);
+    return copies;
+}
+
+// Appends one row with its notes to the open archive; false when the row or its notes could not
+// be stored (a row appended without its notes would lose them).
+bool CopyIntoArchive(TableHandle archive, const MarkedRow& row) {
+    EventRecord copy = row.record;
+    copy.NOTES = 0;
+    if (!row.notes.empty()) {
+        std::uint32_t block = 0;
+        if (TableStore::WriteMemo(archive, block, row.notes) != 0 || block == 0) return false;
+        copy.NOTES = block;
+    }
+    const int n = TableStore::AppendRow(archive);
+    return n >= 1 && TableStore::WriteRow(archive, n, copy) == 0;
+}
+
+std::string BaseNameOfPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The archive table the rows go to, made when missing; empty when there is none to write to.
+// Making it changes no setting: the current list stays what it was even when the purge is
+// stopped halfway.
+std::string ReadyArchive(const std::string& eventsPath) {
+    const std::string archivePath = EventsListPath(EventsList::Archive);
+    if (archivePath.empty() || !MakeEventsTable(BaseNameOfPath(archivePath))) return {};
+    // An archive that is the events table itself is no archive.
+    const std::string archiveFile = platform::FindExistingFile(archivePath + ".DBF");
+    if (archiveFile.empty() || archiveFile == platform::FindExistingFile(eventsPath + ".DBF")) return {};
+    return archivePath;
+}
+
+// Copies the rows into the archive, noting first where the copies begin; sets removed for each
+// row copied whole. The archive's files are on disk when this returns.
+void ArchiveRows(const std::string& eventsPath, const std::vector<MarkedRow>& rows,
+                 const std::optional<PendingCopies>& pending, std::vector<bool>& removed) {
+    const std::string archivePath = ReadyArchive(eventsPath);
+    if (archivePath.empty()) return;
+    const TableHandle archive = TableStore::OpenTable(archivePath);
+    if (archive == NoTable) return;
+    TableStore::LockTable(archive);
+    // Copies of an earlier purge still waiting in this archive are counted from their start.
+    PendingCopies note{archivePath, TableStore::RowCount(archive) + 1};
+    if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
+    if (WritePendingNote(eventsPath, note)) {
+        for (const MarkedRow& row : rows)
+            if (CopyIntoArchive(archive, row)) removed[static_cast<std::size_t>(row.number)] = true;
+    }
+    TableStore::UnlockTable(archive);
+    TableStore::CloseTable(archive);
+    const std::string file = platform::FindExistingFile(archivePath + ".DBF");
+    const std::string memo = platform::FindExistingFile(archivePath + ".DBT");
+    // Copies that may not be on disk are no copies yet.
+    if (file.empty() || !SyncPath(file) || (!memo.empty() && !SyncPath(memo)))
+        for (const MarkedRow& row : rows) removed[static_cast<std::size_t>(row.number)] = false;
+}
+
+bool IsPurgeable(const EventRecord& r, int todayMonth, int todayDay) {
+    return HasType(r.TYPE, MarkedAppointment) && !(r.MONTH == todayMonth && r.DAY == todayDay);
+}
+
+// ---- Dates with their years -----------------------------------------------------------------
+
+// Days since 1970-01-01 of a valid date of a four-digit year; nullopt for any other.
+std::optional<long> SerialDay(int year, int month, int day) {
+    using namespace std::chrono;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                              std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok()) return std::nullopt;
+    return static_cast<long>(sys_days(date).time_since_epoch().count());
+}
+
+}  // namespace
+
+PurgeTurn PurgeTurnOf(int today, int last, int days) {
+    if (last < 1 || last > LastDayOfCount) return PurgeTurn::StartSchedule;
+    const int elapsed = today < last ? today + 365 - last : today - last;
+    return elapsed < days ? PurgeTurn::NotDue : PurgeTurn::Due;
+}
+
+int PurgeAppointments() {
+    const std::string eventsPath = EventsListPath(EventsList::Current);
+    if (eventsPath.empty() || ListModeOf(CurrentListName()) != ListMode::Events ||
+        ListModeOf(BaseNameOfPath(eventsPath)) != ListMode::Events)
+        return 0;
+
+    const int month = CurrentMonth();
+    const int day = CurrentDay();
+    const int today = DayNumber(month, day, CurrentYear());
+    const PurgeTurn turn = PurgeTurnOf(today, settings::LstPurge.Number(), settings::PurgeDays.Number());
+    if (turn != PurgeTurn::NotDue) settings::LstPurge.Write(today);
+    const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
+    const bool due = turn == PurgeTurn::Due;
+    if (!due && !pending) return 0;
+    const bool archiving = settings::Archive.IsOne();
+
+    const TableHandle events = TableStore::OpenTable(eventsPath);
+    if (events == NoTable) return 0;
+    TableStore::LockTable(events);
+    const std::string dbfPath = platform::FindExistingFile(eventsPath + ".DBF");
+    // The file as this purge reads it, open until the table is unlocked.
+    const int fd = dbfPath.empty() ? -1 : ::open(dbfPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int count = TableStore::RowCount(events);
+    std::vector<bool> removed(static_cast<std::size_t>(count) + 1, false);
+
+    std::unordered_map<std::string, int> copied;
+    if (pending) copied = CopiesInArchive(*pending);
+    std::vector<MarkedRow> toArchive;
+    MarkedRow row;
+    for (int n = 1; n <= count && fd >= 0; ++n) {
+        if (TableStore::ReadRow(events, n, row.record) != 0 || !HasType(row.record.TYPE, MarkedAppointment)) continue;
+        const bool whole = ReadNotesOf(events, row.record, row.notes);
+        row.number = n;
+        if (whole) {
+            // A row a purge cut short had copied already leaves without a second copy.
+            auto it = copied.find(RowKey(row.record, row.notes));
+            if (it != copied.end() && it->second > 0) {
+                --it->second;
+                removed[static_cast<std::size_t>(n)] = true;
+                continue;
+            }
+        }
+        if (!due || !IsPurgeable(row.record, month, day)) continue;
+        if (!archiving) removed[static_cast<std::size_t>(n)] = true;
+        else if (whole) toArchive.push_back(row);
+    }
+    if (!toArchive.empty()) ArchiveRows(eventsPath, toArchive, pending, removed);
+
+    int purged = static_cast<int>(std::count(removed.begin(), removed.end(), true));
+    if (purged > 0 && !RewriteWithoutRows(fd, dbfPath, removed, count)) purged = 0;
+    // The note goes once the events table no longer holds what the archive's last rows copy;
+    // while the table could not be rewritten it stays for the next purge.
+    if (purged > 0 || (toArchive.empty() && pending && fd >= 0)) RemovePendingNote(eventsPath);
+
+    TableStore::UnlockTable(events);
+    if (fd >= 0) ::close(fd);
+    TableStore::CloseTable(events);
+    return purged;
+}
+
+int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed) {
+    const int thisYear = CurrentYear();
+    const std::optional<long> today = SerialDay(thisYear, CurrentMonth(), CurrentDay());
+    if (!today || missed.empty()) return 0;
+    const int lastYear = settings::LstYe.Number();
+    const int lastMonth = settings::LstMo.Number();
+    const int lastDay = settings::LstDa.Number();
+    std::optional<long> after;
+    if (lastYear != 0 && lastMonth != 0 && lastDay != 0) after = SerialDay(lastYear, lastMonth, lastDay);
+    if (!after) after = *SerialDay(thisYear, 1, 1) - 1;  // no last run: from 1 January on
+
+    int marked = 0;
+    const int count = rows.EventCount();
+    for (int n = 1; n <= count; ++n) {
+        EventRecord record;
+        ClearEvent(record);
+        if (!rows.ReadEvent(n, record, nullptr) || !HasType(record.TYPE, Appointment)) continue;
+        const int month = FieldNumber(record.MONTH);
+        const int day = FieldNumber(record.DAY);
+        const std::optional<long> date = SerialDay(FieldNumber(record.STARTYR), month, day);
+        if (!date || *date <= *after || *date >= *today) continue;
+        const bool listed = std::any_of(missed.begin(), missed.end(), [&](const MissedAppointment& entry) {
+            return entry.month == month && entry.day == day &&
+                   (entry.text.find(record.EVENT) != std::string::npos ||
+                    entry.text.find(record.NAME) != std::string::npos);
+        });
+        if (!listed) continue;
+        record.TYPE = MarkedAppointment;
+        // Without notes the row keeps its NOTES block: no second copy of them in the memo file.
+        if (rows.WriteEvent(n, record, nullptr) != 0) ++marked;
+    }
+    return marked;
+}
+
+}  // namespace knot

@@ -1,0 +1,47 @@
+// The purge of marked appointments at the end of a run, its schedule, and the marking of missed appointments.
+#pragma once
+
+#include "core/ComingList.h"
+#include "core/EventRows.h"
+
+#include <vector>
+
+namespace knot {
+
+// What the end of this run does about the purge.
+enum class PurgeTurn {
+    NotDue,         // fewer than PurgeDays days have passed since the last purge
+    StartSchedule,  // there is no last purge day (0, or no day of the count): today becomes it
+    Due,
+};
+
+// today and last are DayNumbers (1 January = 1), days is PurgeDays. The days since the last
+// purge count on across one turn of the year: today + 365 - last when today is before last.
+PurgeTurn PurgeTurnOf(int today, int last, int days);
+
+// Run once, when the main view goes at the end of the run. Returns PurgeCount, the number of rows
+// removed from the current events table.
+//
+// Nothing happens while the current list is the archive or the holiday table. When LstPurge
+// holds no day yet, it becomes today and nothing is purged, so the first purge comes PurgeDays
+// days later. When the purge is due, LstPurge := today and every MarkedAppointment row not
+// dated today's month and day leaves the events table. With Archive 1 each goes into the
+// archive (LastArchive, default KNOTARCH, made when missing) with its notes first; a row that
+// cannot be copied there stays for the next purge. With Archive 0 the rows are just removed.
+//
+// No row is lost at any moment: the copies are complete on disk before the events table
+// changes, and the table is rewritten once, beside itself, then renamed into place. A purge
+// that was cut short after copying leaves a note beside the events table (".PUR": the archive
+// and its row count before the copies); the next call finds the rows it had copied at the end
+// of the archive and removes them from the events table without copying them again.
+int PurgeAppointments();
+
+// The missed-appointments dialog's "Purge All Now": marks (TYPE := MarkedAppointment) the
+// Appointment rows whose own date (MONTH, DAY, STARTYR) lies after the last run (LstMo, LstDa,
+// LstYe; before that, 1 January of this year) and before today, and whose EVENT or NAME is
+// contained in the text of an entry of missed on the same month and day. A row of a later date,
+// or of any later year, is never marked. The rows keep their notes as stored. Returns the
+// number of rows marked.
+int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed);
+
+}  // namespace knot

@@ -1,0 +1,168 @@
+// Tests of the missed-appointments dialog at start-up and of the purge with its report at the end of the run.
+#include "MainViewTestSupport.h"
+
+#include "platform/windowing/DialogWindow.h"
+#include "platform/windowing/HelpViewer.h"
+#include "ui/dialogs/CMissedAppointmentsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using viewtest::MainViewWorld;
+using viewtest::MakeEvent;
+
+knot::EventRecord Appointment(const std::string& name, const std::string& event, int day, int month, int year,
+                              double type = knot::Appointment) {
+    knot::EventRecord r = MakeEvent(name, event, type, day, month, year);
+    r.MINUTES = 14;  // 2 pm
+    return r;
+}
+
+// TYPE of every row of the current events table, by NAME or EVENT.
+std::string Types() {
+    std::string out;
+    for (int n = 1; n <= knot::EventCount(); ++n) {
+        knot::EventRecord r;
+        knot::ReadEvent(n, r, nullptr);
+        out += (out.empty() ? "" : ", ") + std::string(*r.NAME ? r.NAME : r.EVENT) + " " +
+               std::to_string(static_cast<int>(r.TYPE));
+    }
+    return out;
+}
+
+// Monday 8 May 1995; the last run was on 5 May.
+struct MissedWorld {
+    explicit MissedWorld(const std::vector<knot::EventRecord>& events) {
+        world.Ini("LstMo", "5");
+        world.Ini("LstDa", "5");
+        world.Ini("LstYe", "1995");
+        world.AddEvents(events);
+        platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
+    }
+    ~MissedWorld() { platform::SetHelpHook(nullptr); }
+    // Starts knot and ends the splash phase with act driving the dialog; returns the lines it listed.
+    std::vector<std::string> StartWith(const std::function<void(platform::ControlPanel&)>& act) {
+        std::vector<std::string> listed;
+        platform::ClearModalDialogLog();
+        platform::ScopedModalDialogHook hook([&](platform::DialogWindow& dialog) {
+            if (dialog.templateId() != knot::MissedAppointmentsTemplate) return;
+            platform::ControlPanel& p = dialog.panel();
+            caption = dialog.windowTitle().toStdString();
+            for (int i = 0; i < p.itemCount(knot::missedctl::List); ++i)
+                listed.push_back(p.itemText(knot::missedctl::List, i));
+            act(p);
+        });
+        world.Start();
+        world.EndSplash();
+        return listed;
+    }
+    MainViewWorld world;
+    std::string caption;
+};
+
+TEST(MissedAppointmentsDialog, PurgeAllNowMarksTheListedAppointmentsOfTheirDay) {
+    MissedWorld knot({Appointment("Dr. Lee", "Dentist Appointment", 7, 5, 1995),
+                      Appointment("", "Haircut", 7, 5, 1995),
+                      Appointment("", "Accountant", 6, 5, 1995),
+                      Appointment("", "Dentist Appointment", 7, 5, 1996),  // next year's: still to come
+                      Appointment("", "Coming", 20, 5, 1995)});
+    const std::vector<std::string> listed = knot.StartWith([](platform::ControlPanel& p) { p.click(1); });
+    EXPECT_EQ(knot.caption, "Oh Knot!");
+    EXPECT_EQ(listed, (std::vector<std::string>{"05/06 02:00pm  Accountant", "05/07 02:00pm  Dr. Lee Dentist Appointment",
+                                                "05/07 02:00pm  Haircut"}))
+        << "sorted by their text";
+    EXPECT_EQ(Types(), "Dr. Lee 6, Haircut 6, Accountant 6, Dentist Appointment 3, Coming 3");
+    EXPECT_TRUE(knot::MissedOffered());
+    EXPECT_TRUE(knot::MissedAppointments().empty()) << "the list is released";
+
+    // Not again in this run, whatever is rebuilt.
+    platform::ClearModalDialogLog();
+    knot.world.view().BuildComingList();
+    knot.world.Command(32791);
+    EXPECT_TRUE(platform::ModalDialogsShown().empty());
+}
+
+TEST(MissedAppointmentsDialog, LookingLaterChangesNothingAndTheyAreOfferedAgainNextTime) {
+    const std::vector<knot::EventRecord> events = {Appointment("", "Dentist", 7, 5, 1995),
+                                                   Appointment("", "Old", 6, 5, 1995, knot::MarkedAppointment)};
+    struct Case {
+        const char* name;
+        std::function<void(platform::ControlPanel&)> close;
+    } cases[] = {
+        {"I'll Look At Them Later", [](platform::ControlPanel& p) { p.click(2); }},
+        {"Escape", [](platform::ControlPanel& p) { p.notify(platform::IdCancel, platform::Notify::Command); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissedWorld knot(events);
+        EXPECT_EQ(knot.StartWith(c.close), std::vector<std::string>{"05/07 02:00pm  Dentist"});
+        EXPECT_EQ(Types(), "Dentist 3, Old 6");
+    }
+}
+
+TEST(MissedAppointmentsDialog, NotShownWithoutMissedAppointmentsAndHelpOpensItsTopic) {
+    {
+        MissedWorld knot({Appointment("", "Coming", 20, 5, 1995)});
+        knot.StartWith([](platform::ControlPanel&) { ADD_FAILURE() << "shown"; });
+        EXPECT_TRUE(platform::ModalDialogsShown().empty());
+    }
+    MissedWorld knot({Appointment("", "Dentist", 7, 5, 1995)});
+    platform::ClearHelpLog();
+    knot.StartWith([](platform::ControlPanel& p) {
+        p.click(knot::missedctl::Help);
+        EXPECT_TRUE(p.isVisible());
+        p.click(2);
+    });
+    ASSERT_EQ(platform::RequestedHelp().size(), 1u);
+    EXPECT_EQ(platform::RequestedHelp()[0].context, 8);
+}
+
+// The end of the run: purge, its report, the next quotation, the date of this run.
+TEST(MainViewExit, PurgesAndReportsBeforeTheQuotationAndTheDateOfTheRunMoveOn) {
+    struct Case {
+        const char* name;
+        const char* purgeWarn;
+        const char* lstPurge;
+        const char* messages;
+        const char* types;
+    } cases[] = {
+        {"due, reported", "1", "100",
+         "Appointment Purge... | exclamation | 2 appointments have been purged! "
+         "(qtNum <none>, LstDa 5, LstPurge 128)\n",
+         "Today 6, Coming 3"},
+        {"due, PurgeWarn 0: not reported", "0", "100", "", "Today 6, Coming 3"},
+        {"not due: nothing purged, nothing reported", "1", "120", "", "Dentist 6, Vet 6, Today 6, Coming 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissedWorld knot({Appointment("", "Dentist", 1, 5, 1995, knot::MarkedAppointment),
+                          Appointment("", "Vet", 2, 5, 1995, knot::MarkedAppointment),
+                          Appointment("", "Today", 8, 5, 1995), Appointment("", "Coming", 20, 5, 1995)});
+        knot.world.Ini("PurgeWarn", c.purgeWarn);
+        knot.world.Ini("LstPurge", c.lstPurge);
+        knot.StartWith([](platform::ControlPanel& p) { p.click(2); });
+        // What KNOT.INI holds while the report is up tells the order of the steps.
+        std::string messages;
+        platform::SetMessageAnswerer([&](const platform::MessageRecord& m) {
+            messages += m.caption + " | " + platform::IconName(m.icon) + " | " + m.text + " (qtNum " + knot.world.Ini("qtNum") + ", LstDa " +
+                        knot.world.Ini("LstDa") + ", LstPurge " + knot.world.Ini("LstPurge") + ")\n";
+            return platform::IdOk;
+        });
+        platform::ClearMessageLog();
+        knot.world.Close();
+        EXPECT_EQ(messages, c.messages);
+        if (*c.messages) {
+            ASSERT_FALSE(platform::Beeps().empty());
+            EXPECT_EQ(platform::BeepName(platform::Beeps().front()), "question");
+        }
+        EXPECT_EQ(Types(), c.types);
+        EXPECT_EQ(knot.world.Ini("LstDa"), "8");
+        EXPECT_EQ(knot.world.Ini("qtNum"), "1") << "no quotations table: back to 1";
+    }
+}
+
+}  // namespace

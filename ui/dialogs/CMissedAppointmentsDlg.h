@@ -1,0 +1,33 @@
+// The missed-appointments dialog (template 109): the appointments that fell since the last run, offered for purging.
+#pragma once
+
+#include "core/ComingList.h"
+#include "framework/Dialog.h"
+
+#include <vector>
+
+namespace knot {
+
+inline constexpr int MissedAppointmentsTemplate = 109;
+namespace missedctl {
+inline constexpr int PurgeAllNow = 1;      // IdOk
+inline constexpr int LookLater = 2;        // IdCancel
+inline constexpr int List = 1000;
+inline constexpr int Help = 1005;
+}  // namespace missedctl
+inline constexpr int MissedAppointmentsHelpContext = 8;
+
+// Lists the entries' texts (the list box sorts them). "&Purge All Now" marks the matching rows of
+// the current events table for the next purge (MarkMissedForPurge) and closes with OK;
+// "&I'll Look At Them Later", Escape and the close box change nothing.
+class CMissedAppointmentsDlg : public fw::Dialog {
+public:
+    explicit CMissedAppointmentsDlg(const std::vector<MissedAppointment>& missed, QWidget* owner = nullptr);
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    const std::vector<MissedAppointment>& missed_;
+};
+
+}  // namespace knot

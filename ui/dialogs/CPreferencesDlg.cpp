@@ -1,0 +1,82 @@
+// The Preferences dialog: fills its controls from the settings, checks and writes them on OK.
+#include "ui/dialogs/CPreferencesDlg.h"
+
+#include "platform/windowing/DialogWindow.h"
+#include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "platform/windowing/Resources.h"
+#include "ui/CMainFrame.h"
+#include "ui/CMainView.h"
+
+namespace knot {
+namespace {
+
+constexpr int LookAheadRefusal = 57463;
+constexpr int SeparatorRefusal = 57490;
+
+}  // namespace
+
+CPreferencesDlg::CPreferencesDlg(QWidget* owner) : fw::ResultDialog<Preferences>(PreferencesTemplate, owner) {
+    AddCommands({
+        {prefctl::Help, prefctl::Help,
+         [](int) {
+             platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, PreferencesHelpContext);
+         }},
+    });
+}
+
+bool CPreferencesDlg::OnInitDialog() {
+    fw::Dialog::OnInitDialog();
+    // The dialog opens where its template puts it, not centred.
+    if (platform::DialogWindow* window = Window()) window->placeAtTemplatePosition();
+    const Preferences p = ReadPreferences();
+    GetControl(prefctl::DaysAhead).SetTextLimit(static_cast<int>(LookAheadTextLimit));
+    GetControl(prefctl::PurgeDays).SetTextLimit(static_cast<int>(LookAheadTextLimit));
+    GetControl(prefctl::Separator).SetTextLimit(static_cast<int>(LookAheadTextLimit));
+    GetControl(prefctl::PrintHead).SetTextLimit(static_cast<int>(PrintHeadTextLimit));
+    GetControl(prefctl::DaysAhead).SetText(p.daysAhead);
+    GetControl(prefctl::PrintHead).SetText(p.printHead);
+    GetControl(prefctl::PurgeDays).SetText(p.purgeDays);
+    Panel()->checkRadioButton(prefctl::MonthDay, prefctl::DayMonth, p.dayFirst ? prefctl::DayMonth : prefctl::MonthDay);
+    GetControl(prefctl::TodayOnly).SetCheck(p.todayOnly ? 1 : 0);
+    GetControl(prefctl::Separator).SetText(p.dateSeparator);
+    GetControl(prefctl::BigPictures).SetCheck(p.bigPictures ? 1 : 0);
+    GetControl(prefctl::Archive).SetCheck(p.archive ? 1 : 0);
+    GetControl(prefctl::PurgeWarn).SetCheck(p.purgeWarn ? 1 : 0);
+    return true;
+}
+
+Preferences CPreferencesDlg::FromControls() {
+    Preferences p;
+    p.daysAhead = GetControl(prefctl::DaysAhead).GetText();
+    p.printHead = GetControl(prefctl::PrintHead).GetText();
+    p.purgeDays = GetControl(prefctl::PurgeDays).GetText();
+    p.dayFirst = Panel()->checkedRadioButton(prefctl::MonthDay, prefctl::DayMonth) == prefctl::DayMonth;
+    p.todayOnly = GetControl(prefctl::TodayOnly).GetCheck() == 1;
+    p.dateSeparator = GetControl(prefctl::Separator).GetText();
+    p.bigPictures = GetControl(prefctl::BigPictures).GetCheck() == 1;
+    p.archive = GetControl(prefctl::Archive).GetCheck() == 1;
+    p.purgeWarn = GetControl(prefctl::PurgeWarn).GetCheck() == 1;
+    return p;
+}
+
+void CPreferencesDlg::OnOK() {
+    const Preferences p = FromControls();
+    int refusal = 0;
+    int faulty = 0;
+    switch (CheckPreferences(p)) {
+    case PreferencesFault::LookAheadTooLong: refusal = LookAheadRefusal; faulty = prefctl::DaysAhead; break;
+    case PreferencesFault::BadSeparator: refusal = SeparatorRefusal; faulty = prefctl::Separator; break;
+    case PreferencesFault::None: break;
+    }
+    if (refusal != 0) {
+        platform::ShowMessage(Window(), res::LoadString(refusal), MessageCaption, platform::MessageIcon::Stop,
+                              platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
+        GetControl(faulty).SetFocus();
+        return;
+    }
+    WritePreferences(p);
+    Accept(p);
+}
+
+}  // namespace knot
