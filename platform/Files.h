@@ -33,6 +33,10 @@ std::string FindExistingFile(std::string_view path);
 // (without the dot, compared without regard to case), sorted by name.
 std::vector<std::string> ListFilesByExtension(std::string_view directory, std::string_view ext);
 
+// Creates the directory and its missing parents with the given permission bits (existing ones
+// are kept as they are). True when the directory exists afterwards.
+bool MakeDirectories(const std::string& directory, unsigned mode);
+
 // A non-blocking write lock of byte 0 of an open file descriptor (fcntl). Released on unlock or
 // when the object goes. Failure to lock is reported, never waited for.
 class ByteLock {

@@ -129,18 +129,6 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Creates the directory and its missing parents (private to the user, as the XDG rules ask).
-bool MakeDirectories(const std::string& directory) {
-    struct stat st{};
-    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    for (std::size_t pos = 1; pos <= directory.size(); ++pos) {
-        if (pos != directory.size() && directory[pos] != '/') continue;
-        std::string part = directory.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -158,7 +146,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 // flushed to disk, then renamed over the old one, so readers see either the old or the new file.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, const struct stat* old) {
     const std::string directory = DirectoryOf(path);
-    if (!MakeDirectories(directory)) return false;
+    // Private to the user, as the XDG rules ask.
+    if (!MakeDirectories(directory, 0700)) return false;
 
     std::string temp;
     int fd = -1;

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view HelpText =
     "Usage: knot [ONCE]\n"
     "       knot --list [--day MM-DD]\n"
+    "       knot --help-window\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -25,6 +26,7 @@ constexpr std::string_view HelpText =
     "Options:\n"
     "  --list         print the list of today's and the coming events and exit\n"
     "  --day MM-DD    with --list: list that day of this year instead of today\n"
+    "  --help-window  open the help window of knot alone\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -58,6 +60,7 @@ int UsageError(const std::string& message) {
 
 int KnotMain(int argc, char** argv) {
     bool list = false;
+    bool helpWindow = false;
     std::optional<MonthDay> day;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -71,6 +74,8 @@ int KnotMain(int argc, char** argv) {
         }
         if (arg == "--list") {
             list = true;
+        } else if (arg == "--help-window") {
+            helpWindow = true;
         } else if (arg == "--day" || arg.starts_with("--day=")) {
             std::string_view value;
             if (arg == "--day") {
@@ -92,6 +97,7 @@ int KnotMain(int argc, char** argv) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
         return 2;
     }
+    if (helpWindow) return RunHelpWindow(argc, argv);
     return RunWindowedProgram(argc, argv);
 }
 
