@@ -68,6 +68,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && platform::SameNoCase(text.substr(text.size() - end.size()), end);
 }
 
+bool HasProgramExtension(std::string_view path) {
+    for (std::string_view ext : {".EXE", ".COM", ".BAT", ".PIF", ".HLP"})
+        if (EndsWithNoCase(path, ext)) return true;
+    return false;
+}
+
 std::string BaseName(std::string_view path) {
     std::size_t slash = path.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -110,17 +116,19 @@ std::vector<std::string> ItemCommand(std::string_view line) {
         program = line.substr(1, close - 1);
         rest = line.substr(close + 1);
     } else {
-        // The first word, or the shortest longer leading part that names an existing file, as
-        // the old loader tried them.
-        std::size_t cut = line.find(' ');
-        if (cut != std::string_view::npos && !platform::FileExists(line.substr(0, cut))) {
-            std::size_t at = cut;
-            bool found = false;
-            while (!found && (at = line.find(' ', at + 1)) != std::string_view::npos)
-                if (platform::FileExists(line.substr(0, at))) found = true;
-            if (found) cut = at;
-            else if (platform::FileExists(line)) cut = std::string_view::npos;
-        }
+        // The shortest leading part (cut at a blank) that names an existing file, as the old
+        // loader tried them; with none, the shortest that ends like a program or help file;
+        // else the first word.
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = line.find(' '); at != std::string_view::npos; at = line.find(' ', at + 1))
+            cuts.push_back(at);
+        cuts.push_back(std::string_view::npos);
+        std::size_t cut = cuts.front();
+        bool found = false;
+        for (std::size_t at : cuts)
+            if (!found && platform::FileExists(line.substr(0, at))) found = true, cut = at;
+        for (std::size_t at : cuts)
+            if (!found && HasProgramExtension(line.substr(0, at))) found = true, cut = at;
         program = line.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view() : line.substr(cut);
     }

@@ -27,11 +27,12 @@ inline constexpr std::string_view StartupGroup = "Startup";
 // A group other than Startup is a submenu of the applications menu: a folder
 // applications/fernware-<group>/ of .desktop files whose category X-Fernware-<group> the menu
 // file in applications-merged gathers under the .directory entry of the group's name. Startup
-// items are applications-independent autostart entries autostart/fernware-<item>.desktop.
+// items are autostart entries autostart/fernware-<item>.desktop.
 //
 // An item's command line is taken as a program followed by its one argument (the rest of the
-// line): the program is the first word, or a longer leading part with blanks when that names an
-// existing file, or a text in double quotes. Its Exec line is:
+// line): a text in double quotes, or the shortest leading part (cut at a blank) that names an
+// existing file, else the shortest that ends in .EXE, .COM, .BAT, .PIF or .HLP, else the first
+// word. Its Exec line is:
 //   - for a program "NOTEPAD.EXE" (the text editor), xdg-open with the argument, the file;
 //   - for a help file "X.HLP", the program X.EXE beside it with "--help-window";
 //   - otherwise the program (drive C: being the home directory) and the argument, if any.

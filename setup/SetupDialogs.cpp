@@ -137,7 +137,7 @@ bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, cons
     return goOn;
 }
 
-SetupOutcome RunSetup(QWidget& backdrop) {
+SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
     for (;;) {
         AutostartMode mode = AutostartMode::OnceADay;
         const Choice choice = ChooseOption(backdrop, mode);
@@ -146,7 +146,6 @@ SetupOutcome RunSetup(QWidget& backdrop) {
 
         const std::optional<std::string> installDir = ChooseInstallDir(backdrop);
         if (!installDir) continue;
-        const std::string sourceDir = SourceDirectory();
         if (!SameDirectory(sourceDir, *installDir) && !CopyDistributionFiles(backdrop, sourceDir, *installDir))
             return SetupOutcome::Aborted;
         MakeProgramGroups(*installDir, mode);

@@ -13,9 +13,9 @@ namespace setup {
 // What RunSetup did, for the caller and for tests.
 enum class SetupOutcome { NothingChosen, Installed, Aborted, Uninstalled, NotUninstalled };
 
-// Runs setup over the backdrop: dialog 102 and what was chosen there, to the last dialog.
-// The caller ends the program afterwards.
-SetupOutcome RunSetup(QWidget& backdrop);
+// Runs setup over the backdrop: dialog 102 and what was chosen there, to the last dialog,
+// installing from sourceDir (setup's own directory). The caller ends the program afterwards.
+SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir = SourceDirectory());
 
 // Dialog 106: the installation directory, made and made current (MakeInstallDir); nullopt on
 // Cancel. A directory that cannot be made current keeps the dialog open.
