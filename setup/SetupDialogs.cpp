@@ -131,8 +131,13 @@ bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, cons
         copying = false;
         if (alive) dialog.end(goOn ? IdOk : IdCancel);
     };
-    // The copy starts once the dialog is on screen.
-    dialog.setInitCallback([&] { QTimer::singleShot(0, &dialog, copy); });
+    // The copy starts after the dialog's first paint, so that it is seen while the copy runs.
+    bool painted = false;
+    panel.setPaintCallback([&](QImage&, const QRect&) {
+        if (painted) return;
+        painted = true;
+        QTimer::singleShot(0, &dialog, copy);
+    });
     dialog.runModal();
     return goOn;
 }
