@@ -93,8 +93,18 @@ for entry in "$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/application
     "$XDG_DATA_HOME"/desktop-directories/*.directory; do
     desktop-file-validate "$entry" >"$WORK/validate.out" 2>&1 || fail "$entry: $(cat "$WORK/validate.out")"
 done
-# The installed program answers from its new place.
+# The installed program answers from its new place, and "Using KNOT!" opens its help window.
 "$INSTALLED/KNOT.EXE" --version >/dev/null 2>&1 || fail "the installed KNOT.EXE does not run"
+help_exec=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/fernware-knot/using-knot.desktop")
+[ "$help_exec" = "$INSTALLED/KNOT.EXE --help-window" ] || fail "Using KNOT! runs '$help_exec'"
+"$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+find_window "Help" 100 >/dev/null || fail "knot --help-window opened no help window"
+sleep 0.5
+import -window root "$ARTIFACTS/setup-help-window.png"
+kill "$KNOT_PID"
+wait "$KNOT_PID" 2>/dev/null
+KNOT_PID=""
 
 # ---- Uninstallation: the fourth radio button, chosen with the arrow keys.
 "$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
