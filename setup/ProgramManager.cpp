@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "setup/DesktopEntry.h"
 #include "setup/FileCopy.h"
+#include "setup/TextEditor.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -137,9 +138,8 @@ std::vector<std::string> ItemCommand(std::string_view line) {
 
     const std::string name = BaseName(program);
     if (platform::SameNoCase(name, "NOTEPAD.EXE") || platform::SameNoCase(name, "NOTEPAD")) {
-        std::vector<std::string> argv{"xdg-open"};
-        if (!argument.empty()) argv.push_back(platform::ResolvePath(argument));
-        return argv;
+        if (argument.empty()) return {};
+        return TextEditorCommand(platform::ResolvePath(argument));
     }
     const std::string path = platform::ResolvePath(program);
     if (path.empty()) return {};

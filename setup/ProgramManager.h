@@ -33,7 +33,8 @@ inline constexpr std::string_view StartupGroup = "Startup";
 // line): a text in double quotes, or the shortest leading part (cut at a blank) that names an
 // existing file, else the shortest that ends in .EXE, .COM, .BAT, .PIF or .HLP, else the first
 // word. Its Exec line is:
-//   - for a program "NOTEPAD.EXE" (the text editor), xdg-open with the argument, the file;
+//   - for a program "NOTEPAD.EXE", the desktop's text editor with the argument, the file
+//     (TextEditorCommand);
 //   - for a help file "X.HLP", the program X.EXE beside it with "--help-window";
 //   - otherwise the program (drive C: being the home directory) and the argument, if any.
 // Every file setup writes carries SetupMarkKey; items, groups and menu files without it are

@@ -2,6 +2,7 @@
 #include "setup/DesktopEntry.h"
 #include "setup/ProgmanCommand.h"
 #include "setup/ProgramManager.h"
+#include "setup/TextEditor.h"
 #include "SetupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ using setup::ProgmanVerb;
 using setup::ProgramManager;
 using setuptest::Join;
 using setuptest::Tree;
+namespace fs = std::filesystem;
 
 // Parsed commands as "Verb|arg|arg" lines.
 std::string Parsed(std::string_view text) {
@@ -178,6 +180,29 @@ TEST_F(SetupGroups, OtherProgramsEntriesAreNeverTouched) {
     EXPECT_EQ(manager.Execute("[DeleteGroup(Knot!)]"), 1);
     EXPECT_EQ(Join(Tree(folder)), "mine.desktop\n");
     EXPECT_EQ(Read(autostart + "other.desktop"), theirs);
+}
+
+TEST_F(SetupGroups, ReadMeOpensInTheDesktopsTextEditor) {
+    const std::string file = "/home/u/KNOT4W/README.DOC";
+    EXPECT_EQ(setup::TextEditorCommand(file), (std::vector<std::string>{"xdg-open", file}));
+    // The user's default for text/plain, in the first list that names an installed entry.
+    const std::string apps = box.data() + "/applications/";
+    fs::create_directories(apps);
+    fs::create_directories(box.sysdata() + "/applications");
+    testsupport::WriteFile(apps + "myedit.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Ed\nExec=\"/opt/my edit/ed\" --new %F %i\n");
+    testsupport::WriteFile(box.sysdata() + "/applications/sysedit.desktop",
+                           "[Desktop Entry]\nType=Application\nName=S\nExec=sysedit\n");
+    testsupport::WriteFile(box.sysdata() + "/applications/mimeapps.list",
+                           "[Default Applications]\ntext/plain=sysedit.desktop;\n");
+    EXPECT_EQ(setup::TextEditorCommand(file), (std::vector<std::string>{"sysedit", file}));
+    testsupport::WriteFile(box.config() + "/mimeapps.list",
+                           "[Added Associations]\ntext/plain=sysedit.desktop;\n"
+                           "[Default Applications]\ntext/html=x.desktop\ntext/plain=missing.desktop;myedit.desktop;\n");
+    EXPECT_EQ(setup::TextEditorCommand(file), (std::vector<std::string>{"/opt/my edit/ed", "--new", file}));
+
+    EXPECT_EQ(setup::ExecArguments("ed \"a \\\"b\\\"\" 100%% %u", file), (std::vector<std::string>{"ed", "a \"b\"", "100%", file}));
+    EXPECT_TRUE(setup::ExecArguments("ed \"unclosed", file).empty());
 }
 
 TEST(SetupDesktopEntry, ExecArgumentsAreQuotedAsTheRulesSay) {

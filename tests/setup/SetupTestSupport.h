@@ -33,7 +33,8 @@ inline std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-// A home directory with XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR of its own, and a
+// A home directory with XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the system
+// XDG_CONFIG_DIRS and XDG_DATA_DIRS of its own (no desktop's defaults leak in), and a
 // distribution directory holding a copy of setup with twelve small files of the list, whose
 // contents name them ("contents of KNOT.HLP"); KNOT.EXE is executable.
 class Sandbox {
@@ -42,8 +43,12 @@ public:
         : home_("HOME", dir_.path() + "home"),
           config_("XDG_CONFIG_HOME", dir_.path() + "config"),
           data_("XDG_DATA_HOME", dir_.path() + "data"),
-          runtime_("XDG_RUNTIME_DIR", dir_.path() + "runtime") {
-        for (const char* sub : {"home", "config", "data", "runtime", "dist"}) ::mkdir((dir_.path() + sub).c_str(), 0700);
+          runtime_("XDG_RUNTIME_DIR", dir_.path() + "runtime"),
+          configDirs_("XDG_CONFIG_DIRS", dir_.path() + "sysconfig"),
+          dataDirs_("XDG_DATA_DIRS", dir_.path() + "sysdata"),
+          desktop_("XDG_CURRENT_DESKTOP", std::nullopt) {
+        for (const char* sub : {"home", "config", "data", "runtime", "dist", "sysconfig", "sysdata"})
+            ::mkdir((dir_.path() + sub).c_str(), 0700);
         original_ = std::filesystem::current_path();
     }
     ~Sandbox() {
@@ -56,6 +61,7 @@ public:
     std::string data() const { return dir_.path() + "data"; }
     std::string dist() const { return dir_.path() + "dist"; }
     std::string root() const { return dir_.path(); }
+    std::string sysdata() const { return dir_.path() + "sysdata"; }
     std::string ini() const { return config() + "/knot/KNOT.INI"; }
 
     // The twelve files of the distribution, and setup beside them when withSetup.
@@ -75,7 +81,7 @@ public:
 
 private:
     testsupport::TempDir dir_;
-    testsupport::ScopedEnv home_, config_, data_, runtime_;
+    testsupport::ScopedEnv home_, config_, data_, runtime_, configDirs_, dataDirs_, desktop_;
     std::filesystem::path original_;
 };
 
