@@ -256,8 +256,10 @@ bool ProgramManager::DeleteItem(const std::string& title) {
 }
 
 bool ProgramManager::DeleteGroup(const std::string& group) {
-    if (IsStartup(group) || !IsOurEntry(DirectoryFile(group), group)) return false;
     const std::string folder = GroupFolder(group);
+    // A group setup made has its .directory entry, or at least its folder; only the files
+    // marked as setup's go.
+    if (IsStartup(group) || (!IsOurEntry(DirectoryFile(group), group) && !Exists(folder))) return false;
     if (DIR* dir = ::opendir(folder.c_str())) {
         std::vector<std::string> ours;
         while (dirent* e = ::readdir(dir)) {
@@ -270,7 +272,7 @@ bool ProgramManager::DeleteGroup(const std::string& group) {
         for (const std::string& path : ours) ::unlink(path.c_str());
         ::rmdir(folder.c_str());
     }
-    ::unlink(DirectoryFile(group).c_str());
+    if (IsOurEntry(DirectoryFile(group), group)) ::unlink(DirectoryFile(group).c_str());
     const std::string menuFile = MenuFile(group);
     if (ReadText(menuFile).rfind(MenuMark(group), 0) == 0) ::unlink(menuFile.c_str());
     if (platform::SameNoCase(current_, group)) current_.clear();

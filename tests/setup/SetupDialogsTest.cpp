@@ -113,12 +113,13 @@ TEST_F(SetupDialogs, AnAbortedCopyStopsAndWritesNoEntriesAndNoRemoveFrom) {
         {setup::InstallDirDialog, [](DialogWindow& d) { d.panel().click(platform::IdOk); }},
         // Cancel once the copy is under way (a file name is shown), then Abort.
         {setup::CopyDialog, [](DialogWindow& d) {
-             static std::function<void()> cancelWhenCopying;
-             cancelWhenCopying = [&d] {
-                 if (d.panel().text(setup::CopyingNameStatic).empty()) QTimer::singleShot(0, &d, cancelWhenCopying);
-                 else d.panel().click(platform::IdCancel);
-             };
-             cancelWhenCopying();
+             auto* poll = new QTimer(&d);
+             QObject::connect(poll, &QTimer::timeout, &d, [&d, poll] {
+                 if (d.panel().text(setup::CopyingNameStatic).empty()) return;
+                 poll->stop();
+                 d.panel().click(platform::IdCancel);
+             });
+             poll->start(0);
          }},
         {setup::AbortDialog, [](DialogWindow& d) { d.panel().click(platform::IdOk); }},
     });
