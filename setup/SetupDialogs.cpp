@@ -1,6 +1,7 @@
 // RunSetup and its dialogs over the backdrop.
 #include "setup/SetupDialogs.h"
 
+#include "platform/windowing/Appearance.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "setup/Backdrop.h"
@@ -24,7 +25,7 @@ using platform::Notify;
 class SetupDialog : public DialogWindow {
 public:
     SetupDialog(int id, QWidget& backdrop) : DialogWindow(*res::FindDialog(id), &backdrop) {
-        panel().setBackgroundColor(QColor(192, 192, 192));
+        panel().setBackgroundColor(platform::DialogGrey());
         CentreOnBackdrop(*this, backdrop);
     }
 };
