@@ -4,8 +4,8 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "setup/FileCopy.h"
-#include "setup/ProgmanCommand.h"
-#include "setup/ProgramManager.h"
+#include "setup/GroupCommand.h"
+#include "setup/GroupManager.h"
 #include "setup/SetupSettings.h"
 
 #include <algorithm>
@@ -75,17 +75,17 @@ bool HasUnsafeCharacter(std::string_view text) {
     return false;
 }
 
-std::string ProgmanText(std::string_view verb, const std::vector<std::string>& args) {
+std::string GroupCommandText(std::string_view verb, const std::vector<std::string>& args) {
     std::string text = "[" + std::string(verb) + "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) text += ", ";
-        text += QuoteProgmanArgument(args[i]);
+        text += QuoteGroupArgument(args[i]);
     }
     return text + " )]";
 }
 
 int SendCommands(const std::vector<std::string>& texts) {
-    ProgramManager manager;
+    GroupManager manager;
     int done = 0;
     for (const std::string& text : texts) done += manager.Execute(text);
     return done;
@@ -158,15 +158,15 @@ std::vector<std::string> ProgramGroupCommands(const std::string& dir, AutostartM
     if (mode != AutostartMode::NoAutostart) {
         texts.push_back("[creategroup(Startup)]");
         texts.push_back("[DeleteItem(Knot!)]");
-        texts.push_back(ProgmanText("AddItem", {mode == AutostartMode::OnceADay ? exe + " ONCE" : exe, "Knot!"}));
+        texts.push_back(GroupCommandText("AddItem", {mode == AutostartMode::OnceADay ? exe + " ONCE" : exe, "Knot!"}));
     }
     texts.push_back("[creategroup(Knot!, knot)]");
     texts.push_back("[DeleteItem(Knot!)]");
-    texts.push_back(ProgmanText("AddItem", {exe, "Knot!"}));
+    texts.push_back(GroupCommandText("AddItem", {exe, "Knot!"}));
     texts.push_back("[DeleteItem(Read Me)]");
-    texts.push_back(ProgmanText("AddItem", {"NOTEPAD.EXE " + dir + "\\README.DOC", "Read Me", dir + "\\KNOTRM.ICO"}));
+    texts.push_back(GroupCommandText("AddItem", {"NOTEPAD.EXE " + dir + "\\README.DOC", "Read Me", dir + "\\KNOTRM.ICO"}));
     texts.push_back("[DeleteItem(Using KNOT!)]");
-    texts.push_back(ProgmanText("AddItem", {dir + "\\KNOT.HLP", "Using KNOT!", dir + "\\KNOTHLP.ICO"}));
+    texts.push_back(GroupCommandText("AddItem", {dir + "\\KNOT.HLP", "Using KNOT!", dir + "\\KNOTHLP.ICO"}));
     return texts;
 }
 

@@ -1,7 +1,7 @@
 // The program-group manager: carries out setup's command texts on freedesktop menu and autostart entries.
 #pragma once
 
-#include "setup/ProgmanCommand.h"
+#include "setup/GroupCommand.h"
 
 #include <string>
 #include <string_view>
@@ -39,11 +39,11 @@ inline constexpr std::string_view StartupGroup = "Startup";
 //   - otherwise the program (drive C: being the home directory) and the argument, if any.
 // Every file setup writes carries SetupMarkKey; items, groups and menu files without it are
 // never replaced or deleted, and the Startup group itself is never deleted.
-class ProgramManager {
+class GroupManager {
 public:
-    explicit ProgramManager(DesktopDirs dirs = CurrentDesktopDirs());
+    explicit GroupManager(DesktopDirs dirs = CurrentDesktopDirs());
 
-    // Carries out the commands of one text (ParseProgmanCommands); returns how many of them were
+    // Carries out the commands of one text (ParseGroupCommands); returns how many of them were
     // carried out. A malformed text carries out nothing; an unknown command is ignored.
     int Execute(std::string_view text);
 
@@ -58,7 +58,7 @@ public:
     std::string MenuFile(std::string_view group) const;
 
 private:
-    bool Run(const ProgmanCommand& command);
+    bool Run(const GroupCommand& command);
     bool CreateGroup(const std::string& group);
     bool ShowGroup(const std::string& group);
     bool AddItem(const std::vector<std::string>& args);
@@ -74,7 +74,7 @@ private:
 // "item" when nothing is left.
 std::string EntrySlug(std::string_view title);
 
-// The argument vector of the Exec line of an item's command line (see ProgramManager); empty
+// The argument vector of the Exec line of an item's command line (see GroupManager); empty
 // when the command line is empty.
 std::vector<std::string> ItemCommand(std::string_view commandLine);
 

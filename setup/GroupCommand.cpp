@@ -1,5 +1,5 @@
 // Parsing of the group manager's command texts and quoting of their arguments.
-#include "setup/ProgmanCommand.h"
+#include "setup/GroupCommand.h"
 
 #include "platform/Files.h"
 
@@ -19,31 +19,31 @@ std::string_view Trim(std::string_view s) {
 
 struct Shape {
     std::string_view name;
-    ProgmanVerb verb;
+    GroupVerb verb;
     std::size_t minArgs, maxArgs;
 };
 
 constexpr Shape Shapes[] = {
-    {"CreateGroup", ProgmanVerb::CreateGroup, 1, 2},
-    {"ShowGroup", ProgmanVerb::ShowGroup, 2, 2},
-    {"AddItem", ProgmanVerb::AddItem, 1, 3},
-    {"DeleteItem", ProgmanVerb::DeleteItem, 1, 1},
-    {"DeleteGroup", ProgmanVerb::DeleteGroup, 1, 1},
+    {"CreateGroup", GroupVerb::CreateGroup, 1, 2},
+    {"ShowGroup", GroupVerb::ShowGroup, 2, 2},
+    {"AddItem", GroupVerb::AddItem, 1, 3},
+    {"DeleteItem", GroupVerb::DeleteItem, 1, 1},
+    {"DeleteGroup", GroupVerb::DeleteGroup, 1, 1},
 };
 
 // A well-formed command is checked against the known verbs; nullopt drops it.
-std::optional<ProgmanCommand> Recognise(std::string_view name, std::vector<std::string> args) {
+std::optional<GroupCommand> Recognise(std::string_view name, std::vector<std::string> args) {
     for (const Shape& shape : Shapes) {
         if (!platform::SameNoCase(name, shape.name)) continue;
         if (args.size() < shape.minArgs || args.size() > shape.maxArgs) return std::nullopt;
         if (args[0].empty()) return std::nullopt;
-        if (shape.verb == ProgmanVerb::ShowGroup) {
+        if (shape.verb == GroupVerb::ShowGroup) {
             const std::string& show = args[1];
             if (show.empty() || show.size() > 2) return std::nullopt;
             for (char c : show)
                 if (c < '0' || c > '9') return std::nullopt;
         }
-        return ProgmanCommand{shape.verb, std::move(args)};
+        return GroupCommand{shape.verb, std::move(args)};
     }
     return std::nullopt;
 }
@@ -53,7 +53,7 @@ class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
 
-    bool ParseAll(std::vector<ProgmanCommand>& out) {
+    bool ParseAll(std::vector<GroupCommand>& out) {
         for (char c : text_)
             if (IsControl(c) && !IsBlank(c)) return false;
         skipBlanks();
@@ -72,7 +72,7 @@ private:
         while (!atEnd() && IsBlank(text_[at_])) ++at_;
     }
 
-    bool parseOne(std::vector<ProgmanCommand>& out) {
+    bool parseOne(std::vector<GroupCommand>& out) {
         if (peek() != '[') return false;
         ++at_;
         skipBlanks();
@@ -135,19 +135,19 @@ private:
 
 }  // namespace
 
-std::vector<ProgmanCommand> ParseProgmanCommands(std::string_view text) {
-    std::vector<ProgmanCommand> commands;
+std::vector<GroupCommand> ParseGroupCommands(std::string_view text) {
+    std::vector<GroupCommand> commands;
     if (!Reader(text).ParseAll(commands)) return {};
     return commands;
 }
 
-bool CanQuoteProgmanArgument(std::string_view arg) {
+bool CanQuoteGroupArgument(std::string_view arg) {
     for (char c : arg)
         if (c == '"' || IsControl(c)) return false;
     return true;
 }
 
-std::string QuoteProgmanArgument(std::string_view arg) {
+std::string QuoteGroupArgument(std::string_view arg) {
     bool quote = !arg.empty() && (IsBlank(arg.front()) || IsBlank(arg.back()));
     for (char c : arg)
         if (c == ',' || c == '(' || c == ')' || c == '[' || c == ']') quote = true;

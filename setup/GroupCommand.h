@@ -8,7 +8,7 @@
 namespace setup {
 
 // The commands the group manager carries out; names are matched without regard to case.
-enum class ProgmanVerb {
+enum class GroupVerb {
     CreateGroup,  // (group name [, group file])    makes the group (if needed) and the current group
     ShowGroup,    // (group name, show command)     makes an existing group the current group
     AddItem,      // (command line [, title [, icon file]])   adds an item to the current group
@@ -16,8 +16,8 @@ enum class ProgmanVerb {
     DeleteGroup,  // (group name)                   deletes a group with its items
 };
 
-struct ProgmanCommand {
-    ProgmanVerb verb;
+struct GroupCommand {
+    GroupVerb verb;
     std::vector<std::string> args;  // trimmed of surrounding blanks; quotes removed
 };
 
@@ -27,12 +27,12 @@ struct ProgmanCommand {
 // commands at all; a well-formed command with an unknown verb, a wrong number of arguments, an
 // empty required argument or a non-numeric show command is dropped while the others are kept.
 // Control characters make a text malformed.
-std::vector<ProgmanCommand> ParseProgmanCommands(std::string_view text);
+std::vector<GroupCommand> ParseGroupCommands(std::string_view text);
 
 // An argument as a command text carries it: in double quotes when it holds ',', '(', ')', '[',
 // ']' or blanks at either end, as it is otherwise. Texts that hold '"' or control characters
 // cannot be carried; false for them.
-bool CanQuoteProgmanArgument(std::string_view arg);
-std::string QuoteProgmanArgument(std::string_view arg);
+bool CanQuoteGroupArgument(std::string_view arg);
+std::string QuoteGroupArgument(std::string_view arg);
 
 }  // namespace setup

@@ -1,7 +1,7 @@
 // Tests of the group manager: parsing of command texts, and the desktop entries the commands leave.
 #include "setup/DesktopEntry.h"
-#include "setup/ProgmanCommand.h"
-#include "setup/ProgramManager.h"
+#include "setup/GroupCommand.h"
+#include "setup/GroupManager.h"
 #include "setup/TextEditor.h"
 #include "SetupTestSupport.h"
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-using setup::ParseProgmanCommands;
-using setup::ProgmanVerb;
-using setup::ProgramManager;
+using setup::ParseGroupCommands;
+using setup::GroupVerb;
+using setup::GroupManager;
 using setuptest::Join;
 using setuptest::Tree;
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::string Parsed(std::string_view text) {
     static const char* const names[] = {"CreateGroup", "ShowGroup", "AddItem", "DeleteItem", "DeleteGroup"};
     std::string out;
-    for (const auto& c : ParseProgmanCommands(text)) {
+    for (const auto& c : ParseGroupCommands(text)) {
         out += names[static_cast<int>(c.verb)];
         for (const auto& a : c.args) out += "|" + a;
         out += "\n";
@@ -28,7 +28,7 @@ std::string Parsed(std::string_view text) {
     return out;
 }
 
-TEST(SetupProgman, CommandTextsParseOrAreIgnored) {
+TEST(SetupGroupCommands, CommandTextsParseOrAreIgnored) {
     struct Row {
         const char* name;
         std::string text;
@@ -43,7 +43,7 @@ TEST(SetupProgman, CommandTextsParseOrAreIgnored) {
         {"quoted comma", "[AddItem(\"/home/a, b/KNOT.EXE\", Knot! )]", "AddItem|/home/a, b/KNOT.EXE|Knot!\n"},
         {"show group", "[showgroup(Startup,1)]", "ShowGroup|Startup|1\n"},
         {"several in one text", " [DeleteItem(Knot!)] [DeleteGroup(Knot!)] ", "DeleteItem|Knot!\nDeleteGroup|Knot!\n"},
-        {"unknown verb dropped, others kept", "[ExitProgman(1)][DeleteItem(A)]", "DeleteItem|A\n"},
+        {"unknown verb dropped, others kept", "[ExitGroups(1)][DeleteItem(A)]", "DeleteItem|A\n"},
         {"too many arguments dropped", "[DeleteItem(A, B)]", ""},
         {"empty required argument dropped", "[DeleteGroup( )]", ""},
         {"non-numeric show command dropped", "[ShowGroup(Startup, rm -rf)]", ""},
@@ -63,14 +63,14 @@ TEST(SetupProgman, CommandTextsParseOrAreIgnored) {
     }
 }
 
-TEST(SetupProgman, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
-    EXPECT_EQ(setup::QuoteProgmanArgument("Knot!"), "Knot!");
-    EXPECT_EQ(setup::QuoteProgmanArgument("/home/a, b/KNOT.EXE"), "\"/home/a, b/KNOT.EXE\"");
-    EXPECT_EQ(setup::QuoteProgmanArgument("/x (old)/KNOT.EXE"), "\"/x (old)/KNOT.EXE\"");
-    EXPECT_FALSE(setup::CanQuoteProgmanArgument("say \"hi\""));
+TEST(SetupGroupCommands, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
+    EXPECT_EQ(setup::QuoteGroupArgument("Knot!"), "Knot!");
+    EXPECT_EQ(setup::QuoteGroupArgument("/home/a, b/KNOT.EXE"), "\"/home/a, b/KNOT.EXE\"");
+    EXPECT_EQ(setup::QuoteGroupArgument("/x (old)/KNOT.EXE"), "\"/x (old)/KNOT.EXE\"");
+    EXPECT_FALSE(setup::CanQuoteGroupArgument("say \"hi\""));
     // What is quoted parses back to itself.
     const std::string arg = "/home/a, b (c) [d]/KNOT.EXE";
-    EXPECT_EQ(Parsed("[DeleteItem(" + setup::QuoteProgmanArgument(arg) + ")]"), "DeleteItem|" + arg + "\n");
+    EXPECT_EQ(Parsed("[DeleteItem(" + setup::QuoteGroupArgument(arg) + ")]"), "DeleteItem|" + arg + "\n");
 }
 
 class SetupGroups : public ::testing::Test {
@@ -122,7 +122,7 @@ TEST_F(SetupGroups, CommandTextsLeaveTheirEntries) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(box.config());
         std::filesystem::remove_all(box.data());
-        ProgramManager manager;
+        GroupManager manager;
         for (const auto& text : row.texts) manager.Execute(text);
         EXPECT_EQ(Entries(), row.expected);
     }
@@ -132,7 +132,7 @@ TEST_F(SetupGroups, EntriesSayWhatTheItemsRun) {
     const std::string dir = box.home() + "/My Knot";
     std::filesystem::create_directories(dir);
     testsupport::WriteFile(dir + "/KNOT.EXE", "x");
-    ProgramManager manager;
+    GroupManager manager;
     for (const char* text : {"[creategroup(Startup)]", "[AddItem(C:\\My Knot\\KNOT.EXE ONCE, Knot! )]",
                              "[creategroup(Knot!, knot)]",
                                     "[AddItem(NOTEPAD.EXE C:\\My Knot\\README.DOC, Read Me, C:\\My Knot\\KNOTRM.ICO )]",
@@ -170,7 +170,7 @@ TEST_F(SetupGroups, OtherProgramsEntriesAreNeverTouched) {
     const std::string theirs = "[Desktop Entry]\nType=Application\nName=Knot!\nExec=their-knot\n";
     testsupport::WriteFile(autostart + "fernware-knot.desktop", theirs);
     testsupport::WriteFile(autostart + "other.desktop", theirs);
-    ProgramManager manager;
+    GroupManager manager;
     EXPECT_EQ(manager.Execute("[creategroup(Startup)][DeleteItem(Knot!)][AddItem(/opt/KNOT.EXE, Knot! )]"), 1);
     EXPECT_EQ(Read(autostart + "fernware-knot.desktop"), theirs);
     // Nor does deleting a group reach beyond the files setup made in its folder.

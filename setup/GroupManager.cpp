@@ -1,5 +1,5 @@
 // The program-group manager's commands carried out on .desktop, .directory and menu files.
-#include "setup/ProgramManager.h"
+#include "setup/GroupManager.h"
 
 #include "platform/Files.h"
 #include "setup/DesktopEntry.h"
@@ -153,44 +153,44 @@ std::vector<std::string> ItemCommand(std::string_view line) {
     return argv;
 }
 
-ProgramManager::ProgramManager(DesktopDirs dirs) : dirs_(std::move(dirs)) {}
+GroupManager::GroupManager(DesktopDirs dirs) : dirs_(std::move(dirs)) {}
 
-std::string ProgramManager::GroupFolder(std::string_view group) const {
+std::string GroupManager::GroupFolder(std::string_view group) const {
     return dirs_.applications + "/" + std::string(Vendor) + EntrySlug(group);
 }
 
-std::string ProgramManager::ItemPath(std::string_view group, std::string_view title) const {
+std::string GroupManager::ItemPath(std::string_view group, std::string_view title) const {
     if (IsStartup(group)) return dirs_.autostart + "/" + std::string(Vendor) + EntrySlug(title) + ".desktop";
     return GroupFolder(group) + "/" + EntrySlug(title) + ".desktop";
 }
 
-std::string ProgramManager::DirectoryFile(std::string_view group) const {
+std::string GroupManager::DirectoryFile(std::string_view group) const {
     return dirs_.directories + "/" + std::string(Vendor) + EntrySlug(group) + ".directory";
 }
 
-std::string ProgramManager::MenuFile(std::string_view group) const {
+std::string GroupManager::MenuFile(std::string_view group) const {
     return dirs_.mergedMenus + "/" + std::string(Vendor) + EntrySlug(group) + ".menu";
 }
 
-int ProgramManager::Execute(std::string_view text) {
+int GroupManager::Execute(std::string_view text) {
     int done = 0;
-    for (const ProgmanCommand& command : ParseProgmanCommands(text))
+    for (const GroupCommand& command : ParseGroupCommands(text))
         if (Run(command)) ++done;
     return done;
 }
 
-bool ProgramManager::Run(const ProgmanCommand& command) {
+bool GroupManager::Run(const GroupCommand& command) {
     switch (command.verb) {
-    case ProgmanVerb::CreateGroup: return CreateGroup(command.args[0]);
-    case ProgmanVerb::ShowGroup: return ShowGroup(command.args[0]);
-    case ProgmanVerb::AddItem: return AddItem(command.args);
-    case ProgmanVerb::DeleteItem: return DeleteItem(command.args[0]);
-    case ProgmanVerb::DeleteGroup: return DeleteGroup(command.args[0]);
+    case GroupVerb::CreateGroup: return CreateGroup(command.args[0]);
+    case GroupVerb::ShowGroup: return ShowGroup(command.args[0]);
+    case GroupVerb::AddItem: return AddItem(command.args);
+    case GroupVerb::DeleteItem: return DeleteItem(command.args[0]);
+    case GroupVerb::DeleteGroup: return DeleteGroup(command.args[0]);
     }
     return false;
 }
 
-bool ProgramManager::CreateGroup(const std::string& group) {
+bool GroupManager::CreateGroup(const std::string& group) {
     if (IsStartup(group)) {
         if (!platform::MakeDirectories(dirs_.autostart, 0700)) return false;
         current_ = std::string(StartupGroup);
@@ -227,13 +227,13 @@ bool ProgramManager::CreateGroup(const std::string& group) {
     return true;
 }
 
-bool ProgramManager::ShowGroup(const std::string& group) {
+bool GroupManager::ShowGroup(const std::string& group) {
     if (!IsStartup(group) && !IsOurEntry(DirectoryFile(group), group)) return false;
     current_ = IsStartup(group) ? std::string(StartupGroup) : group;
     return true;
 }
 
-bool ProgramManager::AddItem(const std::vector<std::string>& args) {
+bool GroupManager::AddItem(const std::vector<std::string>& args) {
     if (current_.empty()) return false;
     const std::vector<std::string> command = ItemCommand(args[0]);
     if (command.empty()) return false;
@@ -249,13 +249,13 @@ bool ProgramManager::AddItem(const std::vector<std::string>& args) {
     return WriteFileBeside(path, FormatDesktopEntry(entry));
 }
 
-bool ProgramManager::DeleteItem(const std::string& title) {
+bool GroupManager::DeleteItem(const std::string& title) {
     if (current_.empty()) return false;
     const std::string path = ItemPath(current_, title);
     return IsOurEntry(path, title) && ::unlink(path.c_str()) == 0;
 }
 
-bool ProgramManager::DeleteGroup(const std::string& group) {
+bool GroupManager::DeleteGroup(const std::string& group) {
     const std::string folder = GroupFolder(group);
     // A group setup made has its .directory entry, or at least its folder; only the files
     // marked as setup's go.
