@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Smoke test of setup in a real X window: install with the once-a-day start, then uninstall, all
-# by the keyboard; screenshots of the backdrop, the copy dialog and the last dialogs kept.
+# Smoke test of setup in a real X window, all by the keyboard: install with the once-a-day start,
+# uninstall, an installation aborted in the copy, and an uninstall with nothing installed;
+# screenshots of the backdrop and of every dialog kept.
 # Usage: run_setup_smoke.sh DIST_DIR ARTIFACT_DIR
 set -uo pipefail
 
@@ -124,4 +125,48 @@ wait_for_setup_end
 [ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "KNOT.INI is still there"
 left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
 [ -z "$left" ] || fail "entries left after uninstalling: $left"
+# ---- An installation aborted in the copy: Escape asks, Abort (the default) stops the copy after
+# the current file, and neither entries nor KNOT.INI are written.
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the aborted run"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the aborted run"
+press "$DIR" Return
+COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear for the aborted run"
+sleep 0.5
+press "$COPY" Escape
+cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
+# Dialog 109 has no caption: it is setup's visible window that is neither the backdrop nor the copy dialog.
+BACKDROP=$(find_window "Fernware Setup" 10) || fail "no backdrop in the aborted run"
+ASK=""
+for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null); do
+        [ "$id" != "$BACKDROP" ] && [ "$id" != "$COPY" ] && ASK=$id
+    done
+    [ -n "$ASK" ] && break
+    sleep 0.1
+done
+[ -n "$ASK" ] || fail "Escape in the copy dialog did not ask whether to abort"
+sleep 0.5
+import -window root "$ARTIFACTS/setup-abort.png"
+press "$ASK" Return
+wait_for_setup_end
+[ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "an aborted installation wrote KNOT.INI"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
+[ -z "$left" ] || fail "an aborted installation made entries: $left"
+copied=$(ls "$INSTALLED" | wc -l)
+[ "$copied" -lt 12 ] || fail "the aborted copy went on to the end"
+
+# ---- Uninstalling with nothing installed: "Can Not Uninstall".
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the last run"
+press "$OPTIONS" Down Down Down
+press "$OPTIONS" Return
+DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 108 did not appear"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-cannot-uninstall.png"
+press "$DONE" Return
+wait_for_setup_end
 echo "setup-smoke: passed; screenshots in $ARTIFACTS/setup-*.png"
