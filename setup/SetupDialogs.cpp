@@ -155,7 +155,8 @@ SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
         if (!SameDirectory(sourceDir, *installDir) && !CopyDistributionFiles(backdrop, sourceDir, *installDir))
             return SetupOutcome::Aborted;
         MakeProgramGroups(*installDir, mode);
-        RemoveFrom.Write(*installDir);
+        if (!RemoveFrom.Write(*installDir))
+            platform::ShowMessage(&backdrop, RemoveFromWriteError(), "Error", platform::MessageIcon::Stop);
         ShowFinalDialog(InstalledDialog, backdrop);
         return SetupOutcome::Installed;
     }

@@ -71,7 +71,7 @@ int InstallCommand(const std::string& typed, AutostartMode mode) {
     }
     MakeProgramGroups(*dir, mode);
     if (!RemoveFrom.Write(*dir)) {
-        std::cerr << "setup: could not write the installation directory into KNOT.INI\n";
+        std::cerr << "setup: " << RemoveFromWriteError() << "\n";
         return 1;
     }
     std::cout << "Knot! Keepmind! Installation Is Complete! (" << *dir << ")\n";

@@ -174,6 +174,11 @@ std::vector<std::string> RemoveGroupCommands() {
     return {"[showgroup(Startup,1)]", "[DeleteItem(Knot!)]", "[showgroup(Startup,6)]", "[DeleteGroup(Knot!)]"};
 }
 
+std::string RemoveFromWriteError() {
+    return "Can not write " + platform::ProfilePath() +
+           ": without the installation directory noted there, Setup can not uninstall Knot! Keepmind! later.";
+}
+
 int MakeProgramGroups(const std::string& installDir, AutostartMode mode) {
     return SendCommands(ProgramGroupCommands(installDir, mode));
 }

@@ -58,6 +58,9 @@ int ProgressPercent(int done);
 std::vector<std::string> ProgramGroupCommands(const std::string& installDir, AutostartMode mode);
 std::vector<std::string> RemoveGroupCommands();
 
+// The message when RemoveFrom could not be written: the installation could not be uninstalled.
+std::string RemoveFromWriteError();
+
 // Sends the command texts to the group manager; returns how many commands it carried out.
 int MakeProgramGroups(const std::string& installDir, AutostartMode mode);
 int RemoveProgramGroups();

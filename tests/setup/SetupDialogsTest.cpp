@@ -87,6 +87,16 @@ TEST_F(SetupDialogs, InstallsWithOnceADayStartThroughItsDialogs) {
               std::string::npos);
 }
 
+TEST_F(SetupDialogs, ASettingsFileThatCanNotBeWrittenIsReported) {
+    testsupport::WriteFile(box.config() + "/knot", "a file where the settings directory should be");
+    const auto ok = [](DialogWindow& d) { d.panel().click(platform::IdOk); };
+    const SetupRun run = RunWithActions(box.dist(), {{102, ok}, {106, ok}, {104, ok}});
+    EXPECT_EQ(run.outcome, SetupOutcome::Installed);
+    ASSERT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_EQ(platform::DescribeMessage(platform::ShownMessages()[0]),
+              "Error | stop | OK | " + setup::RemoveFromWriteError() + " -> OK");
+}
+
 TEST_F(SetupDialogs, ADirectoryThatCanNotBeMadeKeepsTheDialogOpenAndCancelGoesBack) {
     bool stayedOpen = false;
     int optionsShown = 0;

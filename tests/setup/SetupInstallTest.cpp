@@ -191,6 +191,14 @@ TEST_F(SetupInstall, ADamagedFileFailsItsCopyAndTheRestGoOn) {
     EXPECT_EQ(Tree(installDir()).size(), setup::DistributionFiles.size() - 1);
 }
 
+TEST_F(SetupInstall, ASettingsFileThatCanNotBeWrittenIsReported) {
+    WriteFile(box.config() + "/knot", "a file where the settings directory should be");
+    auto r = box.Setup("--install 'C:\\KNOT4W'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Setup can not uninstall Knot! Keepmind! later"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Installation Is Complete"), std::string::npos) << r.out;
+}
+
 TEST_F(SetupInstall, OneSetupAtATime) {
     setup::SetupLock held;
     ASSERT_TRUE(held.held());
