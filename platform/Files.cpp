@@ -155,6 +155,17 @@ std::vector<std::string> ListFilesByExtension(std::string_view directory, std::s
     return names;
 }
 
+bool MakeDirectories(const std::string& directory, unsigned mode) {
+    struct stat st{};
+    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    for (std::size_t pos = 1; pos <= directory.size(); ++pos) {
+        if (pos != directory.size() && directory[pos] != '/') continue;
+        std::string part = directory.substr(0, pos);
+        if (::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+    }
+    return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 namespace {
 
 // One attempt at byte 0: an open-file lock where the system has them, else a process lock.

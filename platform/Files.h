@@ -37,6 +37,10 @@ std::string FindExistingFile(std::string_view path);
 // (without the dot, compared without regard to case), sorted by name.
 std::vector<std::string> ListFilesByExtension(std::string_view directory, std::string_view ext);
 
+// Creates the directory and its missing parents with the given permission bits (existing ones
+// are kept as they are). True when the directory exists afterwards.
+bool MakeDirectories(const std::string& directory, unsigned mode);
+
 // How long a lock is waited for before the work goes on without it (or fails, for a write).
 inline constexpr int LockWaitMilliseconds = 2000;
 

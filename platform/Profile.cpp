@@ -251,18 +251,6 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Creates the directory and its missing parents (private to the user, as the XDG rules ask).
-bool MakeDirectories(const std::string& directory) {
-    struct stat st{};
-    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    for (std::size_t pos = 1; pos <= directory.size(); ++pos) {
-        if (pos != directory.size() && directory[pos] != '/') continue;
-        std::string part = directory.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
 // through further links, and also when it does not exist yet), so the link stays in place.
 std::string WriteTarget(const std::string& path) {
@@ -397,7 +385,7 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
     const std::string profilePath = ProfilePath();
     const std::string path = WriteTarget(profilePath);
     if (path.empty()) return false;
-    if (path == profilePath && !MakeDirectories(DirectoryOf(path))) return false;
+    if (path == profilePath && !MakeDirectories(DirectoryOf(path), 0700)) return false;
     TreatFileSizeLimitAsWriteError();
 
     // Only a regular file is replaced: nothing is made beside a device, a FIFO or a directory.

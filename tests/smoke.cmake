@@ -22,3 +22,8 @@ set_tests_properties(knot_sort_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=
 add_test(NAME knot_detail_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_detail_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_detail_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# setup from the distribution directory: install with the once-a-day start, uninstall, abort, and
+# uninstall with nothing installed.
+add_test(NAME setup_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_setup_smoke.sh ${KNOT_DIST_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(setup_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")

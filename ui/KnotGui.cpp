@@ -4,6 +4,12 @@
 #include "ui/CKnotApp.h"
 #include "ui/CMainView.h"
 
+#include "platform/Files.h"
+#include "platform/windowing/Appearance.h"
+#include "platform/windowing/HelpViewer.h"
+
+#include <QApplication>
+
 #include <memory>
 
 namespace knot {
@@ -11,6 +17,13 @@ namespace knot {
 int RunWindowedProgram(int argc, char** argv) {
     CKnotApp app([] { return std::make_unique<CMainView>(); });
     return app.Run(argc, argv);
+}
+
+int RunHelpWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    platform::ApplyDialogColours();
+    platform::ShowHelp(platform::ExecutableDirectory() + "KNOT.HLP", platform::HelpRequestKind::Contents);
+    return app.exec();
 }
 
 }  // namespace knot

@@ -6,4 +6,8 @@ namespace knot {
 // Runs the windowed program (display already checked) and returns the exit status.
 int RunWindowedProgram(int argc, char** argv);
 
+// Opens the help window alone on the contents of the program's help file and returns when it
+// is closed (display already checked).
+int RunHelpWindow(int argc, char** argv);
+
 }  // namespace knot

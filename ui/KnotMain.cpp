@@ -21,6 +21,7 @@ constexpr std::string_view HelpText =
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
+    "       knot --help-window\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -36,6 +37,7 @@ constexpr std::string_view HelpText =
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
     "  --output FILE  with --print: the PDF file to write\n"
+    "  --help-window  open the help window of knot alone\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -72,6 +74,7 @@ int KnotMain(int argc, char** argv) {
     bool print = false;
     bool all = false;
     std::optional<std::string> output;
+    bool helpWindow = false;
     std::optional<MonthDay> day;
     std::optional<std::string> exportPath, importPath;
     bool holidays = false;
@@ -99,6 +102,8 @@ int KnotMain(int argc, char** argv) {
                 output = std::string(arg.substr(9));
             }
             if (output->empty()) return UsageError("--output needs a file name");
+        } else if (arg == "--help-window") {
+            helpWindow = true;
         } else if (arg == "--day" || arg.starts_with("--day=")) {
             std::string_view value;
             if (arg == "--day") {
@@ -133,6 +138,7 @@ int KnotMain(int argc, char** argv) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
         return 2;
     }
+    if (helpWindow) return RunHelpWindow(argc, argv);
     return RunWindowedProgram(argc, argv);
 }
 

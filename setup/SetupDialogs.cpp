@@ -1,0 +1,165 @@
+// RunSetup and its dialogs over the backdrop.
+#include "setup/SetupDialogs.h"
+
+#include "platform/windowing/Appearance.h"
+#include "platform/windowing/DialogWindow.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "setup/Backdrop.h"
+#include "setup/ProgressBar.h"
+#include "setup/SetupSettings.h"
+#include "setup/SetupTemplates.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace setup {
+namespace {
+
+using platform::DialogWindow;
+using platform::IdCancel;
+using platform::IdOk;
+using platform::Notify;
+
+// A dialog of setup: centred on the backdrop when it opens, grey with black text.
+class SetupDialog : public DialogWindow {
+public:
+    SetupDialog(int id, QWidget& backdrop) : DialogWindow(*res::FindDialog(id), &backdrop) {
+        panel().setBackgroundColor(platform::DialogGrey());
+        CentreOnBackdrop(*this, backdrop);
+    }
+};
+
+// Dialogs 104, 107 and 108: the focus on their button, ended by any command.
+void ShowFinalDialog(int id, QWidget& backdrop) {
+    SetupDialog dialog(id, backdrop);
+    dialog.panel().setCommandCallback([&dialog](int, Notify code) {
+        if (code == Notify::Command) dialog.end(IdOk);
+    });
+    dialog.setInitCallback([&dialog] { dialog.panel().setFocusTo(IdOk); });
+    dialog.runModal();
+}
+
+// Dialog 102: the automatic start chosen, uninstall, or nothing.
+enum class Choice { Nothing, Install, Uninstall };
+
+Choice ChooseOption(QWidget& backdrop, AutostartMode& mode) {
+    SetupDialog dialog(OptionsDialog, backdrop);
+    platform::ControlPanel& panel = dialog.panel();
+    dialog.setInitCallback([&panel] {
+        panel.checkRadioButton(NoAutostartButton, UninstallButton, OnceADayButton);
+        panel.setFocusTo(OnceADayButton);
+    });
+    if (dialog.runModal() != IdOk) return Choice::Nothing;
+    switch (panel.checkedRadioButton(NoAutostartButton, UninstallButton)) {
+    case UninstallButton: return Choice::Uninstall;
+    case EveryStartButton: mode = AutostartMode::EveryStart; break;
+    case NoAutostartButton: mode = AutostartMode::NoAutostart; break;
+    default: mode = AutostartMode::OnceADay; break;
+    }
+    return Choice::Install;
+}
+
+SetupOutcome Uninstall(QWidget& backdrop) {
+    const UninstallResult result = UninstallFiles();
+    switch (result.kind) {
+    case UninstallResult::Kind::NotInstalled:
+        ShowFinalDialog(CannotUninstallDialog, backdrop);
+        return SetupOutcome::NotUninstalled;
+    case UninstallResult::Kind::Refused:
+        platform::ShowMessage(&backdrop, result.message, "Uninstall Error", platform::MessageIcon::Stop);
+        return SetupOutcome::NotUninstalled;
+    case UninstallResult::Kind::Done:
+        break;
+    }
+    if (!result.message.empty())
+        platform::ShowMessage(&backdrop, result.message, "Uninstall Error", platform::MessageIcon::Stop);
+    ShowFinalDialog(UninstalledDialog, backdrop);
+    return SetupOutcome::Uninstalled;
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseInstallDir(QWidget& backdrop) {
+    SetupDialog dialog(InstallDirDialog, backdrop);
+    platform::ControlPanel& panel = dialog.panel();
+    std::optional<std::string> chosen;
+    dialog.setInitCallback([&panel] {
+        panel.setTextLimit(InstallDirEdit, InstallDirLimit);
+        panel.setText(InstallDirEdit, "C:\\KNOT4W");
+        panel.selectText(InstallDirEdit);
+        panel.setFocusTo(InstallDirEdit);
+    });
+    panel.setCommandCallback([&](int id, Notify code) {
+        if (code != Notify::Command) return;
+        if (id == IdCancel) dialog.end(IdCancel);
+        if (id != IdOk) return;
+        chosen = MakeInstallDir(panel.text(InstallDirEdit));
+        if (chosen) dialog.end(IdOk);
+    });
+    if (dialog.runModal() != IdOk) return std::nullopt;
+    return chosen;
+}
+
+bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, const std::string& installDir) {
+    SetupDialog dialog(CopyDialog, backdrop);
+    platform::ControlPanel& panel = dialog.panel();
+    auto* bar = new ProgressBar(&panel);
+    bar->setFont(panel.templateFont());
+    bar->setGeometry(panel.control(ProgressBarStatic)->geometry());
+    bar->raise();
+    bool goOn = true;
+    bool copying = false;
+    QPointer<DialogWindow> alive(&dialog);
+
+    // Any command of the dialog is Cancel: ask whether to abort.
+    panel.setCommandCallback([&](int, Notify code) {
+        if (code != Notify::Command) return;
+        SetupDialog question(AbortDialog, backdrop);
+        if (question.runModal() == IdOk) goOn = false;
+        if (!copying && alive) dialog.end(goOn ? IdOk : IdCancel);
+    });
+    const auto copy = [&] {
+        copying = true;
+        bar->setPercent(0);
+        for (std::size_t j = 0; j < DistributionFiles.size() && goOn; ++j) {
+            panel.setText(CopyingNameStatic, std::string(DistributionFiles[j]));
+            panel.control(CopyingNameStatic)->repaint();
+            CopyOneFile(sourceDir, installDir, DistributionFiles[j]);
+            bar->setPercent(ProgressPercent(static_cast<int>(j) + 1));
+            QCoreApplication::processEvents();
+        }
+        copying = false;
+        if (alive) dialog.end(goOn ? IdOk : IdCancel);
+    };
+    // The copy starts after the dialog's first paint, so that it is seen while the copy runs.
+    bool painted = false;
+    panel.setPaintCallback([&](QImage&, const QRect&) {
+        if (painted) return;
+        painted = true;
+        QTimer::singleShot(0, &dialog, copy);
+    });
+    dialog.runModal();
+    return goOn;
+}
+
+SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
+    for (;;) {
+        AutostartMode mode = AutostartMode::OnceADay;
+        const Choice choice = ChooseOption(backdrop, mode);
+        if (choice == Choice::Nothing) return SetupOutcome::NothingChosen;
+        if (choice == Choice::Uninstall) return Uninstall(backdrop);
+
+        const std::optional<std::string> installDir = ChooseInstallDir(backdrop);
+        if (!installDir) continue;
+        if (!SameDirectory(sourceDir, *installDir) && !CopyDistributionFiles(backdrop, sourceDir, *installDir))
+            return SetupOutcome::Aborted;
+        MakeProgramGroups(*installDir, mode);
+        if (!RemoveFrom.Write(*installDir))
+            platform::ShowMessage(&backdrop, RemoveFromWriteError(), "Error", platform::MessageIcon::Stop);
+        ShowFinalDialog(InstalledDialog, backdrop);
+        return SetupOutcome::Installed;
+    }
+}
+
+}  // namespace setup

@@ -1,0 +1,137 @@
+// Tests of setup's steps: the installation directory, kept files, progress, command texts, uninstall rules.
+#include "setup/SetupSteps.h"
+#include "SetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using setuptest::Join;
+namespace fs = std::filesystem;
+
+TEST(SetupSteps, InstallDirectoriesAreMadeAsTyped) {
+    setuptest::Sandbox box;
+    fs::current_path(box.root());
+    const std::string home = box.home();
+    fs::create_directories(home + "/knot4w");
+    testsupport::WriteFile(home + "/afile", "x");
+    struct Row {
+        const char* name;
+        std::string typed;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"drive C: is home", "C:\\KNOT4W", home + "/knot4w"},
+        {"two levels made", "c:\\deep\\er\\", home + "/deep/er"},
+        {"doubled separators", "C:\\\\one\\\\two", home + "/one/two"},
+        {"Linux path", box.root() + "other/two/levels", box.root() + "other/two/levels"},
+        {"leading backslash is relative", "\\rel\\dir", box.root() + "rel/dir"},
+        {"another drive is missing", "D:\\KNOT4W", std::nullopt},
+        {"home itself", "C:\\", std::nullopt},
+        {"root", "/", std::nullopt},
+        {"dot dot", "C:\\a\\..\\b", std::nullopt},
+        {"a file in the way", "C:\\afile\\sub", std::nullopt},
+        {"quote", "C:\\say \"hi\"", std::nullopt},
+        {"too long for RemoveFrom", box.root() + std::string(240, 'x'), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::current_path(box.root());
+        const auto made = setup::MakeInstallDir(row.typed);
+        EXPECT_EQ(made, row.expected);
+        if (made) {
+            EXPECT_TRUE(fs::is_directory(*made));
+            EXPECT_TRUE(setup::SameDirectory(fs::current_path().string(), *made));
+        }
+    }
+}
+
+TEST(SetupSteps, KeptDataFilesAndProgress) {
+    std::string kept;
+    for (std::string_view name : setup::DistributionFiles)
+        if (setup::IsKeptDataFile(name)) kept += std::string(name) + " ";
+    EXPECT_EQ(kept, "KNOTAN.DBF KNOTAN.DBT KNOTQ.DBF HOLIDAY.DBF HOLIDAY.DBT ");
+    EXPECT_TRUE(setup::IsKeptDataFile("knotan.dbf"));
+
+    std::string percents;
+    for (int done = 1; done <= static_cast<int>(setup::DistributionFiles.size()); ++done)
+        percents += std::to_string(setup::ProgressPercent(done)) + " ";
+    EXPECT_EQ(percents, "8 16 25 33 41 50 58 66 75 83 91 100 ");
+}
+
+TEST(SetupSteps, ProgramGroupCommandTexts) {
+    const std::string dir = "/home/u/KNOT4W";
+    const std::string groups =
+        "[creategroup(Knot!, knot)]\n"
+        "[DeleteItem(Knot!)]\n"
+        "[AddItem(/home/u/KNOT4W\\KNOT.EXE, Knot! )]\n"
+        "[DeleteItem(Read Me)]\n"
+        "[AddItem(NOTEPAD.EXE /home/u/KNOT4W\\README.DOC, Read Me, /home/u/KNOT4W\\KNOTRM.ICO )]\n"
+        "[DeleteItem(Using KNOT!)]\n"
+        "[AddItem(/home/u/KNOT4W\\KNOT.HLP, Using KNOT!, /home/u/KNOT4W\\KNOTHLP.ICO )]\n";
+    const std::string startup = "[creategroup(Startup)]\n[DeleteItem(Knot!)]\n";
+    EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::OnceADay)),
+              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE ONCE, Knot! )]\n" + groups);
+    EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::EveryStart)),
+              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE, Knot! )]\n" + groups);
+    EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::NoAutostart)), groups);
+    EXPECT_EQ(Join(setup::RemoveGroupCommands()),
+              "[showgroup(Startup,1)]\n[DeleteItem(Knot!)]\n[showgroup(Startup,6)]\n[DeleteGroup(Knot!)]\n");
+    // A directory with a comma travels in quotes.
+    EXPECT_EQ(setup::ProgramGroupCommands("/a, b", setup::AutostartMode::EveryStart)[2],
+              "[AddItem(\"/a, b\\KNOT.EXE\", Knot! )]");
+}
+
+TEST(SetupSteps, UninstallRefusesDirectoriesItWouldNotInstallInto) {
+    setuptest::Sandbox box;
+    fs::create_directories(box.home() + "/KNOT4W");
+    fs::create_symlink(box.home(), box.root() + "homelink");
+    struct Row {
+        const char* name;
+        std::string removeFrom;
+        std::optional<std::string> refusal;  // "msg" for a message
+    };
+    const Row rows[] = {
+        {"not installed", "", ""},
+        {"root", "/", "msg"},
+        {"home", box.home(), "msg"},
+        {"home with slash", box.home() + "/", "msg"},
+        {"drive C: root", "C:\\", "msg"},
+        {"link to home", box.root() + "homelink", "msg"},
+        {"dot dot", box.home() + "/KNOT4W/../KNOT4W", "msg"},
+        {"relative", "KNOT4W", "msg"},
+        {"missing drive", "D:\\KNOT4W", "msg"},
+        {"installation", box.home() + "/KNOT4W", std::nullopt},
+        {"installation by drive", "C:\\KNOT4W", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto refusal = setup::RemoveFromRefusal(row.removeFrom);
+        ASSERT_EQ(refusal.has_value(), row.refusal.has_value());
+        if (!refusal) continue;
+        if (*row.refusal == "msg") {
+            EXPECT_NE(refusal->find(row.removeFrom), std::string::npos) << *refusal;
+        } else {
+            EXPECT_EQ(*refusal, "");
+        }
+    }
+}
+
+TEST(SetupSteps, RemoveInstallDirNamesWhatStays) {
+    setuptest::Sandbox box;
+    const std::string dir = box.root() + "inst";
+    fs::create_directories(dir);
+    EXPECT_EQ(setup::RemoveInstallDir(dir), "");
+    EXPECT_FALSE(fs::exists(dir));
+    fs::create_directories(dir + "/sub");
+    EXPECT_EQ(setup::RemoveInstallDir(dir), "Can not remove subdirectory " + dir + "!");
+    testsupport::WriteFile(dir + "/ZLIST.DBF", "z");
+    testsupport::WriteFile(dir + "/KNOTARCH.DBF", "a");
+    EXPECT_EQ(setup::RemoveInstallDir(dir),
+              "Can not remove subdirectory " + dir + " because it contains files, including KNOTARCH.DBF.");
+    EXPECT_EQ(setup::RemoveInstallDir(box.root() + "gone"), "");
+}
+
+}  // namespace

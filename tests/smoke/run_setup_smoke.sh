@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Smoke test of setup in a real X window, all by the keyboard: install with the once-a-day start,
+# uninstall, an installation aborted in the copy, and an uninstall with nothing installed;
+# screenshots of the backdrop and of every dialog kept.
+# Usage: run_setup_smoke.sh DIST_DIR ARTIFACT_DIR
+set -uo pipefail
+
+DIST_DIR=$1
+ARTIFACTS=$2
+mkdir -p "$ARTIFACTS"
+
+SMOKE_NAME=setup-smoke
+# shellcheck source=smoke_lib.sh
+. "$(dirname "$0")/smoke_lib.sh"
+
+# A copy of the distribution whose README.DOC is a pipe: the copy waits there until the test
+# feeds it, so the copy dialog can be seen in the middle of its work.
+cp -r "$DIST_DIR" "$WORK/dist" || fail "no distribution in $DIST_DIR"
+[ -x "$WORK/dist/setup" ] || fail "no setup in $DIST_DIR"
+mv "$WORK/dist/README.DOC" "$WORK/README.DOC.real"
+mkfifo "$WORK/dist/README.DOC"
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+start_xvfb 141 190
+
+# Waits up to $3 tenths of a second for a visible window named exactly $1 other than $2; prints its id.
+find_other_window() {
+    local name=$1 old=$2 tries=$3 id
+    for _ in $(seq 1 "$tries"); do
+        for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null); do
+            [ "$id" != "$old" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    sleep 0.3
+    shift
+    xdotool key --clearmodifiers "$@"
+}
+
+wait_for_setup_end() {
+    for _ in $(seq 1 100); do
+        kill -0 "$KNOT_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$KNOT_PID" 2>/dev/null && fail "setup did not end"
+    wait "$KNOT_PID"
+    local status=$?
+    KNOT_PID=""
+    [ "$status" -eq 0 ] || fail "setup ended with status $status"
+}
+
+# ---- Installation with the once-a-day start.
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear"
+find_window "Fernware Setup" 10 >/dev/null || fail "the backdrop window is not there"
+sleep 0.5
+import -window root "$ARTIFACTS/setup-backdrop.png" || fail "no screenshot of the backdrop"
+# The once-a-day start is preselected; OK is the default button.
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-directory.png"
+press "$DIR" Return
+
+COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear"
+sleep 1
+kill -0 "$KNOT_PID" 2>/dev/null || fail "setup ended during the copy"
+import -window root "$ARTIFACTS/setup-copy.png" || fail "no screenshot of the copy dialog"
+cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
+
+DONE=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "dialog 104 did not appear"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-installed.png"
+press "$DONE" Return
+wait_for_setup_end
+
+INSTALLED="$HOME/KNOT4W"
+[ "$(ls "$INSTALLED" | wc -l)" -eq 12 ] || fail "not the twelve files in $INSTALLED: $(ls "$INSTALLED")"
+cmp -s "$WORK/README.DOC.real" "$INSTALLED/README.DOC" || fail "README.DOC was not copied whole"
+cmp -s "$DIST_DIR/KNOT.EXE" "$INSTALLED/KNOT.EXE" || fail "KNOT.EXE differs from the distribution's"
+[ -x "$INSTALLED/KNOT.EXE" ] || fail "KNOT.EXE is not executable"
+grep -qx "Exec=$INSTALLED/KNOT.EXE ONCE" "$XDG_CONFIG_HOME/autostart/fernware-knot.desktop" ||
+    fail "the autostart entry does not start KNOT.EXE ONCE"
+grep -qx "RemoveFrom=$INSTALLED" "$XDG_CONFIG_HOME/knot/KNOT.INI" || fail "KNOT.INI has no RemoveFrom"
+for entry in "$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/applications/fernware-knot/*.desktop \
+    "$XDG_DATA_HOME"/desktop-directories/*.directory; do
+    desktop-file-validate "$entry" >"$WORK/validate.out" 2>&1 || fail "$entry: $(cat "$WORK/validate.out")"
+done
+# The installed program answers from its new place, and "Using KNOT!" opens its help window.
+"$INSTALLED/KNOT.EXE" --version >/dev/null 2>&1 || fail "the installed KNOT.EXE does not run"
+help_exec=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/fernware-knot/using-knot.desktop")
+[ "$help_exec" = "$INSTALLED/KNOT.EXE --help-window" ] || fail "Using KNOT! runs '$help_exec'"
+"$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+find_window "Help" 100 >/dev/null || fail "knot --help-window opened no help window"
+sleep 0.5
+import -window root "$ARTIFACTS/setup-help-window.png"
+kill "$KNOT_PID"
+wait "$KNOT_PID" 2>/dev/null
+KNOT_PID=""
+
+# ---- Uninstallation: the fourth radio button, chosen with the arrow keys.
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for uninstalling"
+press "$OPTIONS" Down Down Down
+sleep 0.3
+import -window root "$ARTIFACTS/setup-uninstall-choice.png"
+press "$OPTIONS" Return
+DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 107 did not appear"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-uninstalled.png"
+press "$DONE" Return
+wait_for_setup_end
+
+[ -e "$INSTALLED" ] && fail "the installation directory is still there: $(ls -A "$INSTALLED")"
+[ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "KNOT.INI is still there"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
+[ -z "$left" ] || fail "entries left after uninstalling: $left"
+# ---- An installation aborted in the copy: Escape asks, Abort (the default) stops the copy after
+# the current file, and neither entries nor KNOT.INI are written.
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the aborted run"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the aborted run"
+press "$DIR" Return
+COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear for the aborted run"
+sleep 0.5
+press "$COPY" Escape
+cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
+# Dialog 109 has no caption: it is setup's visible window that is neither the backdrop nor the copy dialog.
+BACKDROP=$(find_window "Fernware Setup" 10) || fail "no backdrop in the aborted run"
+ASK=""
+for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null); do
+        [ "$id" != "$BACKDROP" ] && [ "$id" != "$COPY" ] && ASK=$id
+    done
+    [ -n "$ASK" ] && break
+    sleep 0.1
+done
+[ -n "$ASK" ] || fail "Escape in the copy dialog did not ask whether to abort"
+sleep 0.5
+import -window root "$ARTIFACTS/setup-abort.png"
+press "$ASK" Return
+wait_for_setup_end
+[ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "an aborted installation wrote KNOT.INI"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
+[ -z "$left" ] || fail "an aborted installation made entries: $left"
+copied=$(ls "$INSTALLED" | wc -l)
+[ "$copied" -lt 12 ] || fail "the aborted copy went on to the end"
+
+# ---- Uninstalling with nothing installed: "Can Not Uninstall".
+"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+KNOT_PID=$!
+OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the last run"
+press "$OPTIONS" Down Down Down
+press "$OPTIONS" Return
+DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 108 did not appear"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-cannot-uninstall.png"
+press "$DONE" Return
+wait_for_setup_end
+echo "setup-smoke: passed; screenshots in $ARTIFACTS/setup-*.png"
