@@ -8,3 +8,7 @@ add_test(NAME knot_mainview_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_mainview_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_smoke_x11 knot_mainview_smoke_x11 PROPERTIES
   TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# The calendar opened with F2 and paged; a new events list typed into the chooser.
+add_test(NAME knot_calendar_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_calendar_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_calendar_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
