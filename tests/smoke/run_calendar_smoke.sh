@@ -14,9 +14,7 @@ SMOKE_NAME=calendar-smoke
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh"
 
-for tool in Xvfb xdotool xdpyinfo import convert faketime; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
-done
+require_tools Xvfb xdotool xdpyinfo import convert faketime
 
 copy_program "$PROGRAM_DIR"
 [ -f "$WORK/program/KNOTAN.DBF" ] || fail "no demonstration events KNOTAN.DBF in $PROGRAM_DIR"
@@ -35,19 +33,16 @@ MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window d
 sleep 4
 kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
 
-# Pixels of a screenshot by colour.
-count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
-
 # F2 opens the calendar on May 2026.
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
 xdotool key --clearmodifiers F2
 CALENDAR=$(find_window "Calendar" 50) || fail "F2 did not open the calendar"
 sleep 0.5
 import -window "$CALENDAR" "$SHOT" || fail "no screenshot of the calendar"
-green=$(count "$SHOT" 'rgb(0,192,96)')
-red=$(count "$SHOT" 'rgb(255,0,0)')
-blue=$(count "$SHOT" 'rgb(0,96,255)')
-orange=$(count "$SHOT" 'rgb(255,96,0)')
+green=$(count_colour "$SHOT" 'rgb(0,192,96)')
+red=$(count_colour "$SHOT" 'rgb(255,0,0)')
+blue=$(count_colour "$SHOT" 'rgb(0,96,255)')
+orange=$(count_colour "$SHOT" 'rgb(255,96,0)')
 [ "$green" -ge 30 ] || fail "the calendar has no green title ($green pixels)"
 [ "$red" -ge 30 ] || fail "the calendar has no red weekday headings ($red pixels)"
 [ "$blue" -ge 100 ] || fail "the calendar has no blue day numbers ($blue pixels)"
@@ -68,11 +63,7 @@ cmp -s <(month_of "$SHOT") <(month_of "$WORK/back.png") || fail "\"<\" did not p
 
 # Escape closes it.
 xdotool key --clearmodifiers Escape
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^Calendar\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Calendar\$" >/dev/null 2>&1 && fail "Escape did not close the calendar"
+wait_window_gone "Calendar" 50 || fail "Escape did not close the calendar"
 
 # File, Open an Events List.: a new list typed into the name box.
 xdotool windowfocus --sync "$MAIN" 2>/dev/null

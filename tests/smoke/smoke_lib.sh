@@ -75,3 +75,26 @@ exit_by_file_menu() {
     KNOT_PID=""
     [ "$status" -eq 0 ] || fail "knot ended with status $status"
 }
+
+# Fails unless every tool named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
+    done
+}
+
+# Waits up to $2 tenths of a second for the window named exactly $1 to go; false if it stays.
+wait_window_gone() {
+    local name=$1 tries=$2
+    for _ in $(seq 1 "$tries"); do
+        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The number of pixels of colour $2 (an ImageMagick colour such as 'rgb(255,0,0)') in image $1.
+count_colour() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
