@@ -300,6 +300,8 @@ TEST(ChosenListName, KeepsTheFileNameOnly) {
         {"...", ""},
         {"a/..", ""},
         {".hidden", ".hidden"},
+        {"  NEW LIST  ", "NEW LIST"},
+        {"   ", ""},
         {"ABCDEFGHIJKLMNOPQ.DBF", "ABCDEFGHIJKLM"},
         {"/very/long/directory/names/before/SHORT.KNT", "SHORT.KNT"},
     };

@@ -27,6 +27,7 @@ constexpr const char* ReportCaption = "Convert from v3...";
 std::string ChosenListNameOf(std::string_view text) {
     const std::size_t cut = text.find_last_of("\\/:");
     if (cut != std::string_view::npos) text.remove_prefix(cut + 1);
+    text = platform::TrimView(text);
     if (text.find_first_not_of('.') == std::string_view::npos) return {};
     return std::string(text.substr(0, ChosenListNameLimit));
 }

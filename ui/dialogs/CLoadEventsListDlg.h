@@ -23,8 +23,9 @@ inline constexpr int Help = 1005;
 inline constexpr std::size_t ChosenListNameLimit = 13;
 
 // The name a confirmed text stands for: its file name, without any directory ("/" or "\" parts,
-// a drive's ":"), so that whatever is typed names a file of the program directory; a name of
-// dots only ("." or "..") is no name. At most ChosenListNameLimit characters.
+// a drive's ":"), so that whatever is typed names a file of the program directory, and without
+// blanks around it; a name of dots only ("." or "..") is no name. At most ChosenListNameLimit
+// characters.
 std::string ChosenListNameOf(std::string_view text);
 
 // How a file of the program directory is listed: its name with the extension in capitals, as
