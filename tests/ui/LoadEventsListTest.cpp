@@ -271,6 +271,18 @@ TEST_F(OpenEventsList, HelpOpensTheChoosersTopic) {
     EXPECT_EQ(platform::RequestedHelp()[0].context, 6);
 }
 
+TEST(ConversionReport, CountsOrTellsTheError) {
+    struct Case {
+        int converted;
+        const char* text;
+    } cases[] = {{3, "3 Events Converted!"}, {1, "1 Events Converted!"}, {0, "Error: 0 Converted!"},
+                 {-1, "Error: -1 Converted!"}, {213995, "213995 Events Converted!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.converted);
+        EXPECT_EQ(knot::ConversionReportText(c.converted), c.text);
+    }
+}
+
 TEST(ListedFileName, ShowsTheExtensionInCapitalsAndLeavesOutTheQuotations) {
     struct Case {
         const char* file;
