@@ -175,6 +175,11 @@ bool Application::PreTranslateMessage(const InputMessage& message) {
     std::optional<int> command = frame->TranslateAccelerator(*static_cast<QKeyEvent*>(message.event));
     if (!command) return false;
     platform::ControlPanel& panel = dialog->panel();
+    // The Help key of a dialog without a button of that command is the dialog's Help command.
+    if (*command == cmd::Help && !panel.hasControl(*command)) {
+        panel.notify(cmd::Help, platform::Notify::Command);
+        return true;
+    }
     res::ControlKind kind = panel.controlKind(*command);
     if (!panel.hasControl(*command) ||
         (kind != res::ControlKind::PushButton && kind != res::ControlKind::DefPushButton))

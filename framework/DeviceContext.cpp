@@ -151,7 +151,10 @@ TextMetrics DeviceContext::GetTextMetrics() const {
     m.internalLeading = std::max(0, m.height - em);
     m.externalLeading = std::max(0, fm.leading());
     m.avgCharWidth = fm.averageCharWidth();
-    m.maxCharWidth = fm.maxWidth();
+    // The widest character of the 8-bit set the old fonts held: the face's own maximum counts
+    // every glyph it has (arrows, ligatures, scripts), several times wider than any letter.
+    m.maxCharWidth = 0;
+    for (int c = 0x20; c <= 0xff; ++c) m.maxCharWidth = std::max(m.maxCharWidth, fm.horizontalAdvance(QChar(c)));
     return m;
 }
 

@@ -53,7 +53,7 @@ struct TextMetrics {
     int internalLeading = 0;
     int externalLeading = 0;
     int avgCharWidth = 0;
-    int maxCharWidth = 0;
+    int maxCharWidth = 0;     // the widest of the characters 0x20..0xFF
 };
 
 // Formats of DrawText (bit flags).

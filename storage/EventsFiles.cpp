@@ -34,14 +34,6 @@ std::string_view FileNameOf(std::string_view name) {
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
-// The file name without directory and without extension.
-std::string BaseNameOf(std::string_view name) {
-    std::string_view file = FileNameOf(name);
-    std::size_t dot = file.rfind('.');
-    if (dot != std::string_view::npos) file = file.substr(0, dot);
-    return std::string(file);
-}
-
 std::string TablePath(std::string_view name) {
     std::string base = BaseNameOf(name);
     return base.empty() ? std::string() : ProgramDirectory() + base;
@@ -138,6 +130,13 @@ void SetProgramDirectory(std::string directory) {
 
 std::string ProgramFilePath(std::string_view name) {
     return ProgramDirectory() + std::string(FileNameOf(name));
+}
+
+std::string BaseNameOf(std::string_view name) {
+    std::string_view file = FileNameOf(name);
+    std::size_t dot = file.rfind('.');
+    if (dot != std::string_view::npos) file = file.substr(0, dot);
+    return std::string(file);
 }
 
 std::string EventsListPath(EventsList which) {

@@ -16,6 +16,8 @@ void SetProgramDirectory(std::string directory);
 
 // ProgramDirectory + the file name and extension of name (any directory in name dropped).
 std::string ProgramFilePath(std::string_view name);
+// The file name of name without its directory ("\", "/" or a drive's ":") and its extension.
+std::string BaseNameOf(std::string_view name);
 
 enum class EventsList { Current, Archive };
 // ProgramDirectory + base name of LastDataAn (default "KNOTAN") or LastArchive (default

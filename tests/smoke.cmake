@@ -27,3 +27,7 @@ set_tests_properties(knot_detail_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "T
 add_test(NAME setup_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_setup_smoke.sh ${KNOT_DIST_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(setup_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# The calendar opened with F2 and paged; a new events list typed into the chooser.
+add_test(NAME knot_calendar_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_calendar_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_calendar_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")

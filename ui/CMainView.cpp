@@ -19,10 +19,13 @@
 #include "ui/dialogs/CEventDetailDlg.h"
 #include "ui/dialogs/CMissedAppointmentsDlg.h"
 #include "ui/dialogs/CPreferencesDlg.h"
+#include "ui/dialogs/CCalendarDlg.h"
+#include "ui/dialogs/CLoadEventsListDlg.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace knot {
@@ -302,8 +305,13 @@ void CMainView::OnPreferences() {
 }
 
 void CMainView::OnOpenEventsList() {
-    // The events-list chooser opens here once it exists; a chosen list is followed by the
-    // initial update and the day sound.
+    const std::optional<std::string> chosen = CLoadEventsListDlg().Run();
+    if (!chosen) return;
+    // Only a name with the extension in capitals, as the chooser lists it, is a version-3 file.
+    if (chosen->find(".KNT") != std::string::npos) ImportChosenFile(messageOwner(), *chosen);
+    settings::LastDataAn.Write(BaseNameOf(*chosen));
+    OnInitialUpdate();
+    PlayDaySound(TodayHasEvents());
 }
 
 void CMainView::PrintList() {
@@ -322,9 +330,7 @@ std::string CMainView::GetPrintLine(int index) {
     return PrintLineText(list_[index]);
 }
 
-void CMainView::OnViewCalendar() {
-    // The calendar dialog opens here once it exists.
-}
+void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }
 
 void CMainView::StartupActions() {
     PlayDaySound(TodayHasEvents());

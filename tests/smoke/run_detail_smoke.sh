@@ -33,7 +33,7 @@ grep -qF "Mom and Dad's 56th Wedding Anniversary" "$ARTIFACTS/knot-list-pdf.txt"
 # That run changed nothing a window would miss; start the window from a fresh copy all the same.
 copy_program "$PROGRAM_DIR"
 
-start_xvfb 241 290
+start_xvfb
 (cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 

@@ -36,7 +36,7 @@ done
 # start the window from a fresh copy all the same.
 copy_program "$PROGRAM_DIR"
 
-start_xvfb 141 190
+start_xvfb
 
 (cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!

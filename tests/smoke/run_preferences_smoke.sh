@@ -24,7 +24,7 @@ copy_program "$PROGRAM_DIR"
 export FAKETIME_DONT_FAKE_MONOTONIC=1
 DAY='@2026-05-19 09:41:00'
 
-start_xvfb 191 240
+start_xvfb
 (cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"

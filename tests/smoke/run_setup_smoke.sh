@@ -23,7 +23,7 @@ export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/dat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-start_xvfb 141 190
+start_xvfb
 
 # Waits up to $3 tenths of a second for a visible window named exactly $1 other than $2; prints its id.
 find_other_window() {

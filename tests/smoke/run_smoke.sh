@@ -19,7 +19,7 @@ status=$?
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display knot said more than one line: $out"
 case "$out" in *"knot --list"*) ;; *) fail "without a display knot did not point to knot --list: $out" ;; esac
 
-start_xvfb 90 140
+start_xvfb
 
 (cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!

@@ -22,7 +22,7 @@ for r in dbfread.DBF(sys.argv[1]):
     print(int(r["TYPE"]), int(r["MONTH"]), int(r["DAY"]), int(r["MINUTES"]), int(r["HOURS"]), r["NAME"].strip())
 PY
 }
-start_xvfb 191 240
+start_xvfb
 (cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"

@@ -30,22 +30,27 @@ copy_program() {
     [ -x "$KNOT" ] || fail "no knot in $1"
 }
 
-# Starts Xvfb on the first free display number from $1 to $2 and points DISPLAY at it.
+# Starts Xvfb on a display number it finds free itself (so smoke tests that run at the same time
+# never share a display) and points DISPLAY at it.
 start_xvfb() {
-    local display="" n
-    for n in $(seq "$1" "$2"); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || fail "no free display number"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=$display
+    local number=""
+    for _ in $(seq 1 100); do
+        number=$(tr -dc '0-9' <"$WORK/display")
+        [ -n "$number" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended at start: $(cat "$WORK/xvfb.log")"
+        sleep 0.1
+    done
+    [ -n "$number" ] || fail "Xvfb did not tell its display number"
+    export DISPLAY=":$number"
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     for _ in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && return 0
         sleep 0.1
     done
-    fail "Xvfb did not start on $display"
+    fail "Xvfb did not start on $DISPLAY"
 }
 
 # Waits up to $2 tenths of a second for a window named exactly $1; prints its id.
@@ -89,4 +94,27 @@ wait_knot_end() {
     local status=$?
     KNOT_PID=""
     [ "$status" -eq 0 ] || fail "knot ended with status $status"
+}
+
+# Fails unless every tool named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
+    done
+}
+
+# Waits up to $2 tenths of a second for the window named exactly $1 to go; false if it stays.
+wait_window_gone() {
+    local name=$1 tries=$2
+    for _ in $(seq 1 "$tries"); do
+        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The number of pixels of colour $2 (an ImageMagick colour such as 'rgb(255,0,0)') in image $1.
+count_colour() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
 }

@@ -119,24 +119,7 @@ TEST_F(BadInputTest, DamagedTablesGiveFailureResults) {
     }
 }
 
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using storagetest::FileSizeLimit;
 
 TEST_F(BadInputTest, FailedWritesLeaveTheRowsOnDiskIntact) {
     const std::string table = ReadFile(dbf()), memo = ReadFile(dbt());

@@ -1,0 +1,109 @@
+// The events-list chooser (template 111): the listed files, the name box and the confirmed name.
+#include "ui/dialogs/CLoadEventsListDlg.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "storage/EventsFiles.h"
+#include "storage/OldEventsImport.h"
+#include "ui/CMainFrame.h"
+
+#include <cstdio>
+
+namespace knot {
+namespace {
+
+// The extensions listed, in this order: events tables, then version-3 files.
+constexpr std::string_view ListedExtensions[] = {"DBF", "KNT"};
+
+// The messages of an import.
+constexpr const char* AddToExistingQuestion = "Add to existing Data Base?";
+constexpr const char* ImportCaption = "Import KNT File...";
+constexpr const char* ReportCaption = "Convert from v3...";
+
+}  // namespace
+
+std::string ChosenListNameOf(std::string_view text) {
+    const std::size_t cut = text.find_last_of("\\/:");
+    if (cut != std::string_view::npos) text.remove_prefix(cut + 1);
+    text = platform::TrimView(text);
+    if (text.find_first_not_of('.') == std::string_view::npos) return {};
+    return std::string(text.substr(0, ChosenListNameLimit));
+}
+
+std::string ListedFileName(std::string_view fileName) {
+    if (platform::UpperAscii(fileName).find("KNOTQ") != std::string::npos) return {};
+    std::string listed(fileName);
+    const std::size_t dot = listed.rfind('.');
+    if (dot != std::string::npos) listed.replace(dot, std::string::npos, platform::UpperAscii(fileName.substr(dot)));
+    return listed;
+}
+
+std::string ConversionReportText(int converted) {
+    char text[64];
+    std::snprintf(text, sizeof text, converted >= 1 ? "%d Events Converted!" : "Error: %d Converted!", converted);
+    return text;
+}
+
+int ImportChosenFile(QWidget* owner, const std::string& chosen) {
+    using platform::MessageButtons;
+    using platform::MessageIcon;
+    const int converted = ImportOldEvents(chosen, [owner] {
+        return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption, MessageIcon::Exclamation,
+                                     MessageButtons::YesNo) == platform::IdYes;
+    });
+    platform::ShowMessage(owner, ConversionReportText(converted), ReportCaption, MessageIcon::Exclamation,
+                          MessageButtons::Ok, platform::BeepKind::Question);
+    return converted;
+}
+
+CLoadEventsListDlg::CLoadEventsListDlg(QWidget* owner) : fw::ResultDialog<std::string>(LoadEventsListTemplate, owner) {
+    using platform::Notify;
+    AddCommands({
+        {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnSelectionChange(); }, Notify::SelChange},
+        {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnDoubleClick(); }, Notify::DoubleClick},
+        {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnListKillFocus(); }, Notify::KillFocus},
+        {loadlistctl::Help, loadlistctl::Help, [this](int) { OnHelp(); }},
+        {fw::cmd::Help, fw::cmd::Help, [this](int) { OnHelp(); }},
+    });
+}
+
+bool CLoadEventsListDlg::OnInitDialog() {
+    for (std::string_view ext : ListedExtensions)
+        for (const std::string& name : platform::ListFilesByExtension(ProgramDirectory(), ext)) AddFileName(name);
+    fw::ResultDialog<std::string>::OnInitDialog();
+    CenterWindow();
+    GetControl(loadlistctl::Name).SetFocus();
+    return false;
+}
+
+void CLoadEventsListDlg::AddFileName(std::string_view fileName) {
+    const std::string listed = ListedFileName(fileName);
+    if (!listed.empty()) GetControl(loadlistctl::FileList).AddString(listed);
+}
+
+bool CLoadEventsListDlg::takeSelection() {
+    fw::Control list = GetControl(loadlistctl::FileList);
+    const int selected = list.GetCurSel();
+    if (selected < 0) return false;
+    GetControl(loadlistctl::Name).SetText(list.GetItemText(selected));
+    return true;
+}
+
+void CLoadEventsListDlg::OnSelectionChange() { takeSelection(); }
+
+void CLoadEventsListDlg::OnDoubleClick() {
+    takeSelection();
+    OnOK();
+}
+
+void CLoadEventsListDlg::OnListKillFocus() { takeSelection(); }
+
+void CLoadEventsListDlg::OnOK() { Accept(ChosenListNameOf(GetControl(loadlistctl::Name).GetText())); }
+
+void CLoadEventsListDlg::OnHelp() {
+    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, LoadEventsListHelpContext);
+}
+
+}  // namespace knot

@@ -1,0 +1,72 @@
+// The chooser of another events list: the tables and version-3 files of the program directory, or a typed new name.
+#pragma once
+
+#include "framework/Dialog.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace knot {
+
+inline constexpr int LoadEventsListTemplate = 111;
+inline constexpr int LoadEventsListHelpContext = 6;
+
+// Controls of template 111.
+namespace loadlistctl {
+inline constexpr int FileList = 1000;
+inline constexpr int Name = 1022;
+inline constexpr int Help = 1005;
+}  // namespace loadlistctl
+
+// The longest name the chooser hands back.
+inline constexpr std::size_t ChosenListNameLimit = 13;
+
+// The name a confirmed text stands for: its file name, without any directory ("/" or "\" parts,
+// a drive's ":"), so that whatever is typed names a file of the program directory, and without
+// blanks around it; a name of dots only ("." or "..") is no name. At most ChosenListNameLimit
+// characters.
+std::string ChosenListNameOf(std::string_view text);
+
+// How a file of the program directory is listed: its name with the extension in capitals, as
+// the program recognises ".DBF" and ".KNT" (old.knt is listed as old.KNT). Empty for a name
+// that is not listed: one containing KNOTQ in any case (the quotations table).
+std::string ListedFileName(std::string_view fileName);
+
+// The text that reports an import: "%d Events Converted!" for 1 or more, else "Error: %d
+// Converted!", with the number.
+std::string ConversionReportText(int converted);
+
+// The import of a chosen version-3 file, for the main view's command: ImportOldEvents, asking
+// "Add to existing Data Base?" (Yes or No) when the table of the same name exists, then the
+// report in a message box over owner. Returns what ImportOldEvents returned.
+int ImportChosenFile(QWidget* owner, const std::string& chosen);
+
+// Template 111, run modally by the main view's "Open an Events List." command. Lists every
+// ".DBF" file of the program directory, then every ".KNT" file (names found whatever their
+// case), except the quotations table. Choosing a line puts it into the name box; a double click
+// also confirms it. OK hands back ChosenListNameOf (the name box); Cancel hands back nothing.
+// Nothing is written while it is open.
+class CLoadEventsListDlg : public fw::ResultDialog<std::string> {
+public:
+    explicit CLoadEventsListDlg(QWidget* owner = nullptr);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+    // Offers one file name of the program directory to the list; names ListedFileName leaves
+    // out are not added.
+    virtual void AddFileName(std::string_view fileName);
+
+    // The list's selection into the name box (selection change, double click, focus loss).
+    void OnSelectionChange();
+    void OnDoubleClick();
+    void OnListKillFocus();
+    void OnHelp();
+
+private:
+    // The selected line's text into the name box; false when no line is selected.
+    bool takeSelection();
+};
+
+}  // namespace knot
