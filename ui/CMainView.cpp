@@ -13,10 +13,13 @@
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SelectedLine.h"
+#include "ui/dialogs/CDayToViewDlg.h"
+#include "ui/dialogs/CEventEditorDlg.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace knot {
@@ -251,7 +254,11 @@ void CMainView::OnShowEvent() {
 }
 
 void CMainView::OnViewDifferentDay() {
-    // The day picker opens here once it exists; the list is rebuilt when it closes with OK.
+    const std::optional<MonthDay> day = CDayToViewDlg().Run();
+    if (!day) return;
+    // A month or day that is no date is taken as the nearest real one (SetViewedDay).
+    SetViewedDay(day->month, day->day);
+    BuildComingList();
 }
 
 void CMainView::OnSortEvents() {
@@ -259,9 +266,10 @@ void CMainView::OnSortEvents() {
 }
 
 void CMainView::OnEditEvents() {
+    const int start = EditorStart();
     if (!ViewedDayIsToday()) SetViewedDayToToday();
-    // The event editor runs here once it exists, opened on EditorStart() + 1; whatever it
-    // returns, the list is rebuilt.
+    // Whatever the editor returns, the list is rebuilt: its lines refer to rows by number.
+    CEventEditorDlg(start).DoModal();
     BuildComingList();
     PlayDaySound(TodayHasEvents());
 }
