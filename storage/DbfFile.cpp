@@ -247,6 +247,11 @@ bool EncodeField(const Field& field, const FieldValue& value, char* out) {
         return RightAligned(text, field.width, out);
     }
     case 'M': {
+        // No memo is left blank, as dBASE writes it; python3-dbf reads a stored 0 as a broken memo.
+        if (value.block == 0) {
+            CopyPadded("", field.width, out);
+            return true;
+        }
         char digits[16];
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value.block);
         if (ec != std::errc()) return false;

@@ -112,8 +112,8 @@ TEST_F(TableStoreTest, WrittenRowsAndMemosHaveTheirExactBytes) {
          " " + RightPad("Ann Smith", 80) + blank80 + blank80 + blank80 + RightPad("555-0100", 40) +
              RightPad("Dentist", 80) + LeftPad("3", 8) + LeftPad("7", 8) + LeftPad("5", 8) + LeftPad("21", 8) +
              LeftPad("5", 8) + LeftPad("2025", 8) + LeftPad("1", 10)},
-        {"row without notes: memo column 0, negative number",
-         table.substr(HeaderLength + RowLength + NotesOffset - 8, 18), LeftPad("-1", 8) + LeftPad("0", 10)},
+        {"row without notes: memo column blank, negative number",
+         table.substr(HeaderLength + RowLength + NotesOffset - 8, 18), LeftPad("-1", 8) + std::string(10, ' ')},
         {"memo file: next free block 2", Hex(memo, 0, 4), "02 00 00 00"},
         {"memo at block 1 with its two end marks", memo.substr(512, 12), "Call first\x1a\x1a"},
         {"memo block padded with zeros", Hex(memo, 524, 4) + " size " + std::to_string(memo.size()),

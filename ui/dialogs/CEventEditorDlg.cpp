@@ -167,6 +167,7 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
         {ChooseButton, ChooseButton, [this](int) { OnChooseEvent(); }},
         {AgeButton, AgeButton, [this](int) { OnAgeButton(); }},
         {CalendarButton, CalendarButton, [this](int) { ShowCalendar(); }},
+        {NotesBox, NotesBox, [this](int) { keepNotesWithinLimit(); }, platform::Notify::Change},
     });
 }
 
@@ -231,6 +232,19 @@ void CEventEditorDlg::tellSaveFailure(bool changesKept) {
     } else if (changesKept) {
         platform::Beep(platform::BeepKind::Stop);  // the editor stays on the event once more
     }
+}
+
+void CEventEditorDlg::keepNotesWithinLimit() {
+    if (cuttingNotes_) return;
+    fw::Control box = GetControl(NotesBox);
+    const std::string text = box.GetText();  // line ends as CR LF, as they are stored
+    if (text.size() <= static_cast<std::size_t>(NotesBoxLimit)) return;
+    cuttingNotes_ = true;
+    std::string kept = CutCharacters(text, std::string::npos, NotesBoxLimit);
+    if (!kept.empty() && kept.back() == '\r') kept.pop_back();  // never half a line end
+    box.SetText(kept);
+    box.SelectText(NotesBoxLimit, -1);  // the caret after the last character kept
+    cuttingNotes_ = false;
 }
 
 std::string CEventEditorDlg::boxText(int id, std::size_t maxChars, std::size_t maxBytes) {
@@ -362,7 +376,7 @@ bool CEventEditorDlg::SaveShownEvent() {
     SetField(event.ADDRESS2, AddressWidth, boxText(Address2Box, TextBoxRead, AddressWidth));
     SetField(event.ADDRESS3, AddressWidth, boxText(Address3Box, TextBoxRead, AddressWidth));
     SetField(event.PHONE, PhoneWidth, boxText(PhoneBox, PhoneBoxRead, PhoneWidth));
-    notes = boxText(NotesBox, NotesBoxLimit, NotesLimit - 1);
+    notes = boxText(NotesBox, std::string::npos, NotesBoxLimit);
     const std::string dayText = boxText(DayBox, TextBoxRead);
     event.MONTH = ColumnNumber(platform::LeadingNumber(boxText(MonthBox, TextBoxRead)));
     event.DAY = ColumnNumber(platform::LeadingNumber(dayText));

@@ -46,7 +46,8 @@ inline constexpr int PositionText = 1024;
 inline constexpr int HelpButton = 1005;
 }  // namespace editorctl
 
-// The notes box holds at most this many characters.
+// The notes box holds at most this many bytes of notes as they are stored (UTF-8, lines ending
+// with CR LF); a longer text typed or pasted is cut there.
 inline constexpr int NotesBoxLimit = 29998;
 
 // Values of the editor that outlive one run of it, for the whole program run.
@@ -109,6 +110,7 @@ private:
     // The message the first time in a run; later a beep when the editor keeps the changes shown.
     void tellSaveFailure(bool changesKept);
     void tell(const std::string& text);
+    void keepNotesWithinLimit();
 
     int startIndex_;
     EventRecord shown_{};
@@ -119,6 +121,7 @@ private:
     NotesBuffer storedNotes_;
     bool weekdayPicking_ = false;
     bool saveFailureTold_ = false;
+    bool cuttingNotes_ = false;
     fw::Control nameBox_, monthBox_, dayBox_, yearBox_;
 };
 
