@@ -275,6 +275,33 @@ TEST(MainViewPickers, EventsWithAMonthOf13OrADayOf40GiveNoLineAndNoCrash) {
     }
 }
 
+// A main view that notes the calendar command instead of opening a calendar.
+class CalendarWatchingView : public knot::CMainView {
+public:
+    explicit CalendarWatchingView(int* calendars) : calendars_(calendars) {}
+    void OnViewCalendar() override { ++*calendars_; }
+
+private:
+    int* calendars_;
+};
+
+TEST(MainViewPickers, TheEditorsViewCalendarAsksTheMainViewAndChangesNothing) {
+    EditorWorld world;
+    world.AddEvents({viewtest::MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});
+    int calendars = 0;
+    world.Start([&calendars] { return std::make_unique<CalendarWatchingView>(&calendars); });
+    platform::ScopedModalDialogHook hook([](DialogWindow& d) {
+        d.panel().typeText(knot::editorctl::NameBox, "Changed");
+        d.panel().click(knot::editorctl::CalendarButton);
+        EXPECT_EQ(d.panel().text(knot::editorctl::NameBox), "Changed");
+        EXPECT_TRUE(d.isVisible());
+        d.panel().notify(platform::IdCancel, platform::Notify::Command);
+    });
+    world.Command(32774);
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(editortest::RowsByDbf(world.programDir()), "Ann|Birthday|0 8 5 0 0 0|\n");
+}
+
 TEST(EditorHelp, EachHelpButtonOpensItsTopicOfTheHelpFile) {
     EditorWorld world;
     world.AddEvents({viewtest::MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});
