@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,21 @@ knot::EventRecord Row(const std::string& name, double type, double day, double m
 
 // Makes the events table of a program directory unwritable while it lives: the files and the
 // directory read-only and, for root, whom permissions do not stop, the effective user nobody.
+// With notesOnly, the table file stays writable and only its memo file is read-only.
 class UnwritableTable {
 public:
-    explicit UnwritableTable(std::string dir) : dir_(std::move(dir)) {
-        for (const char* file : {"KNOTAN.DBF", "KNOTAN.DBT"}) ::chmod((dir_ + file).c_str(), 0444);
+    explicit UnwritableTable(std::string dir, bool notesOnly = false) : dir_(std::move(dir)), notesOnly_(notesOnly) {
+        ::chmod((dir_ + "KNOTAN.DBF").c_str(), notesOnly ? 0666 : 0444);
+        ::chmod((dir_ + "KNOTAN.DBT").c_str(), 0444);
         ::chmod(dir_.c_str(), 0555);
         if (::geteuid() == 0) nobody_ = ::seteuid(65534) == 0;
     }
     ~UnwritableTable() { Restore(); }
     bool Works() const {
-        return ::faccessat(AT_FDCWD, (dir_ + "KNOTAN.DBF").c_str(), W_OK, AT_EACCESS) != 0;
+        auto writable = [this](const char* file) {
+            return ::faccessat(AT_FDCWD, (dir_ + file).c_str(), W_OK, AT_EACCESS) == 0;
+        };
+        return !writable("KNOTAN.DBT") && writable("KNOTAN.DBF") == notesOnly_;
     }
     void Restore() {
         if (nobody_ && ::seteuid(0) == 0) nobody_ = false;
@@ -49,6 +55,7 @@ public:
 
 private:
     std::string dir_;
+    bool notesOnly_;
     bool nobody_ = false;
 };
 
@@ -473,6 +480,53 @@ TEST(EventEditorFailures, AReadOnlyTableLosesNothingAndSaysSoOnce) {
               "Oh Knot! | stop | OK | No new event could be added: the events list cannot be written (it may be "
               "read-only, or the disk may be full).  The events list is as it was. -> OK\n");
     EXPECT_EQ(RowsByDbf(world.programDir()), before);
+}
+
+TEST(EventEditorFailures, NotesThatCannotBeStoredKeepTheOldNotesOnDiskAndTheNewOnesShown) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+    {
+        knot::EventRecord ann;
+        knot::ReadEvent(1, ann, nullptr);
+        const knot::NotesBuffer notes = "Old note";
+        ASSERT_EQ(knot::WriteEvent(1, ann, &notes), 1);
+    }
+    UnwritableTable notesReadOnly(world.programDir(), true);
+    if (!notesReadOnly.Works()) GTEST_SKIP() << "the memo file stays writable for this user";
+    world.RunEditor(0, [&](Editor& e) {
+        e.Type(NameBox, "Annie");
+        e.Type(NotesBox, "New note");
+        e.Click(NextButton);  // the row is written, its new notes are not: the editor stays
+        EXPECT_EQ(e.Text(NotesBox), "New note");
+        EXPECT_EQ(e.Position(), "1 of 2");
+        e.Type(NotesBox, "Old note");
+        e.Click(NextButton);  // the notes as stored: nothing to lose, on to Bob
+        EXPECT_EQ(e.Text(NameBox), "Bob");
+        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+    });
+    notesReadOnly.Restore();
+    EXPECT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_EQ(RowsByDbf(world.programDir()), "Annie|Event|0 14 7 0 0 0|Old note\nBob|Event|0 3 4 0 0 0|\n");
+}
+
+TEST(EventEditorFailures, ATableThatWentAwayIsAFailedSaveThatKeepsTheTypedEvent) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+    world.RunEditor(0, [&](Editor& e) {
+        for (const char* extension : {"KNOTAN.DBF", "KNOTAN.DBT"})
+            ASSERT_EQ(std::rename((world.programDir() + extension).c_str(), (world.programDir() + "x" + extension).c_str()), 0);
+        e.Type(NameBox, "Annie");
+        e.Click(NextButton);
+        EXPECT_EQ(e.Text(NameBox), "Annie");
+        EXPECT_EQ(e.Position(), "1 of 2");
+        for (const char* extension : {"KNOTAN.DBF", "KNOTAN.DBT"})
+            ASSERT_EQ(std::rename((world.programDir() + "x" + extension).c_str(), (world.programDir() + extension).c_str()), 0);
+        e.Click(NextButton);  // the table is back: saved, and on to Bob
+        EXPECT_EQ(e.Text(NameBox), "Bob");
+        e.Click(platform::IdOk);
+    });
+    EXPECT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_EQ(RowsByDbf(world.programDir()), "Annie|Event|0 14 7 0 0 0|\nBob|Event|0 3 4 0 0 0|\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ui/dialogs/CEventEditorDlg.h"
 
 #include "core/Dates.h"
+#include "core/Settings.h"
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "platform/Profile.h"
@@ -419,8 +420,12 @@ bool CEventEditorDlg::SaveShownEvent() {
     TrimEventTexts(event);
 
     CopyEvent(shown_, event);
+    // No event to write to (the only one was deleted): nothing is written. A table that went
+    // away or cannot be read, though, is a failed save.
     const int position = EditorPosition();
-    if (position < 1 || position > EventCount()) return true;  // nothing to write to
+    if (position < 1) return true;
+    const int count = EventCount();
+    if (position > count && (count > 0 || TableExists(settings::LastDataAn.Text()))) return true;
 
     // Unchanged notes stay where they are; changed ones are stored as a new memo.
     const bool notesChanged = notes != storedNotes_;
