@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smoke test of knot's event editor in a real X window: a birthday with its start year added through the keyboard, seen in the window, in knot --list and by python3-dbf; screenshots kept.
+# Smoke test of knot's event editor and its pickers in a real X window: a birthday with its start year added through the keyboard (Year Finder, Event List, Search For), seen in the window, in knot --list and by python3-dbf; then another day viewed; screenshots kept.
 # Usage: run_editor_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 
@@ -14,7 +14,7 @@ SMOKE_NAME=editor-smoke
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh"
 
-for tool in Xvfb xdotool xdpyinfo import convert faketime; do
+for tool in Xvfb xdotool xdpyinfo import convert compare faketime; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
 done
 
@@ -58,23 +58,53 @@ done
 [ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] ||
     fail "the editor opened on $(xdotool getwindowname "$EDITOR"), not on the selected annual event"
 
-# Ne&w: a new annual event, the focus in its Month box; then month, day, start year, the Age
-# button, the name and the event, each box reached with Tab.
+# Ne&w: a new annual event, the focus in its Month box; the month, Tab, the day.
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 xdotool key --clearmodifiers alt+w
 sleep 0.5
+[ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the new event is not an annual event"
 xdotool type --delay 30 "5"
 xdotool key Tab
 xdotool type --delay 30 "19"
-xdotool key Tab
-xdotool type --delay 30 "1990"
-xdotool key Tab Tab
-xdotool type --delay 30 "Grace"
-xdotool key Tab
-xdotool type --delay 30 "Birthday"
+
+# &Age: the Year Finder works out the start year from 36 years celebrated this year.
+xdotool key --clearmodifiers alt+a
+PICKER=$(find_window "Year Finder" 50) || fail "the Year Finder did not open from the Age button"
+xdotool windowfocus --sync "$PICKER" 2>/dev/null
+xdotool type --delay 30 "36"
+sleep 0.3
+import -window "$PICKER" "$ARTIFACTS/knot-yearfinder.png" || fail "no screenshot of the Year Finder"
+xdotool key Return
 sleep 0.5
+
+# The focus is back in the Name box; then &Choose picks the event from the Event List: Tab
+# twice from its OK button to the list, B for Birthday, Enter.
+xdotool windowfocus --sync "$EDITOR" 2>/dev/null
+xdotool type --delay 30 "Grace"
+xdotool key --clearmodifiers alt+c
+PICKER=$(find_window "Event List" 50) || fail "the Event List did not open from the Choose button"
+xdotool windowfocus --sync "$PICKER" 2>/dev/null
+xdotool key Tab Tab b
+sleep 0.3
+import -window "$PICKER" "$ARTIFACTS/knot-eventlist.png" || fail "no screenshot of the Event List"
+xdotool key Return
+sleep 0.5
+
+# Ctrl+PgUp saves Grace and shows the event before her; &Search for "grace" finds her again.
+xdotool windowfocus --sync "$EDITOR" 2>/dev/null
+xdotool key --clearmodifiers ctrl+Prior
+sleep 0.5
+xdotool key --clearmodifiers alt+s
+PICKER=$(find_window "Search For..." 50) || fail "the Search For box did not open from the Search button"
+xdotool windowfocus --sync "$PICKER" 2>/dev/null
+xdotool type --delay 30 "grace"
+sleep 0.3
+import -window "$PICKER" "$ARTIFACTS/knot-searchfor.png" || fail "no screenshot of the Search For box"
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 import -window "$EDITOR" "$EDITOR_SHOT" || fail "no screenshot of the editor"
-[ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the new event is not an annual event"
+[ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the event found is not an annual event"
 
 # Enter presses OK: the event is saved, the memo file packed, the list rebuilt.
 xdotool key Return
@@ -91,6 +121,28 @@ blue_after=$(lowest_blue "$AFTER")
 moved=$((blue_after - blue_before))
 [ "$moved" -ge 13 ] && [ "$moved" -le 24 ] ||
     fail "the list did not grow by one line today (coming heading moved by $moved pixels)"
+
+# Actions, View a Different Day: Christmas, whose list differs from today's.
+xdotool windowfocus --sync "$MAIN" 2>/dev/null
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key Right
+sleep 0.5
+xdotool key v
+PICKER=$(find_window "Day To View" 50) || fail "Day To View did not open from the Actions menu"
+xdotool windowfocus --sync "$PICKER" 2>/dev/null
+xdotool key ctrl+a
+xdotool type --delay 30 "12"
+xdotool key Tab
+xdotool type --delay 30 "25"
+sleep 0.3
+import -window "$PICKER" "$ARTIFACTS/knot-daytoview.png" || fail "no screenshot of Day To View"
+xdotool key Return
+sleep 1
+xdotool search --onlyvisible --name '^Day To View$' >/dev/null 2>&1 && fail "Day To View did not close with Enter"
+import -window "$MAIN" "$ARTIFACTS/knot-otherday.png" || fail "no screenshot of the other day"
+differing=$(compare -metric AE "$AFTER" "$ARTIFACTS/knot-otherday.png" null: 2>&1)
+[ "${differing%% *}" -gt 1000 ] 2>/dev/null || fail "the list did not change for another day ($differing pixels differ)"
 
 exit_by_file_menu "$MAIN"
 
