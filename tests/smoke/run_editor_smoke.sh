@@ -41,13 +41,37 @@ lowest_blue() { convert "$1" txt:- | awk -F'[,:]' '/#0000FF/ { if ($2 > y) y = $
 blue_before=$(lowest_blue "$BEFORE")
 [ "$blue_before" -gt 100 ] || fail "no blue heading in the list before the edit (lowest blue row $blue_before)"
 
-# Actions, Edit Events List, by the keyboard: the File menu, one menu to the right, its E item.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key Right
-sleep 0.5
-xdotool key e
+# An item of the Actions menu by the keyboard: the File menu, one menu to the right, the letter $1.
+actions_menu() {
+    xdotool windowfocus --sync "$MAIN" 2>/dev/null
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key Right
+    sleep 0.5
+    xdotool key "$1"
+}
+
+# The dialog named $1 that the keys before opened: focused, the keys $3 ... pressed in it, its
+# screenshot kept as $2, then Enter.
+in_dialog() {
+    local name=$1 shot=$2 window
+    shift 2
+    window=$(find_window "$name" 50) || fail "$name did not open"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    for keys in "$@"; do
+        case "$keys" in
+            type:*) xdotool type --delay 30 "${keys#type:}" ;;
+            *) xdotool key $keys ;;
+        esac
+    done
+    sleep 0.3
+    import -window "$window" "$ARTIFACTS/$shot" || fail "no screenshot of $name"
+    xdotool key Return
+    sleep 0.5
+}
+
+# Actions, Edit Events List.
+actions_menu e
 EDITOR=""
 for _ in $(seq 1 50); do
     EDITOR=$(xdotool search --onlyvisible --name 'Event\.\.\.$' 2>/dev/null | head -n 1)
@@ -69,39 +93,21 @@ xdotool type --delay 30 "19"
 
 # &Age: the Year Finder works out the start year from 36 years celebrated this year.
 xdotool key --clearmodifiers alt+a
-PICKER=$(find_window "Year Finder" 50) || fail "the Year Finder did not open from the Age button"
-xdotool windowfocus --sync "$PICKER" 2>/dev/null
-xdotool type --delay 30 "36"
-sleep 0.3
-import -window "$PICKER" "$ARTIFACTS/knot-yearfinder.png" || fail "no screenshot of the Year Finder"
-xdotool key Return
-sleep 0.5
+in_dialog "Year Finder" knot-yearfinder.png "type:36"
 
 # The focus is back in the Name box; then &Choose picks the event from the Event List: Tab
 # twice from its OK button to the list, B for Birthday, Enter.
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 xdotool type --delay 30 "Grace"
 xdotool key --clearmodifiers alt+c
-PICKER=$(find_window "Event List" 50) || fail "the Event List did not open from the Choose button"
-xdotool windowfocus --sync "$PICKER" 2>/dev/null
-xdotool key Tab Tab b
-sleep 0.3
-import -window "$PICKER" "$ARTIFACTS/knot-eventlist.png" || fail "no screenshot of the Event List"
-xdotool key Return
-sleep 0.5
+in_dialog "Event List" knot-eventlist.png "Tab Tab b"
 
 # Ctrl+PgUp saves Grace and shows the event before her; &Search for "grace" finds her again.
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 xdotool key --clearmodifiers ctrl+Prior
 sleep 0.5
 xdotool key --clearmodifiers alt+s
-PICKER=$(find_window "Search For..." 50) || fail "the Search For box did not open from the Search button"
-xdotool windowfocus --sync "$PICKER" 2>/dev/null
-xdotool type --delay 30 "grace"
-sleep 0.3
-import -window "$PICKER" "$ARTIFACTS/knot-searchfor.png" || fail "no screenshot of the Search For box"
-xdotool key Return
-sleep 0.5
+in_dialog "Search For..." knot-searchfor.png "type:grace"
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 import -window "$EDITOR" "$EDITOR_SHOT" || fail "no screenshot of the editor"
 [ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the event found is not an annual event"
@@ -123,22 +129,9 @@ moved=$((blue_after - blue_before))
     fail "the list did not grow by one line today (coming heading moved by $moved pixels)"
 
 # Actions, View a Different Day: Christmas, whose list differs from today's.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
+actions_menu v
+in_dialog "Day To View" knot-daytoview.png "ctrl+a" "type:12" "Tab" "type:25"
 sleep 0.5
-xdotool key Right
-sleep 0.5
-xdotool key v
-PICKER=$(find_window "Day To View" 50) || fail "Day To View did not open from the Actions menu"
-xdotool windowfocus --sync "$PICKER" 2>/dev/null
-xdotool key ctrl+a
-xdotool type --delay 30 "12"
-xdotool key Tab
-xdotool type --delay 30 "25"
-sleep 0.3
-import -window "$PICKER" "$ARTIFACTS/knot-daytoview.png" || fail "no screenshot of Day To View"
-xdotool key Return
-sleep 1
 xdotool search --onlyvisible --name '^Day To View$' >/dev/null 2>&1 && fail "Day To View did not close with Enter"
 import -window "$MAIN" "$ARTIFACTS/knot-otherday.png" || fail "no screenshot of the other day"
 differing=$(compare -metric AE "$AFTER" "$ARTIFACTS/knot-otherday.png" null: 2>&1)
