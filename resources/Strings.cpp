@@ -153,4 +153,14 @@ const res::RegisterStrings preferencesStrings{
     {57490, "The date separator can't be a line break or \"=\"."},
 };
 
+// The event editor's messages about an events list that cannot be written.
+const res::RegisterStrings editorFailureStrings{
+    {59420, "This event could not be saved: the events list cannot be written (it may be read-only, or the "
+            "disk may be full).  The events list is as it was; what you typed stays in the editor.  Escape "
+            "closes the editor without saving."},
+    {59421, "No new event could be added: the events list cannot be written (it may be read-only, or the "
+            "disk may be full).  The events list is as it was."},
+    {59422, "This event could not be deleted: the events list cannot be written.  The events list is as it was."},
+};
+
 }  // namespace

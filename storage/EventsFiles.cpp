@@ -213,7 +213,10 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 TableEventRows::TableEventRows()
-    : events_{EventsListPath(EventsList::Current)}, holidays_{ProgramFilePath("HOLIDAY")} {}
+    : events_{EventsListPath(EventsList::Current)}, holidays_{ProgramFilePath("HOLIDAY")} {
+    const std::string eventsFile = platform::FindExistingFile(events_.path + ".DBF");
+    holidaysAreEvents_ = !eventsFile.empty() && eventsFile == platform::FindExistingFile(holidays_.path + ".DBF");
+}
 
 TableEventRows::~TableEventRows() { EndPass(); }
 
@@ -257,12 +260,12 @@ int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* no
 }
 
 int TableEventRows::HolidayCount() {
-    const TableHandle table = Open(holidays_);
+    const TableHandle table = Open(holidayTable());
     return table == NoTable ? 0 : TableStore::RowCount(table);
 }
 
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
-    return ReadRow(holidays_, n, record, notes);
+    return ReadRow(holidayTable(), n, record, notes);
 }
 
 bool TableEventRows::ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes) {

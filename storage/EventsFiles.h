@@ -82,8 +82,13 @@ private:
     bool ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes);
     static void Close(PassTable& table);
 
+    // The holiday table's rows: its own table, or the events table's handle when the holiday
+    // list is itself the current list (one file is opened and locked once).
+    PassTable& holidayTable() { return holidaysAreEvents_ ? events_ : holidays_; }
+
     PassTable events_;
     PassTable holidays_;
+    bool holidaysAreEvents_ = false;
 };
 
 }  // namespace knot

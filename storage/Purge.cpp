@@ -396,6 +396,7 @@ int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& mi
         // Without notes the row keeps its NOTES block: no second copy of them in the memo file.
         if (rows.WriteEvent(n, record, nullptr) != 0) ++marked;
     }
+    rows.EndPass();  // the table's lock goes with the pass
     return marked;
 }
 

@@ -31,3 +31,7 @@ set_tests_properties(setup_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;
 add_test(NAME knot_calendar_smoke_x11
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_calendar_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
 set_tests_properties(knot_calendar_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# A birthday added in the event editor through the keyboard, then in the list and the table.
+add_test(NAME knot_editor_smoke_x11
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/smoke/run_editor_smoke.sh ${KNOT_PROGRAM_DIR} ${KNOT_TEST_ARTIFACTS})
+set_tests_properties(knot_editor_smoke_x11 PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")

@@ -21,6 +21,8 @@
 #include "ui/dialogs/CPreferencesDlg.h"
 #include "ui/dialogs/CCalendarDlg.h"
 #include "ui/dialogs/CLoadEventsListDlg.h"
+#include "ui/dialogs/CDayToViewDlg.h"
+#include "ui/dialogs/CEventEditorDlg.h"
 
 #include <QWidget>
 
@@ -272,7 +274,11 @@ void CMainView::OnShowEvent() {
 }
 
 void CMainView::OnViewDifferentDay() {
-    // The day picker opens here once it exists; the list is rebuilt when it closes with OK.
+    const std::optional<MonthDay> day = CDayToViewDlg().Run();
+    if (!day) return;
+    // A month or day that is no date is taken as the nearest real one (SetViewedDay).
+    SetViewedDay(day->month, day->day);
+    BuildComingList();
 }
 
 void CMainView::OnSortEvents() {
@@ -286,9 +292,10 @@ void CMainView::OnSortEvents() {
 }
 
 void CMainView::OnEditEvents() {
+    const int start = EditorStart();
     if (!ViewedDayIsToday()) SetViewedDayToToday();
-    // The event editor runs here once it exists, opened on EditorStart() + 1; whatever it
-    // returns, the list is rebuilt.
+    // Whatever the editor returns, the list is rebuilt: its lines refer to rows by number.
+    CEventEditorDlg(start).DoModal();
     BuildComingList();
     PlayDaySound(TodayHasEvents());
 }

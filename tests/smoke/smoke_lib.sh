@@ -16,6 +16,7 @@ fail() {
     echo "${SMOKE_NAME}: FAILED: $*" >&2
     [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$ARTIFACTS/${SMOKE_NAME}-failure.png" 2>/dev/null
     [ -f "$WORK/knot.err" ] && { echo "--- knot's standard error:" >&2; cat "$WORK/knot.err" >&2; }
+    [ -s "$WORK/xvfb.log" ] && { echo "--- Xvfb on ${DISPLAY:-no display}:" >&2; cat "$WORK/xvfb.log" >&2; }
     exit 1
 }
 
@@ -31,10 +32,11 @@ copy_program() {
 }
 
 # Starts Xvfb on a display number it finds free itself (so smoke tests that run at the same time
-# never share a display) and points DISPLAY at it.
+# never share a display) and points DISPLAY at it. The server does not reset when its last client
+# goes (the display check below is one), so the program started next always finds it.
 start_xvfb() {
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local number=""
     for _ in $(seq 1 100); do

@@ -299,7 +299,9 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fill();
-        const auto delay = std::chrono::microseconds(random() % (took.count() + 1));
+        // The first kill comes at once, before the purge can have replaced anything, so the
+        // rounds always include an interrupted purge however fast this machine is just now.
+        const auto delay = std::chrono::microseconds(round == 0 ? 0 : random() % (took.count() + 1));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

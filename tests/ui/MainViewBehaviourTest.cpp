@@ -259,7 +259,15 @@ TEST(MainViewEditEvents, BringsTheListBackToToday) {
     world.view().BuildComingList();
     ASSERT_EQ(world.view().Lines()[0].code, knot::NothingTodayHeading);
     platform::ClearSoundLog();
+    // The editor opens on today and is cancelled: the list is rebuilt for today all the same.
+    bool viewedTodayInEditor = false;
+    platform::ScopedModalDialogHook cancel([&viewedTodayInEditor](platform::DialogWindow& d) {
+        viewedTodayInEditor = knot::ViewedDayIsToday();
+        d.panel().notify(platform::IdCancel, platform::Notify::Command);
+    });
     EXPECT_TRUE(world.Command(32774));
+    EXPECT_EQ(platform::ModalDialogsShown().back(), 103);
+    EXPECT_TRUE(viewedTodayInEditor);
     EXPECT_TRUE(knot::ViewedDayIsToday());
     EXPECT_EQ(world.view().Lines()[0].code, knot::TodayHeading);
     EXPECT_EQ(Header(world), "Monday, 05/08/1995  09:41am");

@@ -1,0 +1,135 @@
+// Benchmark of the event editor on a 10,000-row events list with notes: opening it, ">" and "&Next"
+// step by step, and a "&Next" that finds nothing; each step's goal is printed beside its figure.
+// Goals: opening and each ">" or "&Next" step well under 50 ms; a "&Next" over all 10,000 rows
+// without a match under 100 ms. Runs on Qt's offscreen platform.
+// Usage: bench_editor_bench
+#include "core/EventRecord.h"
+#include "platform/windowing/DialogWindow.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "storage/EventsFiles.h"
+#include "storage/TableStore.h"
+#include "ui/dialogs/CEventEditorDlg.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace knot;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int Rows = 10000;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A program directory and settings of its own with the events list, filled in one open.
+std::string MakeTable() {
+    char pattern[] = "/tmp/knot-editor-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    const std::string dir = std::string(pattern) + "/";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    SetProgramDirectory(dir);
+    EnsureEventsFile();
+    TableHandle t = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    for (int i = 1; i <= Rows; ++i) {
+        EventRecord r;
+        ClearEvent(r);
+        SetField(r.NAME, NameWidth, "Person " + std::to_string(i));
+        SetField(r.EVENT, EventWidth, i % 2 ? "Birthday" : "Car Payment");
+        r.TYPE = i % 8 == 6 ? 0 : i % 8;
+        r.DAY = i % 28 + 1;
+        r.MONTH = i % 12 + 1;
+        r.STARTYR = 1950 + i % 50;
+        std::uint32_t block = 0;
+        TableStore::WriteMemo(t, block, "Card and a call, row " + std::to_string(i));
+        r.NOTES = block;
+        TableStore::WriteRow(t, TableStore::AppendRow(t), r);
+    }
+    TableStore::CloseTable(t);
+    return dir;
+}
+
+struct Figures {
+    double mean = 0, worst = 0;
+};
+
+// Times `steps` clicks of a button of the running editor.
+Figures TimeClicks(platform::ControlPanel& panel, int button, int steps) {
+    Figures f;
+    for (int i = 0; i < steps; ++i) {
+        const Clock::time_point start = Clock::now();
+        panel.click(button);
+        const double ms = Milliseconds(Clock::now() - start);
+        f.mean += ms / steps;
+        f.worst = std::max(f.worst, ms);
+    }
+    return f;
+}
+
+void Report(const char* what, double measured, double goal) {
+    std::printf("%-58s %8.2f ms  (goal: under %.0f ms) %s\n", what, measured, goal, measured < goal ? "" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const std::string dir = MakeTable();
+    platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
+
+    // Opening on the middle of the table: from the construction to the editor on screen.
+    const Clock::time_point opening = Clock::now();
+    double openMs = 0;
+    Figures next, search, wrapped;
+    double missMs = 0;
+    CEventEditorDlg editor(Rows / 2);
+    {
+        platform::ScopedModalDialogHook hook([&](platform::DialogWindow& d) {
+            if (d.templateId() == 104) {  // Search For: a text on every other row, on one row, on none
+                static int round = 0;
+                const char* texts[] = {"car payment", "Person 9999", "no such text anywhere"};
+                d.panel().typeText(1022, texts[std::min(round++, 2)]);
+                d.panel().click(platform::IdOk);
+                return;
+            }
+            if (d.templateId() != 103) return;
+            openMs = Milliseconds(Clock::now() - opening);
+            next = TimeClicks(d.panel(), editorctl::NextButton, 200);
+            std::printf("after 200 steps of \">\": %s\n", d.panel().text(editorctl::PositionText).c_str());
+            d.panel().click(editorctl::SearchButton);
+            search = TimeClicks(d.panel(), editorctl::SearchNextButton, 200);
+            std::printf("after 200 steps of \"&Next\": %s, %s\n", d.panel().text(editorctl::PositionText).c_str(),
+                        d.panel().text(editorctl::EventBox).c_str());
+            // A text on row 9999 alone: Next after it reads to the end, wraps, and reads up to it.
+            d.panel().click(editorctl::SearchButton);
+            wrapped = TimeClicks(d.panel(), editorctl::SearchNextButton, 1);
+            std::printf("after the wrap: %s\n", d.panel().text(editorctl::PositionText).c_str());
+            const Clock::time_point start = Clock::now();
+            d.panel().click(editorctl::SearchButton);  // searches all rows twice: after the last found, then from 1
+            missMs = Milliseconds(Clock::now() - start);
+            std::printf("after a search for nothing: %s, %zu message shown\n",
+                        d.panel().text(editorctl::PositionText).c_str(), platform::ShownMessages().size());
+            d.panel().notify(platform::IdCancel, platform::Notify::Command);
+        });
+        editor.DoModal();
+    }
+    std::printf("Event editor on %d rows with notes\n", Rows);
+    Report("opening the editor", openMs, 50);
+    Report("\">\": mean of 200 steps", next.mean, 50);
+    Report("\">\": slowest of 200 steps", next.worst, 50);
+    Report("\"&Next\" (a match on every other row): mean of 200", search.mean, 50);
+    Report("\"&Next\" (a match on every other row): slowest of 200", search.worst, 50);
+    Report("\"&Next\" on the one matching row: to the end, wrapping", wrapped.worst, 50);
+    Report("\"&Search\" without a match: every row read (twice)", missMs, 100);
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// Dialog templates 103 (the event editor), 104 (Search For), 105 (Event List), 107 (Year Finder) and 112 (Day To View).
+#include "platform/windowing/Resources.h"
+
+namespace {
+
+using res::ControlKind;
+using res::ControlTemplate;
+
+constexpr unsigned ModalStyle = res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame;
+constexpr unsigned Box = res::StyleBorder | res::StyleTabStop | res::StyleAutoHScroll;
+constexpr unsigned Button = res::StyleTabStop;
+
+// The editor: the date boxes and the Age button along the top, the texts of the event below,
+// the notes at the bottom; on the right of the separator line OK, browsing, search, new and
+// delete, the kinds, the position and Help. The order is the order of the Tab key.
+const res::RegisterDialog eventEditor{res::DialogTemplate{
+    103, "Annual Events", 0, 0, 295, 223, "MS Sans Serif", 8, ModalStyle,
+    {
+        ControlTemplate{1045, ControlKind::StaticRight, "Month", 11, 10, 24, 9},
+        ControlTemplate{1013, ControlKind::Edit, "", 38, 10, 19, 12, Box | res::StyleGroup},
+        ControlTemplate{1044, ControlKind::StaticRight, "Day", 57, 10, 21, 9},
+        ControlTemplate{1014, ControlKind::Edit, "", 82, 10, 18, 12, Box},
+        ControlTemplate{1041, ControlKind::StaticRight, "Year", 106, 10, 19, 9},
+        ControlTemplate{1016, ControlKind::Edit, "", 127, 10, 48, 12, Box},
+        ControlTemplate{1043, ControlKind::PushButton, "&Age", 178, 10, 19, 13, Button},
+        ControlTemplate{-1, ControlKind::StaticRight, "Name", 14, 34, 47, 9},
+        ControlTemplate{1002, ControlKind::Edit, "", 65, 32, 134, 12, Box},
+        ControlTemplate{-1, ControlKind::StaticRight, "Event", 14, 51, 47, 9},
+        ControlTemplate{1004, ControlKind::Edit, "", 65, 49, 105, 12, Box},
+        ControlTemplate{1027, ControlKind::PushButton, "&Choose", 171, 49, 26, 12, Button},
+        ControlTemplate{-1, ControlKind::StaticRight, "Address1", 14, 73, 47, 9},
+        ControlTemplate{1006, ControlKind::Edit, "", 65, 71, 134, 12, Box},
+        ControlTemplate{-1, ControlKind::StaticRight, "Address2", 14, 91, 47, 9},
+        ControlTemplate{1008, ControlKind::Edit, "", 65, 89, 134, 12, Box},
+        ControlTemplate{-1, ControlKind::StaticRight, "Address3", 14, 109, 47, 9},
+        ControlTemplate{1010, ControlKind::Edit, "", 65, 107, 134, 12, Box},
+        ControlTemplate{-1, ControlKind::StaticRight, "Phone", 14, 126, 47, 9},
+        ControlTemplate{1011, ControlKind::Edit, "", 65, 124, 134, 12, Box},
+        ControlTemplate{-1, ControlKind::StaticLeft, "Notes", 14, 144, 40, 9},
+        ControlTemplate{1015, ControlKind::Edit, "", 14, 154, 197, 63,
+                        res::StyleBorder | res::StyleTabStop | res::StyleMultiLine | res::StyleWantReturn |
+                            res::StyleVScroll},
+        ControlTemplate{1031, ControlKind::AutoRadioButton, "Annual", 225, 97, 70, 10, Button | res::StyleGroup},
+        ControlTemplate{1032, ControlKind::AutoRadioButton, "Monthly", 225, 107, 70, 10},
+        ControlTemplate{1033, ControlKind::AutoRadioButton, "Bi-Monthly", 225, 117, 70, 10},
+        ControlTemplate{1034, ControlKind::AutoRadioButton, "Appointment", 225, 127, 70, 10},
+        ControlTemplate{1035, ControlKind::AutoRadioButton, "Weekly", 225, 137, 70, 10},
+        ControlTemplate{1036, ControlKind::AutoRadioButton, "Every Other Week", 225, 147, 70, 10},
+        ControlTemplate{1037, ControlKind::AutoRadioButton, "nth Day of Month", 225, 157, 70, 10},
+        ControlTemplate{1, ControlKind::DefPushButton, "&OK", 239, 10, 50, 14, Button | res::StyleGroup},
+        ControlTemplate{32778, ControlKind::PushButton, "|<<", 239, 28, 12, 14, Button},
+        ControlTemplate{1009, ControlKind::PushButton, "<", 251, 28, 12, 14, Button},
+        ControlTemplate{1012, ControlKind::PushButton, ">", 263, 28, 12, 14, Button},
+        ControlTemplate{32779, ControlKind::PushButton, ">>|", 275, 28, 12, 14, Button},
+        ControlTemplate{32797, ControlKind::PushButton, "&View Calendar", 238, 44, 50, 14, Button},
+        ControlTemplate{1017, ControlKind::PushButton, "&Search", 238, 61, 31, 15, Button},
+        ControlTemplate{1023, ControlKind::PushButton, "&Next", 270, 61, 19, 15, Button},
+        ControlTemplate{1021, ControlKind::PushButton, "Ne&w", 238, 77, 31, 14, Button},
+        ControlTemplate{1022, ControlKind::PushButton, "&Del", 270, 77, 19, 14, Button},
+        ControlTemplate{1024, ControlKind::StaticCenter, "", 233, 182, 57, 8},
+        ControlTemplate{1005, ControlKind::PushButton, "&Help", 239, 202, 50, 14, Button},
+        ControlTemplate{-1, ControlKind::BlackRect, "", 222, 11, 1, 206},
+    },
+}};
+
+const res::RegisterDialog searchFor{res::DialogTemplate{
+    104, "Search For...", 0, 0, 187, 69, "MS Sans Serif", 8, ModalStyle,
+    {
+        ControlTemplate{-1, ControlKind::StaticCenter, "Search Text:", 15, 31, 96, 7},
+        ControlTemplate{1022, ControlKind::Edit, "", 15, 44, 96, 12, Box | res::StyleGroup},
+        ControlTemplate{1045, ControlKind::StaticRight, "Month", 22, 9, 24, 9},
+        ControlTemplate{1013, ControlKind::Edit, "", 49, 9, 19, 12, Box},
+        ControlTemplate{1044, ControlKind::StaticRight, "Day", 68, 9, 21, 9},
+        ControlTemplate{1014, ControlKind::Edit, "", 93, 9, 18, 12, Box},
+        ControlTemplate{1, ControlKind::DefPushButton, "&OK", 131, 6, 50, 14, Button | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "&Cancel", 131, 23, 50, 14, Button},
+        ControlTemplate{1021, ControlKind::PushButton, "&Help", 131, 42, 50, 14, Button},
+    },
+}};
+
+const res::RegisterDialog eventList{res::DialogTemplate{
+    105, "Event List", 0, 0, 162, 97, "MS Sans Serif", 8, ModalStyle,
+    {
+        ControlTemplate{1, ControlKind::DefPushButton, "&OK", 107, 6, 50, 14, Button | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "&Cancel", 107, 23, 50, 14, Button},
+        ControlTemplate{1000, ControlKind::ListBox, "", 3, 6, 97, 82,
+                        res::StyleSorted | res::StyleNotify | res::StyleBorder | res::StyleVScroll |
+                            res::StyleNoIntegralHeight | res::StyleTabStop},
+        ControlTemplate{1021, ControlKind::PushButton, "&Help", 107, 73, 50, 14, Button},
+    },
+}};
+
+const res::RegisterDialog yearFinder{res::DialogTemplate{
+    107, "Year Finder", 40, 40, 187, 74, "MS Sans Serif", 8, ModalStyle,
+    {
+        ControlTemplate{-1, ControlKind::StaticCenter, "How Many Years Are Being ", 12, 15, 107, 10},
+        ControlTemplate{-1, ControlKind::StaticCenter, "Celebrated This Year?", 12, 28, 107, 10},
+        ControlTemplate{1022, ControlKind::Edit, "", 53, 51, 19, 12, Box | res::StyleGroup},
+        ControlTemplate{1, ControlKind::DefPushButton, "&OK", 131, 6, 50, 14, Button | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "&Cancel", 131, 23, 50, 14, Button},
+        ControlTemplate{1005, ControlKind::PushButton, "&Help", 131, 50, 50, 14, Button},
+    },
+}};
+
+const res::RegisterDialog dayToView{res::DialogTemplate{
+    112, "Day To View", 0, 0, 187, 73, "MS Sans Serif", 8, ModalStyle,
+    {
+        ControlTemplate{1045, ControlKind::StaticRight, "Month", 11, 10, 24, 9},
+        ControlTemplate{1013, ControlKind::Edit, "", 38, 10, 19, 12, Box | res::StyleGroup},
+        ControlTemplate{1044, ControlKind::StaticRight, "Day", 57, 10, 21, 9},
+        ControlTemplate{1014, ControlKind::Edit, "", 82, 10, 18, 12, Box},
+        ControlTemplate{1, ControlKind::DefPushButton, "OK", 131, 6, 50, 14, Button | res::StyleGroup},
+        ControlTemplate{2, ControlKind::PushButton, "Cancel", 131, 23, 50, 14, Button},
+        ControlTemplate{1005, ControlKind::PushButton, "Help", 131, 47, 50, 14, Button},
+        ControlTemplate{1048, ControlKind::PushButton, "Set To Today", 10, 47, 112, 14, Button},
+    },
+}};
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Day To View: the viewed day shown, today offered, the typed month and day handed back.
+#include "ui/dialogs/CDayToViewDlg.h"
+
+#include "platform/Profile.h"
+#include "platform/windowing/HelpViewer.h"
+#include "ui/CMainFrame.h"
+
+#include <string>
+
+namespace knot {
+namespace {
+
+constexpr int DayToViewTemplate = 112;
+constexpr int MonthBox = 1013;
+constexpr int DayBox = 1014;
+constexpr int HelpButton = 1005;
+constexpr int SetToTodayButton = 1048;
+constexpr int DayToViewHelpTopic = 11;
+// Each box holds four characters, as many as its number is read from.
+constexpr int BoxLimit = 4;
+
+}  // namespace
+
+CDayToViewDlg::CDayToViewDlg() : ResultDialog(DayToViewTemplate) {
+    AddCommands({
+        {SetToTodayButton, SetToTodayButton, [this](int) { OnSetToToday(); }},
+        {HelpButton, HelpButton, [](int) {
+            platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, DayToViewHelpTopic);
+        }},
+    });
+}
+
+bool CDayToViewDlg::OnInitDialog() {
+    fw::Dialog::OnInitDialog();
+    const MonthDay viewed = ViewedDay();
+    GetControl(MonthBox).SetTextLimit(BoxLimit);
+    GetControl(DayBox).SetTextLimit(BoxLimit);
+    GetControl(MonthBox).SetText(std::to_string(viewed.month));
+    GetControl(DayBox).SetText(std::to_string(viewed.day));
+    CenterWindow();
+    return true;
+}
+
+void CDayToViewDlg::OnSetToToday() {
+    GetControl(MonthBox).SetText(std::to_string(CurrentMonth()));
+    GetControl(DayBox).SetText(std::to_string(CurrentDay()));
+}
+
+void CDayToViewDlg::OnOK() {
+    MonthDay day;
+    day.month = platform::LeadingNumber(GetControl(MonthBox).GetText().substr(0, BoxLimit));
+    day.day = platform::LeadingNumber(GetControl(DayBox).GetText().substr(0, BoxLimit));
+    Accept(day);
+}
+
+}  // namespace knot

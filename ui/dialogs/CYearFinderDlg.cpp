@@ -1,0 +1,44 @@
+// Year Finder: the number of years typed, the starting year handed back.
+#include "ui/dialogs/CYearFinderDlg.h"
+
+#include "core/Dates.h"
+#include "platform/Profile.h"
+#include "platform/windowing/HelpViewer.h"
+#include "ui/CMainFrame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace knot {
+namespace {
+
+constexpr int YearFinderTemplate = 107;
+constexpr int YearsBox = 1022;
+constexpr int HelpButton = 1005;
+// The finder serves the event editor's Age button; its Help is the editor's topic.
+constexpr int EditorHelpTopic = 9;
+constexpr int YearsBoxLimit = 18;
+
+}  // namespace
+
+CYearFinderDlg::CYearFinderDlg() : ResultDialog(YearFinderTemplate) {
+    AddCommands({{HelpButton, HelpButton, [](int) {
+        platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EditorHelpTopic);
+    }}});
+}
+
+bool CYearFinderDlg::OnInitDialog() {
+    fw::Dialog::OnInitDialog();
+    GetControl(YearsBox).SetTextLimit(YearsBoxLimit);
+    if (platform::DialogWindow* window = Window()) window->placeAtTemplatePosition();
+    return true;
+}
+
+void CYearFinderDlg::OnOK() {
+    const int years = platform::LeadingNumber(GetControl(YearsBox).GetText().substr(0, YearsBoxLimit));
+    // Held within int whatever number was typed.
+    const std::int64_t year = std::int64_t{CurrentYear()} - years;
+    Accept(static_cast<int>(std::clamp<std::int64_t>(year, INT32_MIN, INT32_MAX)));
+}
+
+}  // namespace knot
