@@ -11,6 +11,7 @@ PACKAGES=(
   python3 python3-dbf python3-dbfread
   faketime xvfb xdotool x11-utils imagemagick
   mscompress desktop-file-utils poppler-utils
+  libxcb-xfixes0-dev
 )
 
 missing=()
