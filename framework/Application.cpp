@@ -59,7 +59,8 @@ public:
         count_ = 0;
         armed_ = true;
         sinceActivity_.start();
-        if (!pause_.isActive()) pause_.setInterval(basePause_);
+        // A long pause running now is cut short (a running timer restarts with the interval).
+        if (pause_.interval() != basePause_) pause_.setInterval(basePause_);
     }
     void setPause(std::chrono::milliseconds pause) {
         basePause_ = static_cast<int>(std::clamp<long long>(pause.count(), 1, 60000));
