@@ -14,13 +14,16 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "platform/windowing/Resources.h"
+#include "resources/Images.h"
 #include "storage/EventsFiles.h"
 #include "ui/CKnotDoc.h"
 #include "ui/CMainFrame.h"
 #include "ui/dialogs/CAboutBox.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 
 namespace knot {
 namespace {
@@ -32,6 +35,7 @@ int helpTopic = MainHelpTopic;
 
 constexpr int DocTemplateId = 2;
 constexpr int TitleString = 57344;
+constexpr int ProgramIconId = 2;
 
 }  // namespace
 
@@ -93,6 +97,8 @@ bool CKnotApp::InitInstance() {
     SetSoundEnabled(settings::SoundOn.IsOne());
 
     platform::ApplyDialogColours();
+    // Icon 2 is the icon of the main window and of every dialog.
+    if (res::XpmData icon = res::FindIcon(ProgramIconId)) platform::SetProgramIcon(QIcon(QPixmap(icon)));
     LoadStdProfileSettings(4);
     lastMinute_ = platform::CurrentMinute();
 

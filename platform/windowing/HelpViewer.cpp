@@ -3,10 +3,16 @@
 
 #include "platform/Files.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,6 +118,11 @@ HelpDocument ParseHelpFile(std::string_view text) {
             std::size_t sp = line.find_first_of(" \t");
             std::string_view word = line.substr(0, sp);
             std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
+            if (word == "@title") {
+                doc.title = std::string(TrimBlanks(args));
+                if (doc.title.empty()) error(lineNo, "a title is needed after @title");
+                continue;
+            }
             int number = 0;
             std::string rest;
             if (!NumberAndRest(args, number, rest)) {
@@ -189,6 +200,9 @@ HelpWindow::HelpWindow() {
     body_->setOpenLinks(false);
     layout->addWidget(body_, 1);
     resize(480, 400);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(contents, &QPushButton::clicked, this, [this] { showContents(); });
     connect(backButton, &QPushButton::clicked, this, [this] { back(); });
     connect(onHelp, &QPushButton::clicked, this, [this] { showHelpOnHelp(); });
@@ -210,13 +224,27 @@ bool HelpWindow::load(std::string_view file) {
     std::optional<HelpDocument> doc = LoadHelpFile(file);
     if (!doc) {
         doc_ = HelpDocument{};
+        setWindowTitle(QStringLiteral("Help"));
         title_->setText(QStringLiteral("Help"));
         body_->setPlainText(QStringLiteral("The help file %1 cannot be opened.")
                                 .arg(QString::fromStdString(file_)));
         return false;
     }
     doc_ = std::move(*doc);
+    setWindowTitle(doc_.title.empty() ? QStringLiteral("Help") : QString::fromStdString(doc_.title));
     return true;
+}
+
+void HelpWindow::centreOver(QWidget* over) {
+    QRect area;
+    if (over && over->isVisible()) {
+        area = over->frameGeometry();
+    } else if (QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void HelpWindow::render(const HelpTopic& topic, const std::string& note) {
@@ -299,6 +327,19 @@ bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
         case HelpRequestKind::HelpOnHelp: w.showHelpOnHelp(); break;
         case HelpRequestKind::Quit: break;
         }
+    }
+    if (!w.isVisible()) {
+        // Over the main window: the top-level owner of the window the request came from.
+        QWidget* over = QApplication::activeWindow();
+        if (over == &w) over = nullptr;
+        while (over && over->parentWidget()) over = over->parentWidget()->window();
+        if (!over)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+                    over = top;
+                    break;
+                }
+        w.centreOver(over);
     }
     w.show();
     w.raise();
