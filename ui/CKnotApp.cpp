@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 
 namespace knot {
 namespace {
@@ -144,7 +145,9 @@ bool CKnotApp::PreTranslateMessage(const fw::InputMessage& message) {
         case fw::InputKind::LeftButtonDown:
         case fw::InputKind::RightButtonDown:
         case fw::InputKind::MiddleButtonDown:
-            EndSplashPhase(true);
+            // The press itself is delivered first (a click on a menu opens it); the phase
+            // ends as soon as it has been handled.
+            QTimer::singleShot(0, MainFrame(), [this] { EndSplashPhase(true); });
             break;
         default:
             break;

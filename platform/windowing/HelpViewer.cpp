@@ -6,13 +6,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -119,8 +118,11 @@ HelpDocument ParseHelpFile(std::string_view text) {
             std::string_view word = line.substr(0, sp);
             std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
             if (word == "@title") {
-                doc.title = std::string(TrimBlanks(args));
-                if (doc.title.empty()) error(lineNo, "a title is needed after @title");
+                const std::string_view title = TrimBlanks(args);
+                if (title.empty())
+                    error(lineNo, "a title is needed after @title");
+                else
+                    doc.title = std::string(title);
                 continue;
             }
             int number = 0;
@@ -200,9 +202,6 @@ HelpWindow::HelpWindow() {
     body_->setOpenLinks(false);
     layout->addWidget(body_, 1);
     resize(480, 400);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(contents, &QPushButton::clicked, this, [this] { showContents(); });
     connect(backButton, &QPushButton::clicked, this, [this] { back(); });
     connect(onHelp, &QPushButton::clicked, this, [this] { showHelpOnHelp(); });
@@ -214,6 +213,15 @@ HelpWindow::HelpWindow() {
 }
 
 HelpWindow::~HelpWindow() = default;
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, from whichever of its parts has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 bool HelpWindow::load(std::string_view file) {
     if (file_ != file) {

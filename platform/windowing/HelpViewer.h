@@ -100,6 +100,9 @@ public:
     // Puts the window's centre over the centre of `over` (the screen's when null).
     void centreOver(QWidget* over);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void render(const HelpTopic& topic, const std::string& note);
     HelpDocument doc_;
