@@ -3,6 +3,7 @@
 
 #include "core/Settings.h"
 #include "framework/DeviceContext.h"
+#include "platform/windowing/Resources.h"
 #include "platform/windowing/CursorImage.h"
 #include "support/WindowingTestSupport.h"
 #include "ui/CTipWnd.h"
@@ -212,6 +213,37 @@ TEST(ToolTipBar, TipIsAToolWindowThatTakesNoFocusAndGoesWithTheMainWindow) {
     world.frame().showMinimized();
     EXPECT_EQ(world.TipOnScreen(), "") << "minimised";
     world.frame().showNormal();
+}
+
+// Strings of commands on no menu, for the tip text rules.
+const res::RegisterStrings kTipStrings({
+    {39981, "Print the list (Print Today) on the printer"},
+    {39982, "Open(an events list"},
+    {39983, "Supercalifragilisticexpialidocious-and-then-some more"},
+    {39984, "(A name in brackets that runs on much too long) here"},
+});
+
+TEST(ToolTipBar, TipTextComesFromTheMenuOrTheString) {
+    TipWorld world;
+    ASSERT_TRUE(world.started());
+    struct Case {
+        int command;
+        const char* tip;
+    } cases[] = {
+        {57664, "About Knot"},             // "&About Knot...": without '&', cut at "..."
+        {32790, "Open an Events List."},   // a single full stop stays
+        {57665, "Exit"},
+        {57669, "Help"},                   // on no menu: the first word of its string
+        {39981, "Print Today"},            // the words in brackets
+        {39982, "an events list"},         // an opening bracket without its closing one
+        {39983, "Supercalifragilisticexpialidoci"},  // at most 31 characters
+        {39984, "A name in brackets that runs on"},
+        {39985, "Not Defined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(world.bar().TipText(c.command), c.tip);
+    }
 }
 
 TEST(ToolTipBar, SettingsAreReadAtTheStartAndWrittenBackAtTheEnd) {
