@@ -127,7 +127,9 @@ bool CKnotApp::OnIdle(int count) {
     const int minute = platform::CurrentMinute();
     if (minute != lastMinute_) {
         lastMinute_ = minute;
-        if (fw::FrameWindow* frame = MainFrame()) frame->SendCommand(appcmd::RefreshHeader);
+        // Routed straight to the view: the clock's own refresh is no input, so the idle
+        // calls of a program nobody uses stay slow.
+        if (fw::FrameWindow* frame = MainFrame()) frame->RouteCommand(appcmd::RefreshHeader);
     }
     if (!splash_.HasWindow()) return true;
     // Unsigned arithmetic keeps the difference right when the tick count wraps.
