@@ -16,10 +16,7 @@ SMOKE_NAME=idle-cpu-bench
 copy_program "$PROGRAM_DIR"
 start_xvfb 241 290
 
-(cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-sleep 4
+start_knot
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 xdotool mousemove $((X + 60)) $((Y + 34))

@@ -104,9 +104,10 @@ bool CToolTipBar::CheckTip() {
     QWidget* main = frame ? static_cast<QWidget*>(frame) : window();
 
     // 1. Nothing while the program is not the user's: a disabled or minimised main window (a
-    //    modal dialog counts as disabling it), a hidden bar, both features off, the left button
-    //    held on the bar, or another program's window active.
-    const bool mainDisabled = !main->isEnabled() || QApplication::activeModalWidget() != nullptr;
+    //    modal dialog or an open menu counts as disabling it), a hidden bar, both features
+    //    off, the left button held on the bar, or another program's window active.
+    const bool mainDisabled = !main->isEnabled() || QApplication::activeModalWidget() != nullptr ||
+                              QApplication::activePopupWidget() != nullptr;
     if (mainDisabled || main->isMinimized() || !isVisible() || (!flyBy_ && !tips_) || buttonHeld_ ||
         QApplication::activeWindow() == nullptr) {
         HideTip(true);

@@ -25,11 +25,7 @@ prompt_width() {
         -format '%w' info: 2>/dev/null
 }
 
-(cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-sleep 4
-kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+start_knot
 
 # The window carries the program's icon.
 xprop -id "$MAIN" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the main window has no 32 x 32 icon"
@@ -60,11 +56,7 @@ prompt=$(prompt_width "$WORK/prompt.png")
 
 # Off the bar the tip goes.
 xdotool mousemove $((X + 250)) $((Y + 200))
-for _ in $(seq 1 30); do
-    xdotool search --onlyvisible --name "^Print Today's List\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Print Today's List\$" >/dev/null 2>&1 && fail "the tip stayed after the mouse left the bar"
+window_gone "Print Today's List" 30 || fail "the tip stayed after the mouse left the bar"
 
 # F10 opens the File menu; Escape closes it.
 xdotool key --clearmodifiers F10
@@ -85,20 +77,12 @@ main_cx=$((X + WIDTH / 2)); help_cx=$((HELP_X + HELP_WIDTH / 2))
 [ $((main_cx - help_cx)) -le 20 ] && [ $((help_cx - main_cx)) -le 20 ] || fail "the help window is not centred over the main window"
 xdotool windowfocus --sync "$HELP" 2>/dev/null
 xdotool key Escape
-for _ in $(seq 1 30); do
-    xdotool search --onlyvisible --name "^Knot! Keepmind! Help\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Knot! Keepmind! Help\$" >/dev/null 2>&1 && fail "Escape did not close the help window"
+window_gone "Knot! Keepmind! Help" 30 || fail "Escape did not close the help window"
 exit_by_file_menu "$MAIN"
 
 # A screen scaled by 2: the list's pictures are doubled pixel for pixel, never smoothed.
 copy_program "$PROGRAM_DIR"
-(cd "$WORK/program" && QT_SCALE_FACTOR=2 exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear at scale 2"
-sleep 4
-kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early at scale 2"
+start_knot QT_SCALE_FACTOR=2
 SHOT="$ARTIFACTS/knot-scale2.png"
 import -window "$MAIN" "$SHOT" || fail "no screenshot at scale 2"
 read -r width height < <(identify -format '%w %h' "$SHOT")

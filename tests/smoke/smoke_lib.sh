@@ -75,3 +75,22 @@ exit_by_file_menu() {
     KNOT_PID=""
     [ "$status" -eq 0 ] || fail "knot ended with status $status"
 }
+
+# Starts knot from $WORK/program with the environment assignments given (NAME=value ...), waits
+# for its main window and for the splash window to go; sets KNOT_PID and MAIN.
+start_knot() {
+    (cd "$WORK/program" && exec env "$@" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
+    KNOT_PID=$!
+    MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+    sleep 4
+    kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+}
+
+# Waits up to $2 tenths of a second for the window named exactly $1 to go; false when it stays.
+window_gone() {
+    for _ in $(seq 1 "$2"); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
