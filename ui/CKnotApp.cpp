@@ -149,7 +149,10 @@ bool CKnotApp::PreTranslateMessage(const fw::InputMessage& message) {
         case fw::InputKind::MiddleButtonDown:
             // The press itself is delivered first (a click on a menu opens it); the phase
             // ends as soon as it has been handled.
-            QTimer::singleShot(0, MainFrame(), [this] { EndSplashPhase(true); });
+            if (fw::FrameWindow* frame = MainFrame())
+                QTimer::singleShot(0, frame, [this] { EndSplashPhase(true); });
+            else
+                EndSplashPhase(true);
             break;
         default:
             break;
