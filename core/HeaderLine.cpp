@@ -19,8 +19,13 @@ std::string HeadingText(int code, int daysAhead) {
     }
 }
 
+std::string ClockText(int hour, int minute) {
+    if (hour == 12) return TimeText(hour, minute).substr(0, 5) + "pm";
+    return TimeText(hour, minute);
+}
+
 std::string HeaderLineText(int viewedWeekday, char dateSeparator) {
-    const std::string time = TimeText(CurrentHour(), CurrentMinute());
+    const std::string time = ClockText(CurrentHour(), CurrentMinute());
     const std::string weekday = WeekdayName(viewedWeekday - 1);
     if (ViewedDayIsToday()) return weekday + ", " + TodayDateText() + "  " + time;
     const MonthDay viewed = ViewedDay();

@@ -9,6 +9,10 @@ namespace knot {
 // and 3004 replaced by daysAhead); a single space for 3005 and for any other code.
 std::string HeadingText(int code, int daysAhead);
 
+// The clock as the header line shows it: TimeText, except that the clock's hour 12 is noon and
+// reads "12:05pm" (TimeText keeps its rule for the stored appointment times).
+std::string ClockText(int hour, int minute);
+
 // The header line of the main window for the ViewedDay and the clock:
 //   today viewed:  "Monday, 05/08/1995  09:41am"
 //   another day:   "Today is 05/08/1995 09:41am  Now Viewing: Friday, 12/25/1995"

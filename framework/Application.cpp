@@ -13,6 +13,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -35,11 +36,16 @@ constexpr const char* SettingsSection = "Settings";
 // a pause running between calls that answered true. The dispatcher's aboutToBlock tells that the
 // queue is empty; from there one zero-time call is scheduled. A true answer starts the pause
 // timer, whose timeout makes the next call; a false answer waits for input.
+//
+// A program left alone (no input for 5 s) keeps being called, but the pause doubles at each
+// call up to 1 s, so that a handler that always asks again (a clock shown to the
+// minute) costs next to nothing while nobody uses the program.
 class IdleEngine : public QObject {
 public:
     explicit IdleEngine(Application& app) : app_(app) {
         pause_.setSingleShot(true);
         pause_.setInterval(50);
+        sinceActivity_.start();
         connect(&pause_, &QTimer::timeout, this, [this] { run(); });
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { queueEmpty(); });
@@ -52,9 +58,19 @@ public:
     void activity() {
         count_ = 0;
         armed_ = true;
+        sinceActivity_.start();
+        // A long pause running now is cut short (a running timer restarts with the interval).
+        if (pause_.interval() != basePause_) pause_.setInterval(basePause_);
     }
-    void setPause(std::chrono::milliseconds pause) { pause_.setInterval(static_cast<int>(std::max<long long>(1, pause.count()))); }
-    std::chrono::milliseconds pause() const { return std::chrono::milliseconds(pause_.interval()); }
+    void setPause(std::chrono::milliseconds pause) {
+        basePause_ = static_cast<int>(std::clamp<long long>(pause.count(), 1, 60000));
+        pause_.setInterval(basePause_);
+    }
+    std::chrono::milliseconds pause() const { return std::chrono::milliseconds(basePause_); }
+    void setQuiet(std::chrono::milliseconds after, std::chrono::milliseconds longest) {
+        quietAfter_ = std::max<long long>(0, after.count());
+        longestPause_ = static_cast<int>(std::clamp<long long>(longest.count(), 1, 60000));
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override { return app_.filterEvent(watched, event); }
@@ -80,12 +96,21 @@ private:
         armed_ = false;
         bool more = app_.OnIdle(count_++);
         running_ = false;
-        if (more)
-            pause_.start();
+        if (!more) return;
+        int next = basePause_;
+        if (sinceActivity_.elapsed() >= quietAfter_)
+            next = std::min(std::max(longestPause_, basePause_), std::max(basePause_, pause_.interval() * 2));
+        pause_.setInterval(next);
+        pause_.start();
     }
+
 
     Application& app_;
     QTimer pause_;
+    int basePause_ = 50;
+    long long quietAfter_ = 5000;  // milliseconds without input before the pauses grow
+    int longestPause_ = 1000;
+    QElapsedTimer sinceActivity_;
     int count_ = 0;
     bool armed_ = true;
     bool scheduled_ = false;
@@ -252,6 +277,10 @@ std::string Application::HelpFilePath() const {
 
 void Application::SetIdlePause(std::chrono::milliseconds pause) {
     if (idle_) idle_->setPause(pause);
+}
+
+void Application::SetQuietIdle(std::chrono::milliseconds after, std::chrono::milliseconds longestPause) {
+    if (idle_) idle_->setQuiet(after, longestPause);
 }
 
 std::chrono::milliseconds Application::IdlePause() const {

@@ -51,7 +51,9 @@ struct InputMessage {
 // first call after input; while it returns true it is called again with count + 1 after
 // IdlePause (50 ms by default), never at once, so a program that is idle sleeps. When it returns
 // false, nothing more happens until the next input. While a modal dialog or message box runs,
-// the application's idle processing waits.
+// the application's idle processing waits. Once no input has come for a while (5 s by default)
+// the pause doubles at each call up to a longest pause (1 s by default), so that a handler that
+// always asks again costs next to nothing in a program nobody is using.
 class Application : public CommandTarget {
 public:
     Application();
@@ -113,6 +115,8 @@ public:
     // Idle processing.
     void SetIdlePause(std::chrono::milliseconds pause);
     std::chrono::milliseconds IdlePause() const;
+    // After `after` without input the pauses grow to at most longestPause.
+    void SetQuietIdle(std::chrono::milliseconds after, std::chrono::milliseconds longestPause);
 
     // Commands posted to the main frame (or run by the application when there is no frame).
     bool SendCommand(int id);

@@ -5,6 +5,9 @@
 #include "platform/Files.h"
 
 #include <QFile>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace fw {
 
@@ -69,8 +72,17 @@ bool Bitmap::CreateMonochrome(int w, int h) {
 }
 
 bool Bitmap::CreateCompatible(const DeviceContext& dc, int w, int h) {
-    return dc.IsMonochrome() ? CreateMonochrome(w, h) : CreateColor(w, h);
+    const qreal ratio = dc.PixelRatio();
+    if (w <= 0 || h <= 0) return false;
+    const int pw = qCeil(w * ratio), ph = qCeil(h * ratio);
+    if (!(dc.IsMonochrome() ? CreateMonochrome(pw, ph) : CreateColor(pw, ph))) return false;
+    image_.setDevicePixelRatio(ratio);
+    return true;
 }
+
+int Bitmap::Width() const { return qRound(image_.width() / PixelRatio()); }
+int Bitmap::Height() const { return qRound(image_.height() / PixelRatio()); }
+qreal Bitmap::PixelRatio() const { return image_.isNull() ? 1.0 : std::max<qreal>(1.0, image_.devicePixelRatio()); }
 
 void Bitmap::Reset() {
     image_ = QImage();

@@ -30,13 +30,17 @@ public:
     bool CreateColor(int w, int h);
     // A monochrome bitmap of w x h pixels, all 0 (black); false for sizes <= 0.
     bool CreateMonochrome(int w, int h);
-    // A bitmap of the kind dc draws on (monochrome when dc is monochrome).
+    // A bitmap of the kind dc draws on: monochrome when dc is monochrome, and with dc's device
+    // pixel ratio (w x h logical pixels, each of ratio x ratio image pixels).
     bool CreateCompatible(const DeviceContext& dc, int w, int h);
 
     void Reset();
     bool IsNull() const { return image_.isNull(); }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    // The size in logical pixels, and the image pixels per logical pixel (1 but for bitmaps
+    // made compatible with a context of a scaled screen).
+    int Width() const;
+    int Height() const;
+    qreal PixelRatio() const;
     bool IsMonochrome() const { return monochrome_; }
 
     QImage& Image() { return image_; }

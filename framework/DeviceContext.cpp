@@ -60,12 +60,14 @@ QFont DeviceDefaultFont() {
 DeviceContext::DeviceContext(QImage& image, QPoint origin, bool monochrome)
     : image_(&image), origin_(origin), monochrome_(monochrome), font_(SystemFont()) {
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    ratio_ = std::max<qreal>(1.0, image.devicePixelRatio());
 }
 
 DeviceContext::DeviceContext(Bitmap& bitmap)
     : image_(&bitmap.Image()), monochrome_(bitmap.IsMonochrome()), font_(SystemFont()) {
     if (!image_->isNull() && image_->format() != QImage::Format_RGB32)
         *image_ = image_->convertToFormat(QImage::Format_RGB32);
+    ratio_ = std::max<qreal>(1.0, image_->devicePixelRatio());
 }
 
 DeviceContext::DeviceContext(QPaintDevice& device) : device_(&device), font_(DeviceDefaultFont()) {}
@@ -76,7 +78,7 @@ DeviceContext::DeviceContext(QPainter& painter)
 DeviceContext::~DeviceContext() { end(); }
 
 QRect DeviceContext::Bounds() const {
-    if (image_) return QRect(origin_, image_->size());
+    if (image_) return QRect(origin_, QSize(qRound(image_->width() / ratio_), qRound(image_->height() / ratio_)));
     if (device_) return QRect(QPoint(0, 0), QSize(device_->width(), device_->height()));
     return {};
 }
@@ -306,6 +308,7 @@ void DeviceContext::InvertRect(const QRect& rect) {
     }
     end();
     QRect area = toDevice(clip_ ? rect.intersected(*clip_) : rect).intersected(image_->rect());
+    if (area.isEmpty()) return;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
@@ -337,16 +340,17 @@ void DeviceContext::DrawFocusRect(const QRect& rect) {
     for (auto [x, y] : outline) {
         if (((x + y) & 1) != 0) continue;
         if (clip_ && !clip_->contains(x, y)) continue;
-        QPoint d(x - origin_.x(), y - origin_.y());
-        if (!image_->rect().contains(d)) continue;
-        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(d.y()));
-        line[d.x()] = (line[d.x()] ^ 0x00FFFFFFu) | 0xFF000000u;
+        const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
+        for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy) {
+            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
+            for (int dx = pixels.left(); dx <= pixels.right(); ++dx) line[dx] = (line[dx] ^ 0x00FFFFFFu) | 0xFF000000u;
+        }
     }
 }
 
 QColor DeviceContext::GetPixel(int x, int y) const {
     if (!image_) return QColor();
-    QPoint d(x - origin_.x(), y - origin_.y());
+    const QPoint d = toDevice(QRect(x, y, 1, 1)).topLeft();
     if (!image_->rect().contains(d)) return QColor();
     return QColor::fromRgb(image_->pixel(d));
 }
@@ -354,28 +358,39 @@ QColor DeviceContext::GetPixel(int x, int y) const {
 void DeviceContext::SetPixel(int x, int y, const QColor& colour) {
     if (!image_) return;
     end();
-    QPoint d(x - origin_.x(), y - origin_.y());
-    if (!image_->rect().contains(d) || (clip_ && !clip_->contains(x, y))) return;
-    image_->setPixel(d, Rgb(monochrome_ ? ToMono(colour) : colour));
+    if (clip_ && !clip_->contains(x, y)) return;
+    const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
+    const QRgb value = Rgb(monochrome_ ? ToMono(colour) : colour);
+    for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy)
+        for (int dx = pixels.left(); dx <= pixels.right(); ++dx) image_->setPixel(dx, dy, value);
 }
 
-QImage DeviceContext::convertedSource(const DeviceContext& src, int sx, int sy, int w, int h) const {
-    // The source block in the destination's kind; pixels outside the source have alpha 0.
-    QImage block(w, h, QImage::Format_ARGB32);
+QRect DeviceContext::toDevice(const QRect& r) const {
+    const QPointF from = QPointF(r.topLeft() - origin_) * ratio_;
+    const QPointF to = QPointF(r.topLeft() - origin_ + QPoint(r.width(), r.height())) * ratio_;
+    const QPoint a(qRound(from.x()), qRound(from.y()));
+    const QPoint b(qRound(to.x()), qRound(to.y()));
+    return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
+}
+
+QImage DeviceContext::sampledSource(const DeviceContext& src, const QRect& srcLogical, QSize size) const {
+    QImage block(size, QImage::Format_ARGB32);
     block.fill(0);
     const QImage& s = *src.image_;
+    const QRect from = src.toDevice(srcLogical);  // source pixels, perhaps partly outside s
+    if (from.isEmpty() || size.isEmpty()) return block;
     const QRgb srcBk = Rgb(src.bkColour_);
     const QRgb dstBk = Rgb(bkColour_);
     const QRgb dstText = Rgb(textColour_);
-    for (int y = 0; y < h; ++y) {
-        int syy = sy + y - src.origin_.y();
-        if (syy < 0 || syy >= s.height()) continue;
-        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(syy));
+    for (int y = 0; y < size.height(); ++y) {
+        const int sy = from.top() + static_cast<int>(static_cast<long long>(y) * from.height() / size.height());
+        if (sy < 0 || sy >= s.height()) continue;
+        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy));
         QRgb* out = reinterpret_cast<QRgb*>(block.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            int sxx = sx + x - src.origin_.x();
-            if (sxx < 0 || sxx >= s.width()) continue;
-            QRgb p = in[sxx] | 0xFF000000u;
+        for (int x = 0; x < size.width(); ++x) {
+            const int sx = from.left() + static_cast<int>(static_cast<long long>(x) * from.width() / size.width());
+            if (sx < 0 || sx >= s.width()) continue;
+            QRgb p = in[sx] | 0xFF000000u;
             if (src.monochrome_ && !monochrome_)
                 p = (p & 0x00FFFFFFu) == 0x00FFFFFFu ? dstBk : dstText;
             else if (!src.monochrome_ && monochrome_)
@@ -386,23 +401,25 @@ QImage DeviceContext::convertedSource(const DeviceContext& src, int sx, int sy, 
     return block;
 }
 
-bool DeviceContext::applyOp(int x, int y, int w, int h, const QImage& block, int, int, RasterOp op) {
+bool DeviceContext::applyOp(const QRect& logical, const QImage& block, RasterOp op) {
     if (image_) {
         end();
-        for (int row = 0; row < h; ++row) {
-            int ly = y + row;
-            int dy = ly - origin_.y();
+        const QRect target = toDevice(logical);
+        const std::optional<QRect> clip = clip_ ? std::optional<QRect>(toDevice(*clip_)) : std::nullopt;
+        for (int row = 0; row < target.height(); ++row) {
+            const int dy = target.top() + row;
             if (dy < 0 || dy >= image_->height()) continue;
             QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
-            const QRgb* in = block.isNull() ? nullptr : reinterpret_cast<const QRgb*>(block.constScanLine(row));
-            for (int col = 0; col < w; ++col) {
-                int lx = x + col;
-                int dx = lx - origin_.x();
+            const QRgb* in = block.isNull() || row >= block.height()
+                                 ? nullptr
+                                 : reinterpret_cast<const QRgb*>(block.constScanLine(row));
+            for (int col = 0; col < target.width(); ++col) {
+                const int dx = target.left() + col;
                 if (dx < 0 || dx >= image_->width()) continue;
-                if (clip_ && !clip_->contains(lx, ly)) continue;
+                if (clip && !clip->contains(dx, dy)) continue;
                 QRgb s = 0;
-                if (in) {
-                    if (qAlpha(in[col]) == 0) continue;  // outside the source
+                if (!block.isNull()) {
+                    if (!in || col >= block.width() || qAlpha(in[col]) == 0) continue;  // outside the source
                     s = in[col];
                 }
                 QRgb v = Combine(s, line[dx], op);
@@ -416,45 +433,34 @@ bool DeviceContext::applyOp(int x, int y, int w, int h, const QImage& block, int
     begin();
     if (!P()) return false;
     if (op == RasterOp::Copy && !block.isNull()) {
-        P()->drawImage(QPoint(x, y), block);
+        P()->drawImage(logical, block);
         return true;
     }
     if (op == RasterOp::NotCopy && !block.isNull()) {
         QImage inverted = block;
         inverted.invertPixels(QImage::InvertRgb);
-        P()->drawImage(QPoint(x, y), inverted);
+        P()->drawImage(logical, inverted);
         return true;
     }
     if (op == RasterOp::Blackness || op == RasterOp::Whiteness) {
-        P()->fillRect(QRect(x, y, w, h), op == RasterOp::Blackness ? Qt::black : Qt::white);
+        P()->fillRect(logical, op == RasterOp::Blackness ? Qt::black : Qt::white);
         return true;
     }
     return false;
 }
 
 bool DeviceContext::BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op) {
-    if (w <= 0 || h <= 0) return false;
-    if (!NeedsSource(op)) return applyOp(x, y, w, h, QImage(), 0, 0, op);
-    if (!src.image_ || src.image_->isNull()) return false;
-    QImage block = convertedSource(src, sx, sy, w, h);
-    return applyOp(x, y, w, h, block, sx, sy, op);
+    return StretchBlt(x, y, w, h, src, sx, sy, w, h, op);
 }
 
 bool DeviceContext::StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
                                int sh, RasterOp op) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
-    if (sw == w && sh == h) return BitBlt(x, y, w, h, src, sx, sy, op);
-    if (!NeedsSource(op)) return applyOp(x, y, w, h, QImage(), 0, 0, op);
+    const QRect logical(x, y, w, h);
+    if (!NeedsSource(op)) return applyOp(logical, QImage(), op);
     if (!src.image_ || src.image_->isNull()) return false;
-    QImage whole = convertedSource(src, sx, sy, sw, sh);
-    QImage block(w, h, QImage::Format_ARGB32);
-    for (int row = 0; row < h; ++row) {
-        int srow = static_cast<int>(static_cast<long long>(row) * sh / h);
-        const QRgb* in = reinterpret_cast<const QRgb*>(whole.constScanLine(srow));
-        QRgb* out = reinterpret_cast<QRgb*>(block.scanLine(row));
-        for (int col = 0; col < w; ++col) out[col] = in[static_cast<long long>(col) * sw / w];
-    }
-    return applyOp(x, y, w, h, block, sx, sy, op);
+    const QSize pixels = image_ ? toDevice(logical).size() : logical.size();
+    return applyOp(logical, sampledSource(src, QRect(sx, sy, sw, sh), pixels), op);
 }
 
 bool DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap) {

@@ -78,6 +78,13 @@ enum TextFormat : unsigned {
 // operation works on exact pixels, the bit-block copies and their raster operations included.
 // Over another paint device (a printer) it draws; reading pixels and copies from it fail.
 //
+// Device pixel ratio: an image may carry more pixels than logical ones (a canvas of a screen
+// scaled by 2 has 2 x 2 pixels for each logical pixel). Coordinates stay logical; text and
+// shapes are drawn at the full resolution; pixel operations work on every pixel a logical
+// pixel covers (SetPixel fills them all, GetPixel reads the top-left one). A copy between
+// contexts of different ratios scales the picture by nearest pixels, without smoothing: a
+// bitmap of ratio 1 copied onto a canvas of ratio 2 has each pixel doubled both ways.
+//
 // Monochrome/colour conversion in copies, as the old system did it:
 //   colour source -> monochrome destination: a source pixel equal to the SOURCE context's
 //     background colour becomes 1 (white), every other pixel 0 (black);
@@ -100,6 +107,8 @@ public:
 
     bool IsMonochrome() const { return monochrome_; }
     bool HasPixels() const { return image_ != nullptr; }
+    // Image pixels per logical pixel (1 for contexts without pixels).
+    qreal PixelRatio() const { return ratio_; }
     QPoint Origin() const { return origin_; }
     // The logical rectangle the context covers.
     QRect Bounds() const;
@@ -165,13 +174,19 @@ private:
     void begin();
     void end();
     void applyState();
-    QRect toDevice(const QRect& r) const { return r.translated(-origin_); }
-    bool applyOp(int x, int y, int w, int h, const QImage& srcPixels, int sx, int sy, RasterOp op);
-    QImage convertedSource(const DeviceContext& src, int sx, int sy, int w, int h) const;
+    // The image pixels a logical rectangle covers (not limited to the image).
+    QRect toDevice(const QRect& r) const;
+    // Applies op with a block of source pixels (one per image pixel of the destination
+    // rectangle `logical`; null for operations without a source).
+    bool applyOp(const QRect& logical, const QImage& block, RasterOp op);
+    // The source rectangle srcLogical of src, in the destination's kind, sampled to `size`
+    // pixels by nearest pixels; pixels outside the source have alpha 0.
+    QImage sampledSource(const DeviceContext& src, const QRect& srcLogical, QSize size) const;
 
     QImage* image_ = nullptr;
     QPaintDevice* device_ = nullptr;
     QPoint origin_;
+    qreal ratio_ = 1.0;
     bool monochrome_ = false;
     std::unique_ptr<QPainter> painter_;
     QPainter* external_ = nullptr;

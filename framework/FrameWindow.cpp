@@ -7,6 +7,7 @@
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
 #include "framework/View.h"
+#include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
 
 #include <QAction>
@@ -90,6 +91,7 @@ bool FrameWindow::LoadFrame(int resourceId) {
     std::string title = res::LoadString(resourceId);
     title = title.substr(0, title.find('\n'));
     setWindowTitle(QString::fromStdString(title));
+    if (QIcon icon = platform::ProgramIcon(); !icon.isNull()) setWindowIcon(icon);
     return OnCreate() != -1;
 }
 
@@ -289,6 +291,15 @@ bool FrameWindow::IsMenuItemEnabled(int commandId) const {
     return it != actions_.end() && it->second->isEnabled();
 }
 
+bool FrameWindow::SelectFirstMenu() {
+    for (QAction* action : menuBar()->actions()) {
+        if (!action->isVisible() || !action->isEnabled() || action->isSeparator()) continue;
+        menuBar()->setActiveAction(action);
+        return true;
+    }
+    return false;
+}
+
 bool FrameWindow::ChooseMenuItem(int commandId) {
     auto it = actions_.find(commandId);
     if (it == actions_.end() || !it->second->isEnabled()) return false;
@@ -331,6 +342,9 @@ bool FrameWindow::PreTranslateMessage(const InputMessage& message) {
     if (message.kind != InputKind::KeyDown && message.kind != InputKind::SysKeyDown) return false;
     if (menuOpen_ || !message.event || !isEnabled()) return false;
     auto* key = static_cast<QKeyEvent*>(message.event);
+    // F10 alone goes to the menu bar, as Alt does.
+    const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key->key() == Qt::Key_F10 && held == Qt::NoModifier && SelectFirstMenu()) return true;
     std::optional<int> command = TranslateAccelerator(*key);
     if (!command) return false;
     SendCommand(*command);

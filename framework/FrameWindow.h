@@ -85,6 +85,8 @@ public:
     bool IsMenuItemEnabled(int commandId) const;
     // Chooses a menu item as the user would (for tests); false when absent or disabled.
     bool ChooseMenuItem(int commandId);
+    // Opens the first menu of the menu bar, as F10 does; false when there is none.
+    bool SelectFirstMenu();
 
     // The command of a key press in this frame's accelerator table.
     std::optional<int> TranslateAccelerator(const QKeyEvent& key) const;
@@ -95,7 +97,8 @@ public:
     void PostCommand(int id);
     bool RouteCommand(int id, Notify code = Notify::Command) override;
 
-    // Input before it reaches its window: the accelerators of the frame (true: consumed).
+    // Input before it reaches its window: F10 (the first menu) and the accelerators of the
+    // frame (true: consumed).
     virtual bool PreTranslateMessage(const InputMessage& message);
     // Idle work: the toolbar's. True asks to be called again soon.
     virtual bool OnIdleUpdate();

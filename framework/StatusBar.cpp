@@ -2,6 +2,7 @@
 #include "framework/StatusBar.h"
 
 #include "framework/FrameWindow.h"
+#include "platform/windowing/DialogUnits.h"
 
 #include <QPainter>
 
@@ -11,10 +12,14 @@ namespace {
 constexpr int Margin = 2;    // around the panes
 constexpr int Gap = 4;       // between panes
 constexpr int Border = 1;    // the sunken edge inside a pane
+constexpr const char* PaneFace = "MS Sans Serif";
+constexpr int PanePointSize = 8;
 }  // namespace
 
 StatusBar::StatusBar(FrameWindow* frame) : QWidget(frame) {
     setAutoFillBackground(true);
+    // The panes are drawn in the dialog font, as the prompts were written for it.
+    setFont(platform::TemplateFont(PaneFace, PanePointSize));
     setFixedHeight(fontMetrics().height() + 2 * Margin + 2 * Border + 2);
 }
 
@@ -78,6 +83,15 @@ QRect StatusBar::PaneRect(int index) const {
     return {};
 }
 
+QRect StatusBar::textRect(int index) const { return PaneRect(index).adjusted(Border + 2, Border, -Border - 1, -Border); }
+
+std::string StatusBar::ShownPaneText(int index) const {
+    if (index < 0 || index >= PaneCount()) return {};
+    const QString text = QString::fromStdString(panes_[static_cast<std::size_t>(index)].text);
+    // A text that does not fit ends in an ellipsis.
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, textRect(index).width())).toStdString();
+}
+
 QSize StatusBar::sizeHint() const { return QSize(200, fontMetrics().height() + 2 * Margin + 2 * Border + 2); }
 
 void StatusBar::paintEvent(QPaintEvent*) {
@@ -95,9 +109,9 @@ void StatusBar::paintEvent(QPaintEvent*) {
             p.drawLine(r.topRight(), r.bottomRight());
         }
         p.setPen(palette().color(QPalette::WindowText));
-        QRect text = r.adjusted(Border + 2, Border, -Border - 1, -Border);
+        const QRect text = textRect(i);
         p.setClipRect(text);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(pane.text));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(ShownPaneText(i)));
         p.setClipping(false);
     }
 }

@@ -17,6 +17,8 @@ enum PaneStyle : unsigned {
     PaneNoBorders = 1u << 1,
 };
 
+// Panes are drawn in the dialog font (TemplateFont "MS Sans Serif" 8); a text too long for
+// its pane is cut with an ellipsis.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     std::string GetPaneText(int index) const;
     // A pane's rectangle in the bar's client coordinates, as laid out at the bar's width.
     QRect PaneRect(int index) const;
+    // The text as the pane shows it: whole when it fits, else cut and ended with "…".
+    std::string ShownPaneText(int index) const;
 
     QSize sizeHint() const override;
 
@@ -41,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect textRect(int index) const;
     struct Pane {
         std::string text;
         unsigned style = PaneNormal;

@@ -13,6 +13,7 @@ PACKAGES=(
   mscompress desktop-file-utils poppler-utils
   libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse
   clang libclang-rt-14-dev
+  libxcb-xfixes0-dev
 )
 
 missing=()

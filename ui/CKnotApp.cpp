@@ -15,13 +15,17 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "platform/windowing/Resources.h"
+#include "resources/Images.h"
 #include "storage/EventsFiles.h"
 #include "ui/CKnotDoc.h"
 #include "ui/CMainFrame.h"
 #include "ui/dialogs/CAboutBox.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
 
 namespace knot {
 namespace {
@@ -39,6 +43,7 @@ const platform::ProcessStateReset appStateReset([] {
 
 constexpr int DocTemplateId = 2;
 constexpr int TitleString = 57344;
+constexpr int ProgramIconId = 2;
 
 }  // namespace
 
@@ -94,6 +99,8 @@ bool CKnotApp::InitInstance() {
     SetSoundEnabled(settings::SoundOn.IsOne());
 
     platform::ApplyDialogColours();
+    // Icon 2 is the icon of the main window and of every dialog.
+    if (res::XpmData icon = res::FindIcon(ProgramIconId)) platform::SetProgramIcon(QIcon(QPixmap(icon)));
     LoadStdProfileSettings(4);
     lastMinute_ = platform::CurrentMinute();
 
@@ -121,7 +128,9 @@ bool CKnotApp::OnIdle(int count) {
     const int minute = platform::CurrentMinute();
     if (minute != lastMinute_) {
         lastMinute_ = minute;
-        if (fw::FrameWindow* frame = MainFrame()) frame->SendCommand(appcmd::RefreshHeader);
+        // Routed straight to the view: the clock's own refresh is no input, so the idle
+        // calls of a program nobody uses stay slow.
+        if (fw::FrameWindow* frame = MainFrame()) frame->RouteCommand(appcmd::RefreshHeader);
     }
     if (!splash_.HasWindow()) return true;
     // Unsigned arithmetic keeps the difference right when the tick count wraps.
@@ -139,7 +148,12 @@ bool CKnotApp::PreTranslateMessage(const fw::InputMessage& message) {
         case fw::InputKind::LeftButtonDown:
         case fw::InputKind::RightButtonDown:
         case fw::InputKind::MiddleButtonDown:
-            EndSplashPhase(true);
+            // The press itself is delivered first (a click on a menu opens it); the phase
+            // ends as soon as it has been handled.
+            if (fw::FrameWindow* frame = MainFrame())
+                QTimer::singleShot(0, frame, [this] { EndSplashPhase(true); });
+            else
+                EndSplashPhase(true);
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "resources/Images.h"
 #include "storage/EventsFiles.h"
 #include "ui/CKnotApp.h"
+#include "ui/CToolTipBar.h"
 
 #include <string>
 
@@ -53,13 +54,14 @@ void CMainFrame::PreCreateWindow(fw::FrameStyle& style) {
 int CMainFrame::OnCreate() {
     if (fw::FrameWindow::OnCreate() == -1) return -1;
 
-    auto* toolBar = new fw::ToolBar(this);
+    auto* toolBar = new CToolTipBar(this);
     toolBar->setObjectName(QString::number(fw::ToolBarId));
     if (!toolBar->LoadBitmapData(res::FindBitmap(ToolbarBitmap)) || !toolBar->SetButtons(MainToolbarItems)) {
         delete toolBar;
         return -1;
     }
     SetToolBar(toolBar);
+    toolBar->SetBoxStyle(TipBoxRounded);
 
     auto* statusBar = new fw::StatusBar(this);
     statusBar->setObjectName(QString::number(fw::StatusBarId));

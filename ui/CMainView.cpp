@@ -135,7 +135,8 @@ void CMainView::OnInitialUpdate() {
         // The frame is made to fit the form exactly (it may grow or shrink); a second fit that
         // may only shrink would change nothing after it.
         ResizeParentToFit(false);
-        frame->CenterOnScreen();
+        // Centred when it first comes up; a later new document leaves it where it is.
+        if (!frame->isVisible()) frame->CenterOnScreen();
     }
     fw::FormView::OnInitialUpdate();  // binds the controls
     Invalidate();

@@ -6,7 +6,21 @@
 
 namespace platform {
 
+namespace {
+QIcon& StoredIcon() {
+    static QIcon icon;
+    return icon;
+}
+}  // namespace
+
 QColor DialogGrey() { return QColor(192, 192, 192); }
+
+void SetProgramIcon(const QIcon& icon) {
+    StoredIcon() = icon;
+    if (qApp) QApplication::setWindowIcon(icon);
+}
+
+QIcon ProgramIcon() { return StoredIcon(); }
 
 void ApplyDialogColours() {
     if (!qApp) return;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +65,15 @@ bool HasMnemonic(const QString& text) {
     return false;
 }
 
+// An owner's canvas of `size` logical pixels for drawing on `device`: it has the device's pixel
+// ratio, so that what the owner draws is as sharp as the screen shows it.
+QImage Canvas(QSize size, const QPaintDevice* device) {
+    const qreal ratio = device ? std::max<qreal>(1.0, device->devicePixelRatioF()) : 1.0;
+    QImage canvas(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    return canvas;
+}
+
 bool IsList(ControlKind k) { return k == ControlKind::ListBox || k == ControlKind::ComboBoxDropDownList; }
 bool IsButton(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
@@ -101,7 +111,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (!panel_->onDrawItem_ || option.rect.isEmpty()) return;
-        QImage canvas(option.rect.size(), QImage::Format_RGB32);
+        QImage canvas = Canvas(option.rect.size(), painter->device());
         canvas.fill(entry_->widget->palette().color(QPalette::Base));
         OwnerDrawItem item;
         item.controlId = entry_->tpl.id;
@@ -138,7 +148,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QImage canvas(size(), QImage::Format_RGB32);
+        QImage canvas = Canvas(size(), p.device());
         canvas.fill(panel_->backgroundColor());
         if (panel_->onDrawItem_) {
             OwnerDrawItem item;
@@ -803,7 +813,7 @@ QImage ControlPanel::grabImage() { return grab().toImage().convertToFormat(QImag
 
 void ControlPanel::paintEvent(QPaintEvent* event) {
     if (!onPaint_) return;
-    QImage canvas(size(), QImage::Format_RGB32);
+    QImage canvas = Canvas(size(), this);
     canvas.fill(backgroundColor());
     PaintCallback cb = onPaint_;
     cb(canvas, event->rect());

@@ -33,8 +33,9 @@ enum class Notify {
 // What an owner-drawn item asks for.
 enum class DrawAction { Entire, Select, Focus };
 
-// One owner-draw request. Drawing goes into `canvas`, whose pixel (0, 0) is the point
+// One owner-draw request. Drawing goes into `canvas`, whose top-left corner is the point
 // `canvasOrigin` of the control's client area; `rect` is in the control's client coordinates.
+// Both are in logical pixels; the canvas has as many pixels per logical pixel as the screen.
 // The canvas holds what the control showed before (so a drawing can read the destination)
 // and is copied onto the control when the callback returns.
 struct OwnerDrawItem {
@@ -46,7 +47,7 @@ struct OwnerDrawItem {
     bool selected = false;
     bool focused = false;
     bool disabled = false;
-    QImage* canvas = nullptr;      // Format_RGB32
+    QImage* canvas = nullptr;      // Format_RGB32, with the screen's device pixel ratio
     QPoint canvasOrigin;
 };
 

@@ -3,10 +3,15 @@
 
 #include "platform/Files.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,6 +117,14 @@ HelpDocument ParseHelpFile(std::string_view text) {
             std::size_t sp = line.find_first_of(" \t");
             std::string_view word = line.substr(0, sp);
             std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
+            if (word == "@title") {
+                const std::string_view title = TrimBlanks(args);
+                if (title.empty())
+                    error(lineNo, "a title is needed after @title");
+                else
+                    doc.title = std::string(title);
+                continue;
+            }
             int number = 0;
             std::string rest;
             if (!NumberAndRest(args, number, rest)) {
@@ -201,6 +214,15 @@ HelpWindow::HelpWindow() {
 
 HelpWindow::~HelpWindow() = default;
 
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, from whichever of its parts has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool HelpWindow::load(std::string_view file) {
     if (file_ != file) {
         history_.clear();
@@ -210,13 +232,27 @@ bool HelpWindow::load(std::string_view file) {
     std::optional<HelpDocument> doc = LoadHelpFile(file);
     if (!doc) {
         doc_ = HelpDocument{};
+        setWindowTitle(QStringLiteral("Help"));
         title_->setText(QStringLiteral("Help"));
         body_->setPlainText(QStringLiteral("The help file %1 cannot be opened.")
                                 .arg(QString::fromStdString(file_)));
         return false;
     }
     doc_ = std::move(*doc);
+    setWindowTitle(doc_.title.empty() ? QStringLiteral("Help") : QString::fromStdString(doc_.title));
     return true;
+}
+
+void HelpWindow::centreOver(QWidget* over) {
+    QRect area;
+    if (over && over->isVisible()) {
+        area = over->frameGeometry();
+    } else if (QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void HelpWindow::render(const HelpTopic& topic, const std::string& note) {
@@ -299,6 +335,19 @@ bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
         case HelpRequestKind::HelpOnHelp: w.showHelpOnHelp(); break;
         case HelpRequestKind::Quit: break;
         }
+    }
+    if (!w.isVisible()) {
+        // Over the main window: the top-level owner of the window the request came from.
+        QWidget* over = QApplication::activeWindow();
+        if (over == &w) over = nullptr;
+        while (over && over->parentWidget()) over = over->parentWidget()->window();
+        if (!over)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+                    over = top;
+                    break;
+                }
+        w.centreOver(over);
     }
     w.show();
     w.raise();

@@ -22,6 +22,8 @@ namespace platform {
 //                                the first topic of the file)
 //   @helponhelp 2                the context number of the topic on using help (optional; the
 //                                help window has a built-in one otherwise)
+//   @title Knot! Keepmind! Help  the title of the help file, the help window's caption
+//                                (optional; "Help" otherwise)
 //   @topic 3 Main window         starts a topic: its context number (0..32767), one blank,
 //                                then its title, shown above the topic
 //   Text lines ...               a paragraph: consecutive text lines, joined with one space
@@ -46,6 +48,7 @@ struct HelpDocument {
     std::vector<HelpTopic> topics;
     int contentsContext = -1;     // -1 when the file names none (then the first topic's)
     int helpOnHelpContext = -1;   // -1 when the file names none
+    std::string title;            // empty when the file names none
     std::vector<std::string> errors;  // "line 12: ..." for each line that could not be used
 
     const HelpTopic* find(int context) const;
@@ -68,9 +71,11 @@ struct HelpRequest {
 
 // Opens the help window of this process on `file` as asked: a context jump to a topic, the
 // contents topic, or the topic on using help; Quit closes the window. The window stays open
-// and is reused by the next request. Returns false when the file cannot be loaded (the window
-// then says so) or, for a context jump, when the file has no such topic (the window then shows
-// the contents with a note).
+// and is reused by the next request. A window that is not on screen yet comes up centred over
+// the program's main window (the top-level owner of the active window, else the main window
+// on screen), else over the screen. Its caption is the help file's title; Escape closes it.
+// Returns false when the file cannot be loaded (the window then says so) or, for a context
+// jump, when the file has no such topic (the window then shows the contents with a note).
 bool ShowHelp(std::string_view file, HelpRequestKind kind, int context = 0);
 
 // The help window itself: a topic view with Contents, Back and Help On Help buttons.
@@ -92,6 +97,11 @@ public:
     // The shown topic as plain text: the title, then each paragraph on its own line.
     std::string currentText() const;
     const HelpDocument& document() const { return doc_; }
+    // Puts the window's centre over the centre of `over` (the screen's when null).
+    void centreOver(QWidget* over);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render(const HelpTopic& topic, const std::string& note);

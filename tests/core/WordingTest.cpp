@@ -158,4 +158,25 @@ TEST_F(WordingTest, HeaderLineForTodayAndForAnotherDay) {
     }
 }
 
+TEST_F(WordingTest, HeaderClockReadsNoonAsAfternoon) {
+    const std::vector<std::pair<platform::LocalTime, std::string>> cases = {
+        {{1995, 5, 8, 0, 5, 0}, "Monday, 05/08/1995  00:05am"},
+        {{1995, 5, 8, 11, 59, 0}, "Monday, 05/08/1995  11:59am"},
+        {{1995, 5, 8, 12, 5, 0}, "Monday, 05/08/1995  12:05pm"},
+        {{1995, 5, 8, 13, 0, 0}, "Monday, 05/08/1995  01:00pm"},
+    };
+    SetSetting("Datetyp", "1");
+    SetSetting("Datesep", "/");
+    for (const auto& [now, expected] : cases) {
+        SCOPED_TRACE(expected);
+        platform::SetClockForTesting(now);
+        SetViewedDayToToday();
+        MemoryEventRows rows;
+        BuildComingList(rows);
+        EXPECT_EQ(HeaderLineText(), expected);
+    }
+    // The appointment times keep their own rule.
+    EXPECT_EQ(TimeText(12, 5), "12:05am");
+}
+
 }  // namespace

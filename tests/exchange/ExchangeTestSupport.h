@@ -36,6 +36,7 @@ protected:
         ::tzset();
     }
 
+    testsupport::ScopedProcessState state_;
     testsupport::TempDir dir_;
     testsupport::ScopedConfigHome config_;
     std::optional<testsupport::ScopedEnv> zone_;

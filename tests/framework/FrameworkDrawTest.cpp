@@ -153,4 +153,82 @@ TEST(FrameworkDraw, XpmPicturesLoadFromDataTextAndFiles) {
     EXPECT_TRUE(bad.IsNull());
 }
 
+// A canvas of a screen scaled by 2: w x h logical pixels of 2 x 2 image pixels each.
+QImage ScaledCanvas(const std::vector<std::string>& logicalRows) {
+    QImage one = Pixels(logicalRows);
+    QImage two = one.scaled(one.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
+    two.setDevicePixelRatio(2);
+    return two;
+}
+
+TEST(FrameworkDraw, ScaledCanvasKeepsLogicalCoordinatesAndDoublesPicturesCrisply) {
+    wintest::EnsureQt();
+    Bitmap picture;
+    ASSERT_TRUE(picture.FromImage(Pixels({"MRRM", "RGGR", "MBBM"})));
+    Bitmap mask;
+    QImage canvas = ScaledCanvas({"CCCCCC", "CCCCCC", "CCCCCC", "CCCCCC"});
+    {
+        DeviceContext dc(canvas);
+        EXPECT_EQ(dc.PixelRatio(), 2.0);
+        EXPECT_EQ(wintest::RectText(dc.Bounds()), "0,0 6x4");
+        // The off-screen copy of the transparent draw has the canvas's ratio.
+        Bitmap off;
+        ASSERT_TRUE(off.CreateCompatible(dc, 4, 3));
+        EXPECT_EQ(off.Width(), 4);
+        EXPECT_EQ(off.Image().width(), 8);
+        DrawTransparent(picture, mask, dc, 1, 0);
+        // Pixel work on logical pixels covers their 2 x 2 image pixels.
+        dc.SetPixel(0, 3, QColor(Qt::yellow));
+        EXPECT_EQ(dc.GetPixel(1, 1), QColor(Qt::red));
+        dc.InvertRect(QRect(4, 3, 2, 1));
+    }
+    EXPECT_EQ(Text(canvas),
+              "CCCCRRRRCCCC\nCCCCRRRRCCCC\n"
+              "CCRRGGGGRRCC\nCCRRGGGGRRCC\n"
+              "CCCCBBBBCCCC\nCCCCBBBBCCCC\n"
+              "YYCCCCCCRRRR\nYYCCCCCCRRRR\n");
+}
+
+TEST(FrameworkDraw, ScaledCanvasCopiesBackToPlainPixelsAndStretches) {
+    wintest::EnsureQt();
+    QImage canvas = ScaledCanvas({"RG", "BY"});
+    Bitmap plain;
+    ASSERT_TRUE(plain.CreateColor(2, 2));
+    Bitmap stretched;
+    ASSERT_TRUE(stretched.CreateColor(4, 2));
+    {
+        DeviceContext from(canvas);
+        DeviceContext to(plain);
+        EXPECT_TRUE(to.BitBlt(0, 0, 2, 2, from, 0, 0, RasterOp::Copy));
+        DeviceContext wide(stretched);
+        EXPECT_TRUE(wide.StretchBlt(0, 0, 4, 2, from, 0, 0, 2, 2, RasterOp::Copy));
+    }
+    EXPECT_EQ(Text(plain.Image()), "RG\nBY\n");
+    EXPECT_EQ(Text(stretched.Image()), "RRGG\nBBYY\n");
+}
+
+TEST(FrameworkDraw, ScaledCanvasDrawsTextAtFullResolution) {
+    wintest::EnsureQt();
+    QImage canvas(120, 40, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::white);
+    {
+        DeviceContext dc(canvas);
+        dc.SetBkMode(fw::BackgroundMode::Transparent);
+        dc.TextOut(2, 2, "Wow");
+    }
+    // A text blown up from whole logical pixels would have its edges only on even image
+    // pixels; drawn at full resolution some 2 x 2 blocks are mixed.
+    int mixed = 0, dark = 0;
+    for (int y = 0; y + 1 < canvas.height(); y += 2)
+        for (int x = 0; x + 1 < canvas.width(); x += 2) {
+            const QRgb a = canvas.pixel(x, y), b = canvas.pixel(x + 1, y), c = canvas.pixel(x, y + 1), d = canvas.pixel(x + 1, y + 1);
+            if (!(a == b && b == c && c == d)) ++mixed;
+            if (qGray(a) < 128) ++dark;
+        }
+    EXPECT_GT(dark, 5) << "the text is drawn";
+    EXPECT_GT(mixed, 5);
+}
+
 }  // namespace
+

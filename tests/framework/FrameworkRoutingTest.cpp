@@ -5,6 +5,7 @@
 #include "support/WindowingTestSupport.h"
 
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -76,9 +77,12 @@ class IdleApp : public fw::Application {
 public:
     bool OnIdle(int count) override {
         counts.push_back(count);
+        times.push_back(clock.isValid() ? clock.elapsed() : 0);
         return answer;
     }
     std::vector<int> counts;
+    std::vector<qint64> times;  // milliseconds on clock
+    QElapsedTimer clock;
     bool answer = true;
 };
 
@@ -114,6 +118,36 @@ TEST(FrameworkIdle, IdleCallsArePacedByThePauseAndStopUntilInput) {
     app.NoteActivity();
     RunLoopFor(100);
     EXPECT_EQ(app.counts, (std::vector<int>{0, 0}));
+}
+
+TEST(FrameworkIdle, PausesGrowWhileNoInputComes) {
+    wintest::EnsureQt();
+    IdleApp app;
+    ASSERT_TRUE(app.Start(0, nullptr));
+    app.SetIdlePause(std::chrono::milliseconds(10));
+    app.SetQuietIdle(std::chrono::milliseconds(100), std::chrono::milliseconds(80));
+    wintest::Pump();
+    app.times.clear();
+    app.clock.start();
+    app.NoteActivity();
+    RunLoopFor(700);
+    // 10 ms apart for the first 100 ms, then 20, 40, 80, 80, ...: about 18 calls, not 70.
+    ASSERT_GE(app.times.size(), 8u);
+    EXPECT_LE(app.times.size(), 30u);
+    const qint64 lastGap = app.times.back() - app.times[app.times.size() - 2];
+    EXPECT_GE(lastGap, 70);
+    EXPECT_LE(lastGap, 160);
+
+    // Input cuts a long pause short and brings the short pause back.
+    app.times.clear();
+    app.clock.restart();
+    app.NoteActivity();
+    RunLoopFor(100);
+    ASSERT_GE(app.times.size(), 4u);
+    EXPECT_LE(app.times[0], 30) << "the first call after input came late";
+    EXPECT_LE(app.times[2] - app.times[1], 40);
+    app.answer = false;
+    RunLoopFor(100);
 }
 
 }  // namespace

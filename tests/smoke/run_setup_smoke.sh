@@ -100,7 +100,7 @@ help_exec=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/fernware-knot/usin
 [ "$help_exec" = "$INSTALLED/KNOT.EXE --help-window" ] || fail "Using KNOT! runs '$help_exec'"
 "$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
-find_window "Help" 100 >/dev/null || fail "knot --help-window opened no help window"
+find_window "Knot! Keepmind! Help" 100 >/dev/null || fail "knot --help-window opened no help window"
 sleep 0.5
 import -window root "$ARTIFACTS/setup-help-window.png"
 kill "$KNOT_PID"

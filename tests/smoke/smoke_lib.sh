@@ -98,6 +98,16 @@ wait_knot_end() {
     [ "$status" -eq 0 ] || fail "knot ended with status $status"
 }
 
+# Starts knot from $WORK/program with the environment assignments given (NAME=value ...), waits
+# for its main window and for the splash window to go; sets KNOT_PID and MAIN.
+start_knot() {
+    (cd "$WORK/program" && exec env "$@" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
+    KNOT_PID=$!
+    MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+    sleep 4
+    kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+}
+
 # Fails unless every tool named is installed.
 require_tools() {
     local tool

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QMainWindow>
+
 namespace {
 
 using namespace platform;
@@ -12,6 +15,7 @@ using namespace platform;
 std::string Outline(const HelpDocument& doc) {
     std::string out = "contents " + std::to_string(doc.contentsContext) + ", help on help " +
                       std::to_string(doc.helpOnHelpContext) + "\n";
+    if (!doc.title.empty()) out += "title " + doc.title + "\n";
     for (const HelpTopic& t : doc.topics) {
         out += "[" + std::to_string(t.context) + "] " + t.title + "\n";
         for (const HelpParagraph& p : t.paragraphs)
@@ -35,6 +39,8 @@ TEST(WindowingHelp, ParserReadsTopicsParagraphsAndLinks) {
          "! line 3: a context number is needed after @topic\n! line 6: topic 5 given twice\n"
          "! line 8: unknown directive @bogus\n! line 9: a context number is needed after @topic\n"},
         {"no signature", "@topic 1 One\ntext\n", "contents -1, help on help -1\n[1] One\n  text\n! line 1: missing signature KNOTHELP\n"},
+        {"the file's title", "KNOTHELP 1\n@title  Knot! Help \n@title\n@topic 1 One\n",
+         "contents -1, help on help -1\ntitle Knot! Help\n[1] One\n! line 3: a title is needed after @title\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +84,40 @@ TEST(WindowingHelp, WindowOpensAtTheContextAskedFor) {
     for (const HelpRequest& r : RequestedHelp()) log += std::to_string(int(r.kind)) + ":" + std::to_string(r.context) + " ";
     EXPECT_EQ(log, "0:18 1:0 0:42 2:0 0:3 0:7 ");
     EXPECT_EQ(RequestedHelp().back().file, file);
+}
+
+TEST(WindowingHelp, WindowIsCentredOverTheMainWindowTitledAndClosedByEscape) {
+    wintest::EnsureQt();
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.file("A.HLP"), "KNOTHELP 1\n@title Knot! Keepmind! Help\n@topic 3 Main window\nThe list.\n");
+    testsupport::WriteFile(dir.file("B.HLP"), "KNOTHELP 1\n@topic 3 Main window\nThe list.\n");
+    SetHelpHook(nullptr);
+    if (ActiveHelpWindow()) ActiveHelpWindow()->close();
+    QMainWindow main;
+    main.setGeometry(200, 150, 500, 300);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    wintest::Pump();
+
+    ASSERT_TRUE(ShowHelp(dir.file("A.HLP"), HelpRequestKind::Context, 3));
+    HelpWindow* help = ActiveHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle().toStdString(), "Knot! Keepmind! Help");
+    const QPoint centre = help->geometry().center();
+    EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2)
+        << wintest::RectText(help->geometry()) << " over " << wintest::RectText(main.frameGeometry());
+
+    // Escape from the topic text closes the window.
+    QWidget* focus = help->focusWidget() ? help->focusWidget() : help;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &escape);
+    wintest::Pump();
+    EXPECT_FALSE(help->isVisible());
+
+    // A file without a title gives the plain caption.
+    ASSERT_TRUE(ShowHelp(dir.file("B.HLP"), HelpRequestKind::Context, 3));
+    EXPECT_EQ(ActiveHelpWindow()->windowTitle().toStdString(), "Help");
+    ActiveHelpWindow()->close();
 }
 
 }  // namespace
