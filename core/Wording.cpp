@@ -2,6 +2,7 @@
 #include "core/Wording.h"
 
 #include "core/Dates.h"
+#include "core/HeaderLine.h"
 #include "core/Occurrences.h"
 
 #include <array>
@@ -147,6 +148,23 @@ std::string ListLineText(const EventRecord& record, const ListItem& line) {
 int LinePictureCode(const EventRecord& record, const ListItem& line) {
     if (line.fromHoliday == 1) return HolidayPicture;
     return PictureCode(ListLineText(record, line));
+}
+
+bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) {
+    const bool read = line.fromHoliday ? rows.ReadHoliday(line.code + 1, record, nullptr)
+                                       : rows.ReadEvent(line.code + 1, record, nullptr);
+    if (!read) ClearEvent(record);
+    return read;
+}
+
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead) {
+    if (IsEventLine(line)) {
+        EventRecord record;
+        ReadLineRecord(rows, line, record);
+        return ListLineText(record, line);
+    }
+    if (!line.heading || line.code == BlankSeparator) return {};
+    return HeadingText(line.code, daysAhead);
 }
 
 }  // namespace knot

@@ -4,6 +4,7 @@
 #include "core/ComingList.h"
 #include "core/Dates.h"
 #include "core/EventRecord.h"
+#include "core/EventRows.h"
 
 #include <string>
 #include <string_view>
@@ -51,5 +52,16 @@ std::string ListLineText(const EventRecord& record, const ListItem& line);
 // The picture code of an event line: HolidayPicture for a line of the holiday table, else
 // PictureCode of its ListLineText.
 int LinePictureCode(const EventRecord& record, const ListItem& line);
+
+// Reads the row an event line refers to (row code + 1, without notes) through rows, from the
+// holiday table when the line comes from there, else from the events table. A row that cannot
+// be read gives a cleared record and false.
+bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record);
+
+// One line of a built list as text, as the window, knot --list, the printout and the tests all
+// word it: a heading (the coming heading with daysAhead), an empty text for the blank line and
+// past the end, an event line as the ListLineText of its row (of a cleared event when the row
+// cannot be read).
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead);
 
 }  // namespace knot

@@ -56,6 +56,22 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes);
 // through the same handle under the same lock. EndPass (or the object's end) closes them.
 // When another program keeps the events table's lock longer than the lock's wait, the rows are
 // read all the same and none is written (RowsWritable is false).
+// The row operations above as the row interface, for a row read outside a pass (drawing one line
+// of the list): each call opens, locks, works on and closes its table.
+class DirectEventRows : public EventRows {
+public:
+    int EventCount() override { return knot::EventCount(); }
+    bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) override { return knot::ReadEvent(n, record, notes); }
+    int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) override {
+        return knot::WriteEvent(n, record, notes);
+    }
+    int HolidayCount() override { return knot::HolidayCount(); }
+    bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) override {
+        return knot::ReadHoliday(n, record, notes);
+    }
+    std::string CurrentListName() override { return knot::CurrentListName(); }
+};
+
 class TableEventRows : public EventRows {
 public:
     TableEventRows();

@@ -227,19 +227,17 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
 
     dc.ExtTextOut(rect.left(), rect.top(), rect, "", true, false);
 
+    DirectEventRows rows;  // only the row of this line is read
     if (!IsEventLine(line)) {
         // A heading, the blank line, or a line past the list (drawn blank).
-        const int daysAhead = settings::DaysAhead.Number();
-        const std::string text = code < 0 ? std::string(" ") : HeadingText(code, daysAhead);
+        const std::string text = ListedLineText(rows, line, settings::DaysAhead.Number());
         const QColor colour = HeadingColour(code);
         if (colour.isValid()) dc.SetTextColor(colour);
         dc.DrawText(text, rect, fw::TextCenter | fw::TextVCenter | fw::TextSingleLine);
         dc.SetTextColor(Qt::black);
     } else {
         EventRecord record;
-        const bool read = line.fromHoliday == 1 ? knot::ReadHoliday(code + 1, record, nullptr)
-                                                : knot::ReadEvent(code + 1, record, nullptr);
-        if (!read) ClearEvent(record);
+        const bool read = ReadLineRecord(rows, line, record);
         const std::string text = ListLineText(record, line);
         TransparentBitmap& picture = PictureFor(read ? LinePictureCode(record, line) : DefaultPicture);
         picture.DrawTransparent(dc, rect.left(), rect.top());
@@ -335,7 +333,8 @@ void CMainView::PrintList() {
 
 std::string CMainView::GetPrintLine(int index) {
     if (index < 0 || index >= ComingListSize) return {};
-    return PrintLineText(list_[index]);
+    DirectEventRows rows;
+    return PrintLineText(rows, list_[index]);
 }
 
 void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }

@@ -1,7 +1,6 @@
 // knot --list and knot --print: the main list on standard output or in a PDF file, without windows.
 #include "ui/ListCommand.h"
 #include "core/Settings.h"
-#include "ui/ListLines.h"
 #include "ui/Printing.h"
 
 #include "core/ComingList.h"
@@ -21,15 +20,6 @@ namespace knot {
 namespace {
 
 constexpr int NewEventsFileMessage = 57346;
-
-// The text of one list line as the window shows it; the blank separator is an empty line.
-std::string LineText(const ListItem& line, int daysAhead) {
-    if (line.heading) {
-        if (line.code == BlankSeparator) return {};
-        return HeadingText(line.code, daysAhead);
-    }
-    return EventLineText(line);
-}
 
 // The build of a command-line run: makes sure the current events table exists (reporting a new
 // one on err; status 1 when it cannot be made), views today or day, and builds the list with
@@ -71,7 +61,9 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
         const std::string quote = ReadQuote(QuoteNumber());
         if (!quote.empty()) out << quote << "\n";
     }
-    for (int i = 0; i < result.lineCount; ++i) out << LineText(result.list[i], result.daysAhead) << "\n";
+    // One pass over the tables for the texts of all lines.
+    TableEventRows rows;
+    for (int i = 0; i < result.lineCount; ++i) out << ListedLineText(rows, result.list[i], result.daysAhead) << "\n";
     out.flush();
 
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
@@ -108,7 +100,8 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     answer.outputFile = output;
     platform::PrintJob job(answer);
     const int count = LinesToPrint(result.lineCount, result.todayCount, all);
-    switch (PrintListPages(job, count, [&result](int i) { return PrintLineText(result.list[i]); })) {
+    TableEventRows rows;
+    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); })) {
     case PrintOutcome::Printed: return status;
     case PrintOutcome::StartFailed: err << "knot: cannot write " << output << "\n"; return 2;
     case PrintOutcome::PageFailed: err << "knot: printing to " << output << " failed\n"; return 1;

@@ -1,10 +1,11 @@
 // Printing of the main list: the print request, the printed text of a list line, and the pages of the list.
 #include "ui/Printing.h"
 
+#include "core/Wording.h"
+
 #include "core/HeaderLine.h"
 #include "core/PrintText.h"
 #include "core/Settings.h"
-#include "ui/ListLines.h"
 #include "ui/PrintedPages.h"
 
 #include <algorithm>
@@ -24,18 +25,9 @@ std::unique_ptr<platform::PrintJob> RunPrintRequest(const PrintRequest& request)
     return platform::RunPrintDialog(request.owner, request.setup);
 }
 
-std::string PrintLineText(const ListItem& line) {
-    if (IsEventLine(line)) return EventLineText(line);
-    if (!line.heading) return {};
-    switch (line.code) {
-    case NothingTodayHeading:
-    case TodayHeading:
-    case NothingComingHeading:
-    case ComingHeading:
-    case ViewingArchiveLine:
-    case ViewingHolidaysLine: return CenterLine(HeadingText(line.code, settings::DaysAhead.Number()));
-    default: return {};
-    }
+std::string PrintLineText(EventRows& rows, const ListItem& line) {
+    const std::string text = ListedLineText(rows, line, settings::DaysAhead.Number());
+    return IsEventLine(line) || text.empty() ? text : CenterLine(text);
 }
 
 int LinesToPrint(int lineCount, int todayCount, bool all) {

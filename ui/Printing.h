@@ -38,8 +38,8 @@ enum class PrintOutcome {
 
 // The printed form of a list line: a heading (3001..3004, 3006, 3007) centred, with DaysAhead
 // read now for 3003 and 3004; the blank line 3005 and any other code empty (its row is still
-// used); an event line as the window shows it, not centred.
-std::string PrintLineText(const ListItem& line);
+// used); an event line, its row read through rows, as the window shows it, not centred.
+std::string PrintLineText(EventRows& rows, const ListItem& line);
 
 // How many list lines a print takes: with TodayOnly '1' (read now) the first line and today's
 // event lines (todayCount + 1, never more than the list has), else all lineCount lines; all

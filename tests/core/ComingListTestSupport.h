@@ -55,22 +55,14 @@ protected:
         platform::WriteProfileText(platform::KnotSection, key, value);
     }
 
-    // The list as text: one line per list line (headings as shown, the separator empty, event
-    // lines as ListLineText with " [H]" for holiday rows), then a line of the recorded values.
+    // The list as text: one line per list line as every view words it (ListedLineText), with
+    // " [H]" after holiday rows, then a line of the recorded values.
     static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
         std::string text;
         for (int i = 0; i < result.lineCount; ++i) {
             const knot::ListItem& line = result.list[i];
-            if (!knot::IsEventLine(line)) {
-                const std::string heading = knot::HeadingText(line.code, result.daysAhead);
-                text += heading == " " ? "" : heading;
-            } else {
-                knot::EventRecord record;
-                if (line.fromHoliday) rows.ReadHoliday(line.code + 1, record, nullptr);
-                else rows.ReadEvent(line.code + 1, record, nullptr);
-                text += knot::ListLineText(record, line) + (line.fromHoliday ? " [H]" : "");
-            }
-            text += "\n";
+            text += knot::ListedLineText(rows, line, result.daysAhead);
+            text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";
         }
         text += "selection=" + std::to_string(result.selection) +
                 " today=" + std::to_string(knot::TodayCount()) +
