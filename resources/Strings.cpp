@@ -148,6 +148,12 @@ const res::RegisterStrings editorStrings{
     {59402, "&Day?"},
 };
 
+// The main window's word when the events list is missing and cannot be made.
+const res::RegisterStrings eventsFileStrings{
+    {57491, "The events list could not be created in the program's directory: it may be read-only or "
+            "the disk may be full.  Nothing can be kept until it can be created."},
+};
+
 // The Preferences dialog's refusal of a date separator that KNOT.INI cannot hold as typed.
 const res::RegisterStrings preferencesStrings{
     {57490, "The date separator can't be a line break or \"=\"."},

@@ -54,18 +54,21 @@ const std::vector<FieldSpec>& EventColumns() {
 
 // Opens the table at path, locks it, runs work on it, unlocks and closes it, and returns what
 // work returned; unopened when the table cannot be opened. A read goes on without the lock when
-// another program keeps it longer than the lock's wait; a write (unlocked given) does not.
+// another program keeps it longer than the lock's wait; a change (failed given) does not, and
+// a change whose header could not be written at the end gives failed too.
 template <typename Result, typename Work>
-Result OnLockedTable(const std::string& path, Result unopened, Work work, std::optional<Result> unlocked = {}) {
+Result OnLockedTable(const std::string& path, Result unopened, Work work, std::optional<Result> failed = {}) {
     const TableHandle table = TableStore::OpenTable(path);
     if (table == NoTable) return unopened;
-    if (!TableStore::LockTable(table) && unlocked) {
+    if (!TableStore::LockTable(table) && failed) {
         TableStore::CloseTable(table);
-        return *unlocked;
+        return *failed;
     }
     const Result result = work(table);
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
+    const bool unlocked = TableStore::UnlockTable(table);
+    const bool closed = TableStore::CloseTable(table);
+    // A change whose header (date, row count) did not reach the table is a failed change.
+    if (failed && !(unlocked && closed)) return *failed;
     return result;
 }
 
@@ -96,17 +99,17 @@ bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuff
 // Row n of an open, locked table: its notes as a new memo when given, then the row.
 int WriteOpenRow(TableHandle table, int n, EventRecord& record, const NotesBuffer* notes) {
     int result = 1;
-        const std::uint32_t oldNotes = record.NOTES;
-        if (NotesWanted(notes) && !notes->empty()) {
-            std::uint32_t block = 0;
-            if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
-            else result = -1;
-        }
-        if (TableStore::WriteRow(table, n, record) != 0) {
-            record.NOTES = oldNotes;  // the row on disk still refers to its old notes
-            result = 0;
-        }
-        return result;
+    const std::uint32_t oldNotes = record.NOTES;
+    if (NotesWanted(notes) && !notes->empty()) {
+        std::uint32_t block = 0;
+        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
+        else result = -1;
+    }
+    if (TableStore::WriteRow(table, n, record) != 0) {
+        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
+        result = 0;
+    }
+    return result;
 }
 
 int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
@@ -163,14 +166,16 @@ bool CreateEventsTable(std::string_view name) {
     return settings::LastDataAn.Write(BaseNameOf(name));
 }
 
-int EnsureEventsFile() {
+EventsFileState EnsureEventsFile() {
     if (settings::LastDataAn.StoredText().empty())
         settings::LastDataAn.Write(settings::LastDataAn.def);
     std::string name = settings::LastDataAn.Text();
     CurrentListNameValue() = BaseNameOf(name);
-    if (TableExists(name)) return 0;
+    if (TableExists(name)) return EventsFileState::Existed;
+    // The table counts as made when it exists afterwards, also when LastDataAn could not be
+    // written back (it names the table already).
     CreateEventsTable(name);
-    return 1;
+    return TableExists(name) ? EventsFileState::Created : EventsFileState::NotCreated;
 }
 
 const std::string& CurrentListName() { return CurrentListNameValue(); }

@@ -29,8 +29,11 @@ bool TableExists(std::string_view name);
 bool CreateEventsTable(std::string_view name);
 // Creates the thirteen-column table when missing and changes no setting (the archive).
 bool MakeEventsTable(std::string_view name);
-// 0 when the current events table exists, 1 when it had to be created.
-int EnsureEventsFile();
+// What EnsureEventsFile found: the current events table was there, was missing and has been
+// made, or was missing and could not be made (a read-only or full program directory).
+enum class EventsFileState { Existed, Created, NotCreated };
+// Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty).
+EventsFileState EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 

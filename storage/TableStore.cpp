@@ -538,15 +538,16 @@ bool TakeLock(Table& t) {
 }
 
 // Writes the date of the last change, and the row count when this handle changed it, into the
-// header. Called while the lock is still held.
-void FlushHeader(Table& t) {
-    if (!t.changed || !t.writable) return;
+// header. Called while the lock is still held. False when the header could not be written.
+bool FlushHeader(Table& t) {
+    if (!t.changed || !t.writable) return true;
     platform::LocalTime now = platform::Now();
     std::uint8_t bytes[7];
     dbf::EncodeDateAndCount(bytes, now.year, now.month, now.day, t.count);
-    WriteAt(t.fd, bytes, t.countChanged ? 7 : 3, 1);
+    const bool written = WriteAt(t.fd, bytes, t.countChanged ? 7 : 3, 1);
     t.changed = false;
     t.countChanged = false;
+    return written;
 }
 
 // Puts an encoded row on disk: in place for an existing row; for the row just appended, the
@@ -674,11 +675,12 @@ bool TableStore::LockTable(TableHandle handle) {
     return t && TakeLock(*t);
 }
 
-void TableStore::UnlockTable(TableHandle handle) {
+bool TableStore::UnlockTable(TableHandle handle) {
     Table* t = Lookup(handle);
-    if (!t || !t->lock || !t->lock->locked()) return;
-    FlushHeader(*t);
+    if (!t || !t->lock || !t->lock->locked()) return true;
+    const bool written = FlushHeader(*t);
     t->lock->Unlock();
+    return written;
 }
 
 bool TableStore::IsLocked(TableHandle handle) {
@@ -1017,11 +1019,12 @@ int TableStore::PackMemos(TableHandle handle) {
     return 0;
 }
 
-void TableStore::CloseTable(TableHandle handle) {
+bool TableStore::CloseTable(TableHandle handle) {
     Table* t = Lookup(handle);
-    if (!t) return;
-    FlushHeader(*t);
+    if (!t) return true;
+    const bool written = FlushHeader(*t);
     Tables()[static_cast<std::size_t>(handle)].reset();
+    return written;
 }
 
 }  // namespace knot

@@ -55,8 +55,8 @@ public:
     // UnlockTable or CloseTable.
     static bool LockTable(TableHandle handle);
     // Writes the pending header change (date, and the count when this handle changed it), then
-    // lets the lock go.
-    static void UnlockTable(TableHandle handle);
+    // lets the lock go. False when the header could not be written.
+    static bool UnlockTable(TableHandle handle);
     static bool IsLocked(TableHandle handle);
 
     // Reads every row into memory in one read, for a pass over the whole table: ReadRow is
@@ -118,7 +118,8 @@ public:
 
     // Closes the table. When it changed, today's date goes into its header, and the row count
     // when this handle changed it; a count another program changed meanwhile is left alone.
-    static void CloseTable(TableHandle handle);
+    // False when that header change could not be written (the table is closed all the same).
+    static bool CloseTable(TableHandle handle);
 
     // Calls hook at each step of every later pack (nullptr: none).
     static void SetPackStepHookForTesting(void (*hook)(PackStep));

@@ -35,6 +35,7 @@ namespace {
 
 // Messages of this view.
 constexpr int NewEventsFileMessage = 57346;
+constexpr int EventsFileNotMadeMessage = 57491;
 constexpr int PleaseWaitMessage = 57349;
 constexpr int NoQuotesMessage = 57462;
 constexpr int SortQuestion = 1028;
@@ -141,9 +142,16 @@ void CMainView::OnInitialUpdate() {
     fw::FormView::OnInitialUpdate();  // binds the controls
     Invalidate();
 
-    if (EnsureEventsFile() == 1 && !missingListReported_) {
-        Tell(messageOwner(), res::LoadString(NewEventsFileMessage));
+    switch (EnsureEventsFile()) {
+    case EventsFileState::Existed: break;
+    case EventsFileState::Created:
+        if (!missingListReported_) Tell(messageOwner(), res::LoadString(NewEventsFileMessage));
         missingListReported_ = true;
+        break;
+    case EventsFileState::NotCreated:
+        // A table that could not be made is never announced as new.
+        Tell(messageOwner(), res::LoadString(EventsFileNotMadeMessage));
+        break;
     }
     SetViewedDayToToday();
     BuildComingList();

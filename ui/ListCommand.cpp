@@ -21,18 +21,26 @@ namespace {
 
 constexpr int NewEventsFileMessage = 57346;
 
+}  // namespace
+
+bool EnsureTableForCommandLine(std::ostream& err) {
+    switch (EnsureEventsFile()) {
+    case EventsFileState::Existed: return true;
+    case EventsFileState::Created: err << res::LoadString(NewEventsFileMessage) << "\n"; return true;
+    case EventsFileState::NotCreated: break;
+    }
+    err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
+    return false;
+}
+
+namespace {
+
 // The build of a command-line run: makes sure the current events table exists (reporting a new
 // one on err; status 1 when it cannot be made), views today or day, and builds the list with
 // its row changes, without collecting missed appointments.
 BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, int& status) {
     status = 0;
-    if (EnsureEventsFile() == 1) {
-        err << res::LoadString(NewEventsFileMessage) << "\n";
-        if (!TableExists(CurrentListName())) {
-            err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
-            status = 1;
-        }
-    }
+    if (!EnsureTableForCommandLine(err)) status = 1;
 
     SetViewedDayToToday();
     if (day) SetViewedDay(day->month, day->day);

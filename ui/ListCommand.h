@@ -16,6 +16,11 @@ namespace knot {
 // end-of-run sequence runs. Returns the exit status.
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err);
 
+// Makes sure the current events table exists for a command-line run: a table that had to be
+// made is reported on err with message 57346, one that could not be made with a line naming it
+// (then false).
+bool EnsureTableForCommandLine(std::ostream& err);
+
 // knot --print: the same build, then the list printed as the print command prints it, one copy,
 // into the PDF file output without any dialog. TodayOnly decides between today's part and the
 // whole list unless all is set. A file that cannot be written gives one line on err and status

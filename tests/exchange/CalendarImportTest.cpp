@@ -242,7 +242,7 @@ TEST_F(CalendarImportTest, EveryKindComesBackFromItsExport) {
         ASSERT_EQ(reading.error, "");
         EXPECT_TRUE(reading.skipped.empty());
         ASSERT_TRUE(CreateEventsTable(std::string("RT") + std::to_string(zone[0])));
-        ASSERT_EQ(EnsureEventsFile(), 0);
+        ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed);
         const ImportOutcome first = AddNewEvents(reading.events);
         EXPECT_EQ(first.error, "");
         EXPECT_EQ(first.added, static_cast<int>(cases.size()));

@@ -93,10 +93,19 @@ TEST(EventsFiles, PathsKeepOnlyTheBaseName) {
     });
 }
 
+std::string StateText(EventsFileState state) {
+    switch (state) {
+    case EventsFileState::Existed: return "existed";
+    case EventsFileState::Created: return "created";
+    case EventsFileState::NotCreated: return "not created";
+    }
+    return "?";
+}
+
 TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
     auto ensure = [](storagetest::ProgramDirFixture&) {
-        int result = EnsureEventsFile();
-        return "result=" + std::to_string(result) + " current=" + CurrentListName() +
+        const EventsFileState result = EnsureEventsFile();
+        return "result=" + StateText(result) + " current=" + CurrentListName() +
                " LastDataAn=" + Setting("LastDataAn") + " files=" + Files() + " rows=" + std::to_string(EventCount());
     };
     auto with = [ensure](std::string value) {
@@ -106,14 +115,14 @@ TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
         };
     };
     RunCases({
-        {"LastDataAn missing", ensure, "result=1 current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
-        {"LastDataAn empty", with(""), "result=1 current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
+        {"LastDataAn missing", ensure, "result=created current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
+        {"LastDataAn empty", with(""), "result=created current=KNOTAN LastDataAn=KNOTAN files=KNOTAN.DBF KNOTAN.DBT rows=0"},
         {"LastDataAn with a DOS directory and extension", with("C:\\KNOT\\Family.DBF"),
-         "result=1 current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
+         "result=created current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
         {"LastDataAn with a Linux directory", with("/home/someone/Family.dbf"),
-         "result=1 current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
+         "result=created current=Family LastDataAn=Family files=Family.DBF Family.DBT rows=0"},
         {"LastDataAn cut at 48 characters", with(std::string(60, 'L')),
-         "result=1 current=" + std::string(48, 'L') + " LastDataAn=" + std::string(48, 'L') + " files=" +
+         "result=created current=" + std::string(48, 'L') + " LastDataAn=" + std::string(48, 'L') + " files=" +
              std::string(48, 'L') + ".DBF " + std::string(48, 'L') + ".DBT rows=0"},
         {"existing table in lower case, current directory elsewhere",
          [ensure](storagetest::ProgramDirFixture& fx) {
@@ -128,16 +137,16 @@ TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
              std::filesystem::current_path(cwd);
              return out + (ReadFile(fx.file("knotan.dbf")) == before ? " untouched" : " changed");
          },
-         "result=0 current=KNOTAN LastDataAn=KNOTAN files=knotan.dbf knotan.dbt rows=0 untouched"},
+         "result=existed current=KNOTAN LastDataAn=KNOTAN files=knotan.dbf knotan.dbt rows=0 untouched"},
         {"program directory missing: not created, setting unchanged",
          [](storagetest::ProgramDirFixture& fx) {
              SetProgramDirectory(fx.file("gone"));
              Set("LastDataAn", "MINE");
-             std::string out = std::to_string(EnsureEventsFile());
+             std::string out = StateText(EnsureEventsFile());
              out += " " + std::to_string(CreateEventsTable("OTHER"));
              return out + " " + Setting("LastDataAn") + " " + std::to_string(EventCount()) + " " + Row(1);
          },
-         "1 0 MINE 0 -"},
+         "not created 0 MINE 0 -"},
         {"an existing table is only made current",
          [](storagetest::ProgramDirFixture& fx) {
              CreateEventsTable("SECOND");

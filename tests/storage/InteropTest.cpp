@@ -77,7 +77,7 @@ std::string AllRows() {
 TEST(Interop, PythonDbfReadsTablesWeWrite) {
     storagetest::ProgramDirFixture fx;
     testsupport::TempDir scripts;
-    ASSERT_EQ(EnsureEventsFile(), 1);
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
     AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "Call first\r\nthen visit");
     AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "");
     AddEvent(MakeEvent("Cid", "Weekly chores", Weekly, 6, 0), std::string(1500, 'x'));
@@ -103,7 +103,7 @@ TEST(Interop, PythonDbfReadsTablesWeWrite) {
 TEST(Interop, PythonDbfreadReadsRowsWithoutNotes) {
     storagetest::ProgramDirFixture fx;
     testsupport::TempDir scripts;
-    ASSERT_EQ(EnsureEventsFile(), 1);
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
     AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "");
     AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "Floss");
     AddEvent(MakeEvent("Cid", "Weekly chores", Weekly, 6, 0), "");
@@ -118,7 +118,7 @@ TEST(Interop, WeReadAndExtendTablesPythonDbfWrites) {
     testsupport::TempDir scripts;
     ASSERT_EQ(Python(scripts, WriteWithDbf, fx.file("PYLIST")), "");
     platform::WriteProfileText(platform::KnotSection, "LastDataAn", "PYLIST");
-    ASSERT_EQ(EnsureEventsFile(), 0) << "found whatever case python gave the file names";
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed) << "found whatever case python gave the file names";
     EXPECT_EQ(AllRows(),
               "Ann|Birthday|0 3 4 0 0 1960|1 [Call first\r\nthen visit]\n"
               "Bob|Dentist|3 5 6 21 5 2025|2 []\n"  // python-dbf stores an empty memo
@@ -147,7 +147,7 @@ TEST(Interop, WeReadPythonDbfRowsWithBlankMemoNumbers) {
     ASSERT_EQ(table.substr(32 + 13 * 32 + 1 + 499 - 10, 10), std::string(10, ' ')) << "memo number left blank";
 
     platform::WriteProfileText(platform::KnotSection, "LastDataAn", "BLANKS");
-    ASSERT_EQ(EnsureEventsFile(), 0);
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed);
     EXPECT_EQ(AllRows(),
               "Ann|Birthday|0 3 4 0 0 1960|0 []\n"
               "Bob|Dentist|3 5 6 21 5 2025|0 []\n");

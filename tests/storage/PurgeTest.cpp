@@ -76,7 +76,7 @@ table.close()
 
 // The current list KNOTAN with these rows (and their notes), made current.
 void MakeEvents(const std::vector<std::pair<EventRecord, std::string>>& rows) {
-    ASSERT_EQ(EnsureEventsFile(), 1);
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
     for (const auto& [event, notes] : rows) ASSERT_GT(storagetest::AddEvent(event, notes), 0);
 }
 
@@ -256,7 +256,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
     const auto fill = [&] {
         for (const char* f : {"KNOTAN.DBF", "KNOTAN.DBT", "KNOTARCH.DBF", "KNOTARCH.DBT", "KNOTAN.PUR"})
             ::unlink(fx.file(f).c_str());
-        ASSERT_EQ(EnsureEventsFile(), 1);
+        ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
         const TableHandle t = TableStore::OpenTable(fx.file("KNOTAN"));
         ASSERT_NE(t, NoTable);
         for (int i = 0; i < RowsInTable; ++i) {

@@ -124,7 +124,7 @@ TEST(FrameStatus, RefreshShowsListEventCountAndLookAhead) {
         StartedKnot knot;
         ASSERT_TRUE(knot.started());
         WriteTwelveEvents();
-        ASSERT_EQ(knot::EnsureEventsFile(), 0);
+        ASSERT_EQ(knot::EnsureEventsFile(), knot::EventsFileState::Existed);
         knot::SetViewedDayToToday();
         knot::TableEventRows rows;
         knot::BuildComingList(rows);  // 5 to 16 March lie within the default 21 days
@@ -140,7 +140,7 @@ TEST(FrameStatus, RefreshShowsListEventCountAndLookAhead) {
 TEST(FrameStatus, RefreshPostedByTheBuildReachesTheFrame) {
     StartedKnot knot;
     ASSERT_TRUE(knot.started());
-    ASSERT_EQ(knot::EnsureEventsFile(), 1);
+    ASSERT_EQ(knot::EnsureEventsFile(), knot::EventsFileState::Created);
     knot.frame()->PostCommand(knot::framecmd::StatusRefresh);
     apptest::ProcessEvents();
     EXPECT_EQ(StatusPanes(*knot.frame()), "F1=Help, F2=Calendar | Reading KNOTAN.DBF | 0 | 21");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <string>
 
@@ -84,6 +86,21 @@ TEST(MainViewInitialUpdate, TellsOfANewEventsFileOnceAndOfMissingQuotesEveryTime
     world.Command(57600);
     EXPECT_EQ(world.Messages(), NoQuotesMessage);
     EXPECT_TRUE(testsupport::Exists(world.programDir() + "KNOTAN.DBF"));
+}
+
+// An events list that cannot be made (a directory stands where its file would go) is not
+// announced as a new one: the window says it could not be made, and the list is empty.
+TEST(MainViewInitialUpdate, SaysSoWhenTheEventsFileCannotBeMade) {
+    MainViewWorld world;
+    world.Ini("LastDataAn", "BROKEN");
+    std::filesystem::create_directory(world.programDir() + "BROKEN.DBF");
+    world.Start();
+    ASSERT_TRUE(world.started());
+    EXPECT_EQ(world.Messages(),
+              "Oh Knot! | stop | OK | The events list could not be created in the program's directory: it may be "
+              "read-only or the disk may be full.  Nothing can be kept until it can be created. -> OK\n" +
+                  std::string(NoQuotesMessage));
+    EXPECT_FALSE(world.view().MissingListReported());
 }
 
 TEST(MainViewInitialUpdate, ShowsTheQuotationOfTheRun) {
