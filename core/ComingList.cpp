@@ -20,7 +20,6 @@ struct RecordedValues {
     int todayCount = 0;
     int eventLineCount = 0;
     int viewedWeekday = 0;
-    bool todayHasEvents = false;
     bool missedOffered = false;
     std::vector<MissedAppointment> missed;
 };
@@ -37,7 +36,7 @@ struct ScratchEntry {
     int key = 0;
     int day = 0;
     bool generated = false;
-    int fromHoliday = 0;
+    bool fromHoliday = false;
     bool heading = false;
     int year = 0;  // the year the date falls in
 };
@@ -131,7 +130,6 @@ void Builder::Run() {
         result_.mode = mode;
         result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
         result_.list[0].heading = true;
-        result_.lineCount = 1;
         return;
     }
 
@@ -150,7 +148,6 @@ void Builder::Run() {
 
     result_.list[0].code = today_ > 0 ? TodayHeading : NothingTodayHeading;
     result_.list[0].heading = true;
-    recorded.todayHasEvents = today_ > 0;
     if (today_ > 0) {
         result_.selection = 1;
         // The day listed in today's part has events.
@@ -306,7 +303,7 @@ WindowState Builder::TryCandidate(const OccurrenceDate& date, int row, bool holi
 void Builder::AddToday(int row, bool holiday, int month, int day) {
     ++today_;
     if (today_ < ComingListSize) {
-        result_.list[today_] = ListItem{row, month, day, holiday ? 1 : 0, false, currentYear_};
+        result_.list[today_] = ListItem{row, month, day, holiday, false, currentYear_};
     } else {
         lost_ = true;
     }
@@ -324,7 +321,7 @@ void Builder::AddComing(int row, bool holiday, const OccurrenceDate& date, bool 
     entry.day = date.day;
     entry.year = date.year;
     entry.generated = generated;
-    entry.fromHoliday = holiday ? 1 : 0;
+    entry.fromHoliday = holiday;
     MarkCalendarDay(date.month, date.day, date.year);
 }
 
@@ -362,7 +359,6 @@ void Builder::Merge() {
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
     const int firstLeftOverEvent = std::max(j, 2);
     if (firstLeftOverEvent < ComingListSize && scratch_[firstLeftOverEvent].code != EndOfList) lost_ = true;
-    result_.lineCount = k;
 
     int events = 0;
     for (int i = 0; i < k; ++i) {
@@ -382,7 +378,6 @@ BuildResult BuildComingList(EventRows& rows) {
     result.todayCount = recorded.todayCount;
     result.eventLineCount = recorded.eventLineCount;
     result.viewedWeekday = recorded.viewedWeekday;
-    result.todayHasEvents = recorded.todayHasEvents;
     return result;
 }
 
@@ -398,7 +393,13 @@ std::string TooManyEventsText(int daysAhead) {
 int TodayCount() { return Recorded().todayCount; }
 int EventLineCount() { return Recorded().eventLineCount; }
 int ViewedWeekday() { return Recorded().viewedWeekday; }
-bool TodayHasEvents() { return Recorded().todayHasEvents; }
+bool TodayHasEvents() { return Recorded().todayCount > 0; }
+
+int LineCount(const ComingList& list) {
+    int count = 0;
+    while (count < ComingListSize && list[count].code != EndOfList) ++count;
+    return count;
+}
 
 bool MissedOffered() { return Recorded().missedOffered; }
 void SetMissedOffered(bool offered) { Recorded().missedOffered = offered; }

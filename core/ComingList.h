@@ -39,7 +39,7 @@ struct ListItem {
     int code = EndOfList;
     int month = 0;
     int day = 0;
-    int fromHoliday = 0;   // 1 for a row of the holiday table
+    bool fromHoliday = false;  // a row of the holiday table
     bool heading = false;  // code is a HeaderCode
     int year = 0;
     friend bool operator==(const ListItem&, const ListItem&) = default;
@@ -49,6 +49,9 @@ struct ListItem {
 inline bool IsEventLine(const ListItem& line) { return line.code >= 0 && !line.heading; }
 
 using ComingList = std::array<ListItem, ComingListSize>;
+
+// The lines of a list: the slots before the first EndOfList.
+int LineCount(const ComingList& list);
 
 // What the list is showing.
 enum class ListMode { Events, Archive, HolidayList };
@@ -62,8 +65,7 @@ ListMode ListModeOf(std::string_view listName);
 // Everything one build computed; the main view applies it (list box, selection, message 57464,
 // status bar) and --list prints it.
 struct BuildResult {
-    ComingList list;            // slots past lineCount have code EndOfList
-    int lineCount = 0;          // lines of the list (slots before the first EndOfList)
+    ComingList list;            // slots past the last line have code EndOfList
     ListMode mode = ListMode::Events;
     int daysAhead = 21;         // DaysAhead as read by this build (for the headings 3003/3004)
     bool soundEnabled = true;   // SoundOn read as 1
@@ -78,7 +80,6 @@ struct BuildResult {
     int todayCount = 0;
     int eventLineCount = 0;
     int viewedWeekday = 0;
-    bool todayHasEvents = false;
 };
 
 // Builds the list for the ViewedDay from the current events rows and then the holiday rows.

@@ -146,7 +146,7 @@ std::string ListLineText(const EventRecord& record, const ListItem& line) {
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {
-    if (line.fromHoliday == 1) return HolidayPicture;
+    if (line.fromHoliday) return HolidayPicture;
     return PictureCode(ListLineText(record, line));
 }
 

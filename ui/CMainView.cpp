@@ -180,14 +180,14 @@ void CMainView::BuildComingList() {
     const BuildResult result = knot::BuildComingList(rows);
     SetSoundEnabled(result.soundEnabled);  // each build reads SoundOn afresh
     list_ = result.list;
-    lineCount_ = std::clamp(result.lineCount, 0, ComingListSize);
-    for (int i = 0; i < lineCount_; ++i) listBox_.AddString("", i);
+    const int lines = LineCount();
+    for (int i = 0; i < lines; ++i) listBox_.AddString("", i);
 
     if (result.mode != ListMode::Events) {
         if (frame) frame->PostCommand(framecmd::StatusRefresh);
         return;
     }
-    if (result.selection >= 0 && result.selection < lineCount_) listBox_.SetCurSel(result.selection);
+    if (result.selection >= 0 && result.selection < lines) listBox_.SetCurSel(result.selection);
     RefreshHeader();
     if (result.occurrencesLost) Tell(messageOwner(), TooManyEventsText(result.daysAhead));
     if (frame) frame->PostCommand(framecmd::StatusRefresh);
@@ -261,14 +261,14 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
 
 const ListItem* CMainView::selectedEventLine() const {
     const int sel = listBox_.GetCurSel();
-    if (sel < 0 || sel >= lineCount_) return nullptr;
+    if (sel < 0 || sel >= LineCount()) return nullptr;
     const ListItem& line = list_[sel];
     return IsEventLine(line) ? &line : nullptr;
 }
 
 int CMainView::EditorStart() const {
     const ListItem* line = selectedEventLine();
-    if (line == nullptr || line->fromHoliday == 1) return 0;
+    if (line == nullptr || line->fromHoliday) return 0;
     return line->code;
 }
 
@@ -334,9 +334,7 @@ void CMainView::PrintList() {
     request.setup.documentName = ListJobName;
     const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
     if (!job) return;
-    int count = 0;
-    while (count < ComingListSize && list_[count].code != EndOfList) ++count;
-    PrintListPages(*job, LinesToPrint(count, TodayCount()), [this](int i) { return GetPrintLine(i); });
+    PrintListPages(*job, LinesToPrint(LineCount(), TodayCount()), [this](int i) { return GetPrintLine(i); });
 }
 
 std::string CMainView::GetPrintLine(int index) {

@@ -71,7 +71,7 @@ public:
 
     // What the view holds, for the parts that read it (printing, tests).
     const ComingList& Lines() const { return list_; }
-    int LineCount() const { return lineCount_; }
+    int LineCount() const { return knot::LineCount(list_); }
     int SystemFontHeight() const { return systemFontHeight_; }
     int QuoteNumberOfRun() const { return quoteNumber_; }
     char CachedDateSeparator() const { return dateSeparator_; }
@@ -90,7 +90,6 @@ private:
     fw::Control listBox_;
     fw::Control quotation_;
     ComingList list_{};
-    int lineCount_ = 0;
     PictureSet pictures_;
     int systemFontHeight_ = 0;
     int quoteNumber_ = 1;

@@ -71,7 +71,7 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
     }
     // One pass over the tables for the texts of all lines.
     TableEventRows rows;
-    for (int i = 0; i < result.lineCount; ++i) out << ListedLineText(rows, result.list[i], result.daysAhead) << "\n";
+    for (int i = 0; i < knot::LineCount(result.list); ++i) out << ListedLineText(rows, result.list[i], result.daysAhead) << "\n";
     out.flush();
 
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
@@ -107,7 +107,7 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     platform::PrintAnswer answer;
     answer.outputFile = output;
     platform::PrintJob job(answer);
-    const int count = LinesToPrint(result.lineCount, result.todayCount, all);
+    const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
     TableEventRows rows;
     switch (PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); })) {
     case PrintOutcome::Printed: return status;

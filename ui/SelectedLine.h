@@ -5,13 +5,13 @@ namespace knot {
 
 // An event line of the ComingList: code is the 0-based row index within its table (the dialog
 // reads row code + 1), month and day the occurrence date the line holds (month 0 when it holds
-// none), fromHoliday 1 for a row of the holiday table, year the year the line's date falls in
+// none), fromHoliday for a row of the holiday table, year the year the line's date falls in
 // (see LineDate).
 struct SelectedEventLine {
     int code = -1;
     int month = 0;
     int day = 0;
-    int fromHoliday = 0;
+    bool fromHoliday = false;
     int year = 0;
     friend bool operator==(const SelectedEventLine&, const SelectedEventLine&) = default;
 };

@@ -103,7 +103,7 @@ TEST_F(ComingListTest, GeneratedLinesCarryTheirDateOwnDatesDoNot) {
     rows.events = {Event("", "Anniversary", Annual, 5, 8), Event("", "Pay Rent", Monthly, 0, 8),
                    Event("", "Dinner", Annual, 5, 9), Event("", "Pay Rent", Monthly, 0, 9)};
     const BuildResult result = BuildComingList(rows);
-    ASSERT_EQ(result.lineCount, 7);
+    ASSERT_EQ(knot::LineCount(result.list), 7);
     EXPECT_EQ(result.list[1], (ListItem{0, 0, 0, 0, false, 2026}));
     EXPECT_EQ(result.list[2], (ListItem{1, 5, 8, 0, false, 2026}));
     EXPECT_EQ(result.list[3], (ListItem{BlankSeparator, 0, 0, 0, true}));
@@ -121,7 +121,7 @@ TEST_F(ComingListTest, RowsNumberedLikeHeadingsAreEventLines) {
     rows.events.assign(3010, Event("", "Old", Annual, 1, 2));
     for (int i = 3000; i <= 3008; ++i) rows.events[i] = Event("Row", std::to_string(i), Annual, 5, 8);
     const BuildResult result = BuildComingList(rows);
-    ASSERT_EQ(result.lineCount, 12);
+    ASSERT_EQ(knot::LineCount(result.list), 12);
     EXPECT_TRUE(result.list[0].heading);
     std::string codes;
     for (int i = 1; i <= 9; ++i) {
@@ -166,7 +166,7 @@ TEST_F(ComingListTest, MarksTodaysAppointmentsOnlyWhenTodayIsViewed) {
     SetToday({2026, 5, 8});
     MemoryEventRows rows;
     rows.events = {Event("", "Dentist Appointment", MarkedAppointment, 5, 8, 2026, 9, 30)};
-    EXPECT_EQ(BuildComingList(rows).lineCount, 4);
+    EXPECT_EQ(knot::LineCount(BuildComingList(rows).list), 4);
     EXPECT_EQ(rows.writes, 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ComingListTest, ArchiveAndHolidayListsShowOneLineAndKeepTheRecordedValues
         rows.listName = c.listName;
         const BuildResult result = BuildComingList(rows);
         EXPECT_EQ(result.mode, c.mode);
-        EXPECT_EQ(result.lineCount, 1);
+        EXPECT_EQ(knot::LineCount(result.list), 1);
         EXPECT_EQ(result.list[0].code, c.code);
         EXPECT_EQ(result.list[1].code, EndOfList);
         EXPECT_EQ(result.selection, -1);
@@ -205,7 +205,7 @@ TEST_F(ComingListTest, ArchiveAndHolidayListsShowOneLineAndKeepTheRecordedValues
     mine.listName = "MyHolidays";
     const BuildResult result = BuildComingList(mine);
     EXPECT_EQ(result.mode, ListMode::Events);
-    EXPECT_EQ(result.lineCount, 5);
+    EXPECT_EQ(knot::LineCount(result.list), 5);
     EXPECT_EQ(EventLineCount(), 2);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ComingListTest, HoldsAtMost997EventsAndReportsEveryLostOccurrence) {
         for (int i = 0; i < c.weeklyRows; ++i) rows.events.push_back(Event("", "Trash Day", Weekly, 0, 2));
         if (c.todayWeekly) rows.events.push_back(Event("", "Trash Day", Weekly, 0, 4));  // 1 January 2026: Thursday
         const BuildResult result = BuildComingList(rows);
-        EXPECT_EQ(result.lineCount, c.expectedLines);
+        EXPECT_EQ(knot::LineCount(result.list), c.expectedLines);
         EXPECT_EQ(EventLineCount(), c.expectedEvents);
         EXPECT_EQ(result.occurrencesLost, c.expectedLost);
         if (c.todayWeekly) {
@@ -289,7 +289,7 @@ TEST_F(ComingListTest, SortsEveryComingLineIntoDateOrder) {
         }
     }
     const BuildResult result = BuildComingList(rows);
-    ASSERT_EQ(result.lineCount, 1000);
+    ASSERT_EQ(knot::LineCount(result.list), 1000);
     EXPECT_FALSE(result.occurrencesLost);
     std::string outOfOrder;
     long previous = 0;
@@ -309,7 +309,7 @@ TEST_F(ComingListTest, SortsEveryComingLineIntoDateOrder) {
     ties.events = {Event("A", "Dinner", Annual, 5, 10), Event("B", "Dinner", Annual, 5, 10),
                    Event("C", "Dinner", Annual, 5, 9)};
     const BuildResult tied = BuildComingList(ties);
-    ASSERT_EQ(tied.lineCount, 6);
+    ASSERT_EQ(knot::LineCount(tied.list), 6);
     EXPECT_EQ(std::to_string(tied.list[3].code) + std::to_string(tied.list[4].code) + std::to_string(tied.list[5].code),
               "210");
 }

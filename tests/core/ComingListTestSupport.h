@@ -59,7 +59,7 @@ protected:
     // " [H]" after holiday rows, then a line of the recorded values.
     static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
         std::string text;
-        for (int i = 0; i < result.lineCount; ++i) {
+        for (int i = 0; i < knot::LineCount(result.list); ++i) {
             const knot::ListItem& line = result.list[i];
             text += knot::ListedLineText(rows, line, result.daysAhead);
             text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";

@@ -38,7 +38,7 @@ std::string RollAndCheck(const RollCase& c, MemoryEventRows& rows, int& listedDa
                                       static_cast<int>(row.DAY));
     if ((stored - anchor).count() % 14 != 0) text += ", stored anchor off the cycle: " + DateString(stored);
     listedDates = 0;
-    for (int i = 0; i < result.lineCount; ++i) {
+    for (int i = 0; i < knot::LineCount(result.list); ++i) {
         const ListItem& line = result.list[i];
         if (line.code != 0) continue;
         ++listedDates;

@@ -62,7 +62,7 @@ TEST_F(ComingListTest, NthWeekdaysAreListedOnTheirRealDates) {
         const std::size_t coming = text.find("***   ", text.find('\n') + 1);
         EXPECT_EQ(text.substr(coming, text.rfind('\n') + 1 - coming), c.expected);
         std::vector<OccurrenceDate> dates;
-        for (int i = 0; i < result.lineCount; ++i) {
+        for (int i = 0; i < knot::LineCount(result.list); ++i) {
             if (!IsEventLine(result.list[i])) continue;
             const OccurrenceDate date = LineDate(c.holiday, result.list[i]);
             dates.push_back(date);
@@ -166,7 +166,7 @@ TEST_F(ComingListTest, EveryNthWeekdayOnEveryDayOf2024To2031) {
                 }
             }
             chr::sys_days previousComing = viewed;
-            for (int i = 0; i < result.lineCount; ++i) {
+            for (int i = 0; i < knot::LineCount(result.list); ++i) {
                 const ListItem& line = result.list[i];
                 if (!IsEventLine(line)) continue;
                 const Rule& rule = rules[line.code];

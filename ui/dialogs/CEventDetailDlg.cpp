@@ -119,7 +119,7 @@ std::string DetailTitle(const EventRecord& event, const SelectedEventLine& line)
         return "This " + EventTypeText(Appointment) + " Event:  " + onDate(month, day) + "  " +
                TimeText(FieldNumber(event.MINUTES), FieldNumber(event.HOURS));
     }
-    if (line.fromHoliday == 1) return "This " + std::string(HolidayTypeText) + ":  " + onDate(month, day);
+    if (line.fromHoliday) return "This " + std::string(HolidayTypeText) + ":  " + onDate(month, day);
     if (line.month != 0) {
         month = line.month;
         day = line.day;
@@ -157,7 +157,7 @@ void CEventDetailDlg::ReadShownEvent() {
     if (!notes_) notes_ = std::make_unique<NotesBuffer>();
     notes_->clear();
     const SelectedEventLine& line = SelectedLine();
-    const bool read = line.fromHoliday == 1 ? ReadHoliday(line.code + 1, shown_, notes_.get())
+    const bool read = line.fromHoliday ? ReadHoliday(line.code + 1, shown_, notes_.get())
                                             : ReadEvent(line.code + 1, shown_, notes_.get());
     if (!read) {
         ClearEvent(shown_);
@@ -179,7 +179,7 @@ bool CEventDetailDlg::OnInitDialog() {
 
     GetControl(detailctl::Details).SetText(BuildDetailText(shown_));
 
-    pictureId_ = line.fromHoliday == 1 ? HolidayBigPicture
+    pictureId_ = line.fromHoliday ? HolidayBigPicture
                                        : BigPictureCode(std::string(shown_.NAME) + " " + shown_.EVENT);
     if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && picture_.LoadBitmap(pictureId_))
         button->setFixedSize(picture_.Width(), picture_.Height());
