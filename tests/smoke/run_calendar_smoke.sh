@@ -22,14 +22,10 @@ press "$MAIN" F2
 CALENDAR=$(find_window "Calendar" 50) || fail "F2 did not open the calendar"
 sleep 0.5
 screenshot "$CALENDAR" "$SHOT" "the calendar"
-green=$(count_colour "$SHOT" 'rgb(0,192,96)')
-red=$(count_colour "$SHOT" 'rgb(255,0,0)')
-blue=$(count_colour "$SHOT" 'rgb(0,96,255)')
-orange=$(count_colour "$SHOT" 'rgb(255,96,0)')
-[ "$green" -ge 30 ] || fail "the calendar has no green title ($green pixels)"
-[ "$red" -ge 30 ] || fail "the calendar has no red weekday headings ($red pixels)"
-[ "$blue" -ge 100 ] || fail "the calendar has no blue day numbers ($blue pixels)"
-[ "$orange" -ge 20 ] || fail "no day of May 2026 is marked, though the list has coming events ($orange pixels)"
+require_colour "$SHOT" 'rgb(0,192,96)' 30 "the calendar has no green title (%d pixels)"
+require_colour "$SHOT" 'rgb(255,0,0)' 30 "the calendar has no red weekday headings (%d pixels)"
+require_colour "$SHOT" 'rgb(0,96,255)' 100 "the calendar has no blue day numbers (%d pixels)"
+require_colour "$SHOT" 'rgb(255,96,0)' 20 "no day of May 2026 is marked, though the list has coming events (%d pixels)"
 
 # The painted month: the client area above the buttons.
 month_of() { convert "$1" -crop 330x180+0+0 +repage rgb:-; }

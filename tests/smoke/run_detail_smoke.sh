@@ -36,10 +36,8 @@ DETAIL=$(find_window "This Annual Event:  Tuesday, 05/19/2026" 50) || fail "no e
 sleep 0.5
 SHOT="$ARTIFACTS/knot-detail.png"
 screenshot "$DETAIL" "$SHOT" "the event detail"
-yellow=$(count_colour "$SHOT" 'rgb(255,255,128)')
-[ "$yellow" -ge 10000 ] || fail "the detail is not in its first colour ($yellow pale yellow pixels)"
-olive=$(count_colour "$SHOT" 'rgb(128,128,0)')
-[ "$olive" -ge 10 ] || fail "the rings of the wedding picture are missing ($olive olive pixels)"
+require_colour "$SHOT" 'rgb(255,255,128)' 10000 "the detail is not in its first colour (%d pale yellow pixels)"
+require_colour "$SHOT" 'rgb(128,128,0)' 10 "the rings of the wedding picture are missing (%d olive pixels)"
 magenta=$(count_colour "$SHOT" 'rgb(255,0,255)')
 [ "$magenta" -eq 0 ] || fail "the picture's background colour shows ($magenta magenta pixels)"
 

@@ -33,15 +33,12 @@ screenshot "$MAIN" "$SHOT" "the main window"
 read -r width height < <(identify -format '%w %h' "$SHOT")
 [ "$width" -ge 495 ] && [ "$height" -ge 270 ] || fail "the main window is ${width}x${height}, smaller than its form"
 
-blue=$(count_colour "$SHOT" 'rgb(0,0,255)')
-[ "$blue" -ge 150 ] || fail "the headings are not drawn in blue ($blue blue pixels; the toolbar has 20)"
+require_colour "$SHOT" 'rgb(0,0,255)' 150 "the headings are not drawn in blue (%d blue pixels; the toolbar has 20)"
 # The pictures of the lines: olive shades the coins, the note and the rings (the toolbar has
 # 36 olive pixels); the selected first line, Mom and Dad's rings, is drawn inverted, so its
 # olive shows as (127, 127, 255), which nothing else has.
-olive=$(count_colour "$SHOT" 'rgb(128,128,0)')
-[ "$olive" -ge 100 ] || fail "the pictures of the list are missing ($olive olive pixels)"
-inverted=$(count_colour "$SHOT" 'rgb(127,127,255)')
-[ "$inverted" -ge 20 ] || fail "the selected line is not drawn inverted ($inverted inverted olive pixels)"
+require_colour "$SHOT" 'rgb(128,128,0)' 100 "the pictures of the list are missing (%d olive pixels)"
+require_colour "$SHOT" 'rgb(127,127,255)' 20 "the selected line is not drawn inverted (%d inverted olive pixels)"
 
 # File, Exit: the end of the run writes the date of this run and the next quotation.
 exit_by_file_menu "$MAIN"

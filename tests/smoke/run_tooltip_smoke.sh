@@ -77,7 +77,6 @@ screenshot "$MAIN" "$SHOT" "the main window at scale 2"
 read -r width height < <(identify -format '%w %h' "$SHOT")
 [ "$width" -ge 980 ] || fail "the window is ${width} pixels wide at scale 2"
 # The list pictures: olive pixels in whole 2 x 2 blocks; smoothing would blend most of them away.
-olive=$(count_colour "$SHOT" 'rgb(128,128,0)')
-[ "$olive" -ge 400 ] || fail "the pictures are not doubled crisply at scale 2 ($olive olive pixels)"
+require_colour "$SHOT" 'rgb(128,128,0)' 400 "the pictures are not doubled crisply at scale 2 (%d olive pixels)"
 exit_by_file_menu "$MAIN"
 echo "tooltip smoke: passed; screenshots in $ARTIFACTS/knot-tooltip.png, knot-help.png, knot-f10.png, knot-scale2.png"

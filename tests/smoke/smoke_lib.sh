@@ -230,3 +230,11 @@ exit_by_file_menu() {
 count_colour() {
     convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+
+# Fails unless image $1 has at least $3 pixels of colour $2; the message $4 shows the number
+# found where it has %d.
+require_colour() {
+    local count
+    count=$(count_colour "$1" "$2")
+    [ "$count" -ge "$3" ] || fail "$(printf "$4" "$count")"
+}
