@@ -3,6 +3,7 @@
 // Goals: opening and each ">" or "&Next" step well under 50 ms; a "&Next" over all 10,000 rows
 // without a match under 100 ms. Runs on Qt's offscreen platform.
 // Usage: bench_editor_bench
+#include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,14 +30,8 @@ constexpr int Rows = 10000;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// A program directory and settings of its own with the events list, filled in one open.
-std::string MakeTable() {
-    char pattern[] = "/tmp/knot-editor-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    const std::string dir = std::string(pattern) + "/";
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    SetProgramDirectory(dir);
-    EnsureEventsFile();
+// The events list of the benchmark's program directory, filled in one open.
+void FillTable() {
     TableHandle t = TableStore::OpenTable(EventsListPath(EventsList::Current));
     for (int i = 1; i <= Rows; ++i) {
         EventRecord r;
@@ -54,7 +48,6 @@ std::string MakeTable() {
         TableStore::WriteRow(t, TableStore::AppendRow(t), r);
     }
     TableStore::CloseTable(t);
-    return dir;
 }
 
 struct Figures {
@@ -83,7 +76,8 @@ void Report(const char* what, double measured, double goal) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const std::string dir = MakeTable();
+    const bench::ProgramDir program;
+    FillTable();
     platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
 
     // Opening on the middle of the table: from the construction to the editor on screen.
@@ -130,6 +124,5 @@ int main(int argc, char** argv) {
     Report("\"&Next\" (a match on every other row): slowest of 200", search.worst, 50);
     Report("\"&Next\" on the one matching row: to the end, wrapping", wrapped.worst, 50);
     Report("\"&Search\" without a match: every row read (twice)", missMs, 100);
-    std::filesystem::remove_all(dir);
     return 0;
 }

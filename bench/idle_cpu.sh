@@ -7,14 +7,11 @@
 # Usage: bash bench/idle_cpu.sh build/program [seconds per period]
 set -uo pipefail
 
-PROGRAM_DIR=$1
 SECONDS_MEASURED=${2:-10}
-ARTIFACTS=$(mktemp -d)
-SMOKE_NAME=idle-cpu-bench
 # shellcheck source=../tests/smoke/smoke_lib.sh
-. "$(dirname "$0")/../tests/smoke/smoke_lib.sh"
-copy_program "$PROGRAM_DIR"
-start_xvfb 241 290
+. "$(dirname "$0")/../tests/smoke/smoke_lib.sh" idle-cpu-bench "$1" "$(mktemp -d)"
+copy_program
+start_xvfb
 
 start_knot
 xdotool windowfocus --sync "$MAIN" 2>/dev/null

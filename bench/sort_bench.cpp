@@ -1,4 +1,5 @@
 // Sorting a 10,000-row events list of every kind in a mixed order: open, read, sort, rewrite. Goal: under 2 s.
+#include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
 #include "storage/PhysicalSort.h"
@@ -6,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,16 +17,9 @@ constexpr int Rows = 10000;
 
 // A program directory and settings of its own, holding the events list, removed at exit.
 struct BenchTable {
-    std::string dir;
-    std::string path;
+    bench::ProgramDir program;
+    std::string path = knot::EventsListPath(knot::EventsList::Current);
     BenchTable() {
-        char pattern[] = "/tmp/knot-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dir = std::string(pattern) + "/";
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        knot::SetProgramDirectory(dir);
-        knot::EnsureEventsFile();
-        path = knot::EventsListPath(knot::EventsList::Current);
         std::mt19937 random(7);
         knot::TableHandle t = knot::TableStore::OpenTable(path);
         for (int i = 1; i <= Rows; ++i) {
@@ -41,7 +33,6 @@ struct BenchTable {
         }
         knot::TableStore::CloseTable(t);
     }
-    ~BenchTable() { std::filesystem::remove_all(dir); }
 
     // Puts the rows back in a mixed order, so that every sort has the same work to do.
     void Mix() {

@@ -1,7 +1,6 @@
 // Black-box tests of knot --export-ics and --import-ics: python3-recurring-ical-events expands
 // the export as the referee of knot --list, calcurse imports it, and bad files change nothing.
-#include "PythonTables.h"
-#include "support/TestSupport.h"
+#include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +16,6 @@ using namespace clitest;
 using namespace testsupport;
 
 namespace {
-
-struct EventRow {
-    std::string name, event;
-    int type, day, month, minutes, hours, startYear;
-    std::string notes, address, phone;
-};
 
 struct Moment {
     int year, month, day;
@@ -97,43 +90,11 @@ std::vector<EventRow> RandomEvents(std::mt19937& random, Moment today, const std
     return rows;
 }
 
-class CalendarExchangeTest : public ::testing::Test {
+class CalendarExchangeTest : public KnotProgramTest {
 protected:
-    void SetUp() override {
-        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
-        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
-    }
-
-    void WriteTable(const std::string& name, const std::vector<EventRow>& rows) {
-        for (const char* ext : {".dbf", ".dbt", ".DBF", ".DBT"}) std::filesystem::remove(program_.file(name + ext));
-        std::string script = "import dbf\nt = dbf.Table(" + PythonText(program_.file(name)) + ", " +
-                             PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
-        for (const EventRow& r : rows) {
-            script += "t.append((" + PythonText(r.name) + ", " + PythonText(r.address) + ", '', '', " +
-                      PythonText(r.phone) + ", " + PythonText(r.event) + ", " + std::to_string(r.type) + ", " +
-                      std::to_string(r.day) + ", " + std::to_string(r.month) + ", " + std::to_string(r.minutes) +
-                      ", " + std::to_string(r.hours) + ", " + std::to_string(r.startYear) + ", " +
-                      PythonText(r.notes) + "))\n";
-        }
-        RunPython(script + "t.close()\n");
-    }
-
-    CommandResult RunPython(const std::string& script) {
-        WriteFile(program_.file("script.py"), script);
-        CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("script.py")));
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return r;
-    }
-
     void Settings(const std::string& lines) {
         std::filesystem::create_directories(config_.path() + "knot");
         WriteFile(config_.iniPath(), "[KNOT]\n" + lines);
-    }
-
-    CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00",
-                       const std::string& zone = "UTC") {
-        return RunCommand("TZ=" + zone + " LANG=C.UTF-8 faketime " + ShellQuote(when) + " " +
-                          ShellQuote(program_.file("knot")) + " " + arguments);
     }
 
     // "MM/DD NAME" for each event line of knot --list, sorted.
@@ -185,9 +146,6 @@ protected:
     std::string TableBytes() {
         return ReadFile(program_.file("KNOTAN.dbf")) + "|" + ReadFile(program_.file("KNOTAN.dbt"));
     }
-
-    TempDir program_;
-    ScopedConfigHome config_;
 };
 
 TEST_F(CalendarExchangeTest, ExpandedExportHasTheOccurrencesOfTheList) {
@@ -209,8 +167,8 @@ TEST_F(CalendarExchangeTest, ExpandedExportHasTheOccurrencesOfTheList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(c.seed);
-        WriteTable("KNOTAN", RandomEvents(random, c.today, "E", c.events));
-        WriteTable("HOLIDAY", RandomEvents(random, c.today, "H", c.events / 6));
+        WriteEventsTable("KNOTAN", RandomEvents(random, c.today, "E", c.events));
+        WriteEventsTable("HOLIDAY", RandomEvents(random, c.today, "H", c.events / 6));
         Settings("DaysAhead=" + std::to_string(c.daysAhead) + "\nQuoteOn=OFF\n");
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d 09:41:00", c.today.year, c.today.month, c.today.day);
@@ -240,7 +198,7 @@ const std::vector<EventRow> Fixture = {
 };
 
 TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) {
-    WriteTable("KNOTAN", Fixture);
+    WriteEventsTable("KNOTAN", Fixture);
     const CommandResult exported = Knot("--export-ics " + ShellQuote(program_.file("export.ics")));
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.out, "knot: 8 events written to " + program_.file("export.ics") + "\n");
@@ -248,7 +206,7 @@ TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) 
     const CommandResult list = Knot("--list");
 
     // Into an empty list: every row; the list it shows is the list the table showed.
-    WriteTable("KNOTAN", {});
+    WriteEventsTable("KNOTAN", {});
     const CommandResult first = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, "knot: 8 events added to KNOTAN, 0 already there, 0 not imported\n");
@@ -270,7 +228,7 @@ TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) 
 }
 
 TEST_F(CalendarExchangeTest, BadFilesLeaveTheTableAsItWas) {
-    WriteTable("KNOTAN", Fixture);
+    WriteEventsTable("KNOTAN", Fixture);
     const std::string good = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:"
                              "20260704\r\nSUMMARY:New\r\nEND:VEVENT\r\n";
     struct Case {
@@ -307,9 +265,9 @@ TEST_F(CalendarExchangeTest, BadFilesLeaveTheTableAsItWas) {
 // Another program holding the table's lock keeps the import from writing; it is waited for a
 // little while, then the import gives up without a change.
 TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
-    WriteTable("KNOTAN", Fixture);
+    WriteEventsTable("KNOTAN", Fixture);
     ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics"))).exitCode, 0);
-    WriteTable("KNOTAN", {});
+    WriteEventsTable("KNOTAN", {});
     const std::string before = TableBytes();
     WriteFile(program_.file("lock.py"),
               "import fcntl, sys, time\nf = open(" + PythonText(program_.file("KNOTAN.dbf")) + ", 'r+b')\n"
@@ -326,7 +284,7 @@ TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
 }
 
 TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
-    WriteTable("KNOTAN", Fixture);
+    WriteEventsTable("KNOTAN", Fixture);
     struct Case {
         const char* name;
         std::string arguments;
@@ -354,7 +312,7 @@ TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
 // calcurse, another calendar program, reads the export without a complaint and shows the events
 // on the days knot lists them.
 TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
-    WriteTable("KNOTAN", Fixture);
+    WriteEventsTable("KNOTAN", Fixture);
     Settings("DaysAhead=40\nQuoteOn=OFF\n");
     ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics"))).exitCode, 0);
     const std::string calcurse = "HOME=" + ShellQuote(program_.path()) + " TZ=UTC calcurse -C " +
@@ -418,7 +376,7 @@ TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
     Settings("DaysAhead=75\nQuoteOn=OFF\n");
     for (const char* zone : {"UTC", "Europe/Berlin", "America/Los_Angeles"}) {
         SCOPED_TRACE(zone);
-        WriteTable("KNOTAN", {});
+        WriteEventsTable("KNOTAN", {});
         const CommandResult imported = Knot("--import-ics " + ShellQuote(program_.file("export.ics")),
                                             "2027-12-20 09:41:00", zone);
         ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -432,7 +390,7 @@ TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
 // The nth weekday of the viewed month once it has passed is not listed on a day of this year:
 // within the window its next occurrence, if any, is in the next year.
 TEST_F(CalendarExchangeTest, PassedNthWeekdayOfTheViewedMonth) {
-    WriteTable("KNOTAN", {{"E01", "Club Night", 7, 2, 12, 3, 0, 0, "", "", ""}});  // third Tuesday of December
+    WriteEventsTable("KNOTAN", {{"E01", "Club Night", 7, 2, 12, 3, 0, 0, "", "", ""}});  // third Tuesday of December
     Settings("DaysAhead=45\nQuoteOn=OFF\n");
     ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics")), "2026-12-20 09:41:00").exitCode, 0);
     const std::string listed = ListedOccurrences(Knot("--list", "2026-12-20 09:41:00").out);

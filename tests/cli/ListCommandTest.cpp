@@ -1,7 +1,6 @@
 // Black-box tests of knot --list: a copy of the program in a temporary program directory, tables
 // written by python3-dbf, the clock set with faketime; and the command line's errors.
-#include "PythonTables.h"
-#include "support/TestSupport.h"
+#include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +17,8 @@ using namespace testsupport;
 
 namespace {
 
-// One events row for python: name, event, type, day, month, minutes, hours, start year, notes.
-struct Row {
-    std::string name, event;
-    int type, day, month, minutes, hours, startYear;
-    std::string notes;
-};
-
-class ListCommandTest : public ::testing::Test {
+class ListCommandTest : public KnotProgramTest {
 protected:
-    void SetUp() override {
-        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
-        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
-    }
-
-    // Writes an events table (name without extension) with python3-dbf.
-    void WriteEventsTable(const std::string& name, const std::vector<Row>& rows) {
-        std::string script = "import dbf\n";
-        script += "t = dbf.Table(" + PythonText(program_.file(name)) + ", " + PythonText(EventColumns) +
-                  ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
-        for (const Row& r : rows) {
-            script += "t.append((" + PythonText(r.name) + ", '', '', '', '', " + PythonText(r.event) + ", " +
-                      std::to_string(r.type) + ", " + std::to_string(r.day) + ", " + std::to_string(r.month) +
-                      ", " + std::to_string(r.minutes) + ", " + std::to_string(r.hours) + ", " +
-                      std::to_string(r.startYear) + ", " + PythonText(r.notes) + "))\n";
-        }
-        script += "t.close()\n";
-        RunPython(script);
-    }
-
     // Writes many Annual rows (event "Dinner") on the days after 1 January, in python.
     void WriteManyAnnualRows(int count) {
         RunPython("import dbf, datetime\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " +
@@ -74,31 +46,15 @@ protected:
         return r.out;
     }
 
-    CommandResult RunPython(const std::string& script) {
-        WriteFile(program_.file("script.py"), script);
-        CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("script.py")));
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return r;
-    }
-
     void Setting(const std::string& key, const std::string& value) {
         std::string text = Exists(config_.iniPath()) ? ReadFile(config_.iniPath()) : "[KNOT]\n";
         std::filesystem::create_directories(config_.path() + "knot");
         WriteFile(config_.iniPath(), text + key + "=" + value + "\n");
     }
-
-    // Runs knot with the arguments at the given local time.
-    CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00") {
-        return RunCommand("TZ=UTC LANG=C.UTF-8 faketime " + ShellQuote(when) + " " +
-                          ShellQuote(program_.file("knot")) + " " + arguments);
-    }
-
-    TempDir program_;
-    ScopedConfigHome config_;
 };
 
 // Rows of the main fixture (8 May 2026 is a Friday).
-const std::vector<Row> FixtureEvents = {
+const std::vector<EventRow> FixtureEvents = {
     {"John", "Birthday", 0, 8, 5, 0, 0, 1986, ""},
     {"", "Trash Day", 4, 2, 0, 0, 0, 0, ""},                               // Tuesdays
     {"Dr. Lee", "Dentist Appointment", 3, 8, 5, 9, 30, 2026, "Bring the card."},
@@ -107,7 +63,7 @@ const std::vector<Row> FixtureEvents = {
     {"", "Memorial Day", 7, 1, 5, 5, 0, 0, ""},                            // last Monday of May
     {"Ann", "Old Appointment", 3, 9, 5, 10, 0, 2025, ""},
 };
-const std::vector<Row> FixtureHolidays = {{"", "Mother's Day", 7, 0, 5, 2, 0, 0, ""}};
+const std::vector<EventRow> FixtureHolidays = {{"", "Mother's Day", 7, 0, 5, 2, 0, 0, ""}};
 
 constexpr const char* FixtureList =
     "***   TODAY   ***\n"

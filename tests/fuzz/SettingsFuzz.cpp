@@ -2,6 +2,7 @@
 //
 // Input: a section line, a key line and a value line, then the bytes of the file. Nothing may
 // crash; a value that was written is read back as written, and a refused write leaves the file.
+#include "FuzzSupport.h"
 #include "platform/Profile.h"
 
 #include <cstdint>
@@ -13,21 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace {
 
+// The settings of the runs, XDG_CONFIG_HOME, with its knot folder made; ends with "/".
 const std::string& ConfigHome() {
-    // Never destroyed: the clean-up at exit still needs it.
-    static const std::string& directory = *new std::string([] {
-        std::string pattern = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-                              std::string("/knot-fuzz-settings-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(ConfigHome()); });
-        ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-        std::filesystem::create_directories(pattern + "/knot");
-        return pattern;
-    }());
+    static const std::string& directory = [] () -> const std::string& {
+        const std::string& home = fuzzsupport::ScratchDirectory("settings");
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        std::filesystem::create_directories(home + "knot");
+        return home;
+    }();
     return directory;
 }
 
@@ -54,7 +50,7 @@ bool Plain(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string section(NextLine(input)), key(NextLine(input)), value(NextLine(input));
-    const std::string path = ConfigHome() + "/knot/KNOT.INI";
+    const std::string path = ConfigHome() + "knot/KNOT.INI";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(input.data(), static_cast<std::streamsize>(input.size()));
 
     platform::ReadProfileText(section, key, "default", 100000);

@@ -2,6 +2,7 @@
 //
 // Input: two bytes (little-endian) giving the length of the .DBF part, the .DBF bytes, then the
 // .DBT bytes. Nothing may crash, and a pack that succeeds keeps every note that could be read.
+#include "FuzzSupport.h"
 #include "core/EventRecord.h"
 #include "storage/TableStore.h"
 
@@ -13,23 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace knot;
 
-const std::string& WorkDirectory() {
-    // Never destroyed: the clean-up at exit still needs it.
-    static const std::string& directory = *new std::string([] {
-        std::string pattern = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-                              std::string("/knot-fuzz-tables-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(WorkDirectory()); });
-        return pattern + "/";
-    }());
-    return directory;
-}
+const std::string& WorkDirectory() { return fuzzsupport::ScratchDirectory("tables"); }
 
 void Put(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

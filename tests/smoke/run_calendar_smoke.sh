@@ -2,63 +2,42 @@
 # Smoke test of knot's calendar (F2) and events-list chooser in a real X window, driven by the keyboard; screenshots kept.
 # Usage: run_calendar_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
-
-PROGRAM_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
+# shellcheck source=smoke_lib.sh
+. "$(dirname "$0")/smoke_lib.sh" calendar-smoke "$@"
 SHOT="$ARTIFACTS/knot-calendar.png"
 NEXT_SHOT="$ARTIFACTS/knot-calendar-june.png"
 CHOOSER_SHOT="$ARTIFACTS/knot-open-list.png"
-
-SMOKE_NAME=calendar-smoke
-# shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
-
-require_tools Xvfb xdotool xdpyinfo import convert faketime
-
-copy_program "$PROGRAM_DIR"
-[ -f "$WORK/program/KNOTAN.DBF" ] || fail "no demonstration events KNOTAN.DBF in $PROGRAM_DIR"
+require_tools convert
+copy_program
+require_demo_events
 
 # Tuesday 19 May 2026: the demonstration events fill the coming days of May.
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-DAY='@2026-05-19 09:41:00'
+set_day '@2026-05-19 09:41:00'
 
 start_xvfb
-
-(cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-# The splash window goes after three seconds.
-sleep 4
-kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+start_knot
 
 # F2 opens the calendar on May 2026.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers F2
+press "$MAIN" F2
 CALENDAR=$(find_window "Calendar" 50) || fail "F2 did not open the calendar"
 sleep 0.5
-import -window "$CALENDAR" "$SHOT" || fail "no screenshot of the calendar"
-green=$(count_colour "$SHOT" 'rgb(0,192,96)')
-red=$(count_colour "$SHOT" 'rgb(255,0,0)')
-blue=$(count_colour "$SHOT" 'rgb(0,96,255)')
-orange=$(count_colour "$SHOT" 'rgb(255,96,0)')
-[ "$green" -ge 30 ] || fail "the calendar has no green title ($green pixels)"
-[ "$red" -ge 30 ] || fail "the calendar has no red weekday headings ($red pixels)"
-[ "$blue" -ge 100 ] || fail "the calendar has no blue day numbers ($blue pixels)"
-[ "$orange" -ge 20 ] || fail "no day of May 2026 is marked, though the list has coming events ($orange pixels)"
+screenshot "$CALENDAR" "$SHOT" "the calendar"
+require_colour "$SHOT" 'rgb(0,192,96)' 30 "the calendar has no green title (%d pixels)"
+require_colour "$SHOT" 'rgb(255,0,0)' 30 "the calendar has no red weekday headings (%d pixels)"
+require_colour "$SHOT" 'rgb(0,96,255)' 100 "the calendar has no blue day numbers (%d pixels)"
+require_colour "$SHOT" 'rgb(255,96,0)' 20 "no day of May 2026 is marked, though the list has coming events (%d pixels)"
 
 # The painted month: the client area above the buttons.
 month_of() { convert "$1" -crop 330x180+0+0 +repage rgb:-; }
 # The focus starts on OK; Tab goes round to "<", then to ">", which the space bar presses: June.
 xdotool key --clearmodifiers Tab Tab space
 sleep 0.5
-import -window "$CALENDAR" "$NEXT_SHOT" || fail "no screenshot of the calendar's next month"
+screenshot "$CALENDAR" "$NEXT_SHOT" "the calendar's next month"
 cmp -s <(month_of "$SHOT") <(month_of "$NEXT_SHOT") && fail "\">\" did not page to another month"
 # Shift+Tab back to "<" and the space bar: May again, painted as before.
 xdotool key --clearmodifiers shift+Tab space
 sleep 0.5
-import -window "$CALENDAR" "$WORK/back.png" || fail "no screenshot of the calendar paged back"
+screenshot "$CALENDAR" "$WORK/back.png" "the calendar paged back"
 cmp -s <(month_of "$SHOT") <(month_of "$WORK/back.png") || fail "\"<\" did not page back to May"
 
 # Escape closes it.
@@ -66,23 +45,18 @@ xdotool key --clearmodifiers Escape
 wait_window_gone "Calendar" 50 || fail "Escape did not close the calendar"
 
 # File, Open an Events List.: a new list typed into the name box.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key o
+menu "$MAIN" alt+f o
 CHOOSER=$(find_window "Load or Create Events List" 50) || fail "the events-list chooser did not open"
 sleep 0.5
-import -window "$CHOOSER" "$CHOOSER_SHOT" || fail "no screenshot of the chooser"
+screenshot "$CHOOSER" "$CHOOSER_SHOT" "the chooser"
 xdotool type --delay 50 "NEWLIST"
 xdotool key --clearmodifiers Return
 # The new table is made and announced once.
 NOTICE=$(find_window "Oh Knot!" 50) || fail "no message about the new events list"
-xdotool windowfocus --sync "$NOTICE" 2>/dev/null
-xdotool key --clearmodifiers Return
+press "$NOTICE" Return
 sleep 0.5
 [ -f "$WORK/program/NEWLIST.DBF" ] || fail "the typed list NEWLIST was not made"
 
 exit_by_file_menu "$MAIN"
-INI="$XDG_CONFIG_HOME/knot/KNOT.INI"
-grep -qx -- "LastDataAn=NEWLIST" <(tr -d '\r' < "$INI") || fail "KNOT.INI does not name NEWLIST as the current list"
+ini_has "LastDataAn=NEWLIST" || fail "KNOT.INI does not name NEWLIST as the current list"
 echo "calendar smoke: passed; screenshots in $SHOT, $NEXT_SHOT and $CHOOSER_SHOT"

@@ -2,47 +2,30 @@
 # Smoke test of the event detail in a real X window: a double click on an event line, the detail in its colour with its picture, Print through the print dialog into a PDF; screenshots and the PDF kept.
 # Usage: run_detail_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
-
-PROGRAM_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
-
-SMOKE_NAME=detail-smoke
 # shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
-
-for tool in Xvfb xdotool xdpyinfo import convert faketime pdftotext; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
-done
-
-copy_program "$PROGRAM_DIR"
+. "$(dirname "$0")/smoke_lib.sh" detail-smoke "$@"
+require_tools convert pdftotext
+copy_program
 # The print dialog offers a PDF file in the home directory, named after the job.
 export HOME="$WORK/home"
 mkdir -p "$HOME"
 PDF="$HOME/Knot! Keepmind! event.pdf"
 
 # Tuesday 19 May 2026, 09:41: the first line of today, selected, is Mom and Dad's anniversary.
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-DAY='@2026-05-19 09:41:00'
+set_day '@2026-05-19 09:41:00'
 
 # The whole list printed from the terminal, kept beside the printed event.
-(cd "$WORK/program" && faketime -f "$DAY" ./knot --print --all --output "$ARTIFACTS/knot-list.pdf") \
-    || fail "knot --print failed"
+in_program ./knot --print --all --output "$ARTIFACTS/knot-list.pdf" || fail "knot --print failed"
 pdftotext -layout -fixed 6.0675 "$ARTIFACTS/knot-list.pdf" "$ARTIFACTS/knot-list-pdf.txt" || fail "knot --print wrote no PDF"
 grep -qF "Mom and Dad's 56th Wedding Anniversary" "$ARTIFACTS/knot-list-pdf.txt" || fail "the printed list lacks today's event"
 # That run changed nothing a window would miss; start the window from a fresh copy all the same.
-copy_program "$PROGRAM_DIR"
+copy_program
 
 start_xvfb
-(cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-sleep 4
-kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+start_knot
 
 # The selected line is drawn inverted: its rows are black at the list's right side.
-import -window "$MAIN" "$WORK/main.png" || fail "no screenshot of the main window"
+screenshot "$MAIN" "$WORK/main.png" "the main window"
 rows=$(convert "$WORK/main.png" -crop 1x400+470+0 +repage txt:- | grep '#000000' | cut -d, -f2 | cut -d: -f1)
 [ -n "$rows" ] || fail "no selected line in the list"
 first=$(printf '%s\n' "$rows" | head -n 1)
@@ -52,40 +35,31 @@ xdotool mousemove --window "$MAIN" 200 $(((first + last) / 2)) click --repeat 2 
 DETAIL=$(find_window "This Annual Event:  Tuesday, 05/19/2026" 50) || fail "no event detail after the double click"
 sleep 0.5
 SHOT="$ARTIFACTS/knot-detail.png"
-import -window "$DETAIL" "$SHOT" || fail "no screenshot of the event detail"
-count() { convert "$SHOT" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:; }
-yellow=$(count 'rgb(255,255,128)')
-[ "$yellow" -ge 10000 ] || fail "the detail is not in its first colour ($yellow pale yellow pixels)"
-olive=$(count 'rgb(128,128,0)')
-[ "$olive" -ge 10 ] || fail "the rings of the wedding picture are missing ($olive olive pixels)"
-magenta=$(count 'rgb(255,0,255)')
+screenshot "$DETAIL" "$SHOT" "the event detail"
+require_colour "$SHOT" 'rgb(255,255,128)' 10000 "the detail is not in its first colour (%d pale yellow pixels)"
+require_colour "$SHOT" 'rgb(128,128,0)' 10 "the rings of the wedding picture are missing (%d olive pixels)"
+magenta=$(count_colour "$SHOT" 'rgb(255,0,255)')
 [ "$magenta" -eq 0 ] || fail "the picture's background colour shows ($magenta magenta pixels)"
 
 # Print: the platform's print dialog, which offers a PDF file when there is no printer.
-xdotool windowfocus --sync "$DETAIL" 2>/dev/null
-xdotool key --clearmodifiers alt+p
+press "$DETAIL" alt+p
 PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
 sleep 0.5
-import -window "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" || fail "no screenshot of the print dialog"
-xdotool windowfocus --sync "$PRINT" 2>/dev/null
-xdotool key Return
+screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
+press "$PRINT" Return
 for _ in $(seq 1 50); do [ -s "$PDF" ] && break; sleep 0.1; done
 [ -s "$PDF" ] || fail "no PDF after printing: $(ls "$HOME")"
 sleep 0.5
 cp "$PDF" "$ARTIFACTS/knot-detail.pdf"
 printed=$(pdftotext -layout -fixed 6.0675 "$PDF" -)
 printf '%s\n' "$printed" > "$ARTIFACTS/knot-detail-pdf.txt"
-for want in "Knot! Keepmind! Things to remember..." "This Annual Event:  Tuesday, 05/19/2026" \
-            "Mom and Dad's 56th Wedding Anniversary"; do
-    printf '%s\n' "$printed" | grep -qF -- "$want" || fail "the printed event lacks: $want"
-done
+require_text "$printed" "the printed event lacks" "Knot! Keepmind! Things to remember..." \
+    "This Annual Event:  Tuesday, 05/19/2026" "Mom and Dad's 56th Wedding Anniversary"
 
 # OK closes the detail; its closing moves the colour on.
-xdotool windowfocus --sync "$DETAIL" 2>/dev/null
-xdotool key --clearmodifiers alt+o
-for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^This Annual Event" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "^This Annual Event" >/dev/null 2>&1 && fail "the detail stayed open after OK"
-grep -qx 'ClrNm=1' <(tr -d '\r' < "$XDG_CONFIG_HOME/knot/KNOT.INI") || fail "ClrNm did not move on to 1"
+press "$DETAIL" alt+o
+wait_windows_gone "^This Annual Event" 50 || fail "the detail stayed open after OK"
+ini_has 'ClrNm=1' || fail "ClrNm did not move on to 1"
 
 exit_by_file_menu "$MAIN"
 echo "detail smoke: passed; screenshots and the PDF in $ARTIFACTS"

@@ -2,21 +2,11 @@
 # Smoke test of the missed appointments in a real X window: the dialog at start-up answered with Purge All Now by the keyboard, then the purge report at File, Exit; screenshots kept.
 # Usage: run_missed_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
-
-PROGRAM_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
+# shellcheck source=smoke_lib.sh
+. "$(dirname "$0")/smoke_lib.sh" missed-smoke "$@"
 MISSED="$ARTIFACTS/knot-missed-appointments.png"
 REPORT="$ARTIFACTS/knot-purge-report.png"
-
-SMOKE_NAME=missed-smoke
-# shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
-
-for tool in Xvfb xdotool xdpyinfo import faketime; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
-done
-copy_program "$PROGRAM_DIR"
+copy_program
 
 # Prints TYPE of the rows of a table whose EVENT is given, read by Debian's python3-dbf.
 types_of() {
@@ -43,40 +33,32 @@ table.close()
 PY
 mkdir -p "$XDG_CONFIG_HOME/knot"
 # The last purge was 30 days ago: this run's end purges what is marked.
-printf '[KNOT]\nLstMo=5\nLstDa=15\nLstYe=2026\nLstPurge=109\n' > "$XDG_CONFIG_HOME/knot/KNOT.INI"
+printf '[KNOT]\nLstMo=5\nLstDa=15\nLstYe=2026\nLstPurge=109\n' > "$(knot_ini)"
 
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-DAY='@2026-05-19 09:41:00'
+set_day '@2026-05-19 09:41:00'
 start_xvfb
-(cd "$WORK/program" && exec faketime -f "$DAY" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+launch_knot
 
 # When the splash window goes, the missed appointments are offered in "Oh Knot!".
 DIALOG=$(find_window "Oh Knot!" 80) || fail "the missed-appointments dialog did not appear"
 sleep 0.5
-import -window root "$MISSED" || fail "no screenshot of the missed-appointments dialog"
+screenshot root "$MISSED" "the missed-appointments dialog"
 # Purge All Now is the default button.
-xdotool windowfocus --sync "$DIALOG" 2>/dev/null
-xdotool key Return
+press "$DIALOG" Return
 wait_window_gone "Oh Knot!" 50
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" = "6" ] || fail "the missed root canal was not marked"
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Checkup")" = "3" ] || fail "next year's checkup was marked"
 
 # File, Exit: the purge removes the marked appointment and reports it.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
+menu "$MAIN" alt+f x
 BOX=$(find_window "Appointment Purge..." 80) || fail "no purge report at the end of the run"
 sleep 0.5
-import -window root "$REPORT" || fail "no screenshot of the purge report"
-xdotool windowfocus --sync "$BOX" 2>/dev/null
-xdotool key Return
+screenshot root "$REPORT" "the purge report"
+press "$BOX" Return
 wait_knot_end "the purge report"
 
 [ -z "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" ] || fail "the purged appointment is still in KNOTAN"
 [ "$(types_of "$WORK/program/KNOTARCH.DBF" "Root Canal")" = "6" ] || fail "the purged appointment is not in KNOTARCH"
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Checkup")" = "3" ] || fail "next year's checkup did not stay"
-grep -qx "LstPurge=139" <(tr -d '\r' < "$XDG_CONFIG_HOME/knot/KNOT.INI") || fail "LstPurge is not today's day 139"
+ini_has "LstPurge=139" || fail "LstPurge is not today's day 139"
 echo "missed smoke: passed; screenshots in $MISSED and $REPORT"

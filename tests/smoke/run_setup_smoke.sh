@@ -4,14 +4,10 @@
 # screenshots of the backdrop and of every dialog kept.
 # Usage: run_setup_smoke.sh DIST_DIR ARTIFACT_DIR
 set -uo pipefail
-
 DIST_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
-
-SMOKE_NAME=setup-smoke
 # shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
+. "$(dirname "$0")/smoke_lib.sh" setup-smoke "$@"
+require_tools desktop-file-validate
 
 # A copy of the distribution whose README.DOC is a pipe: the copy waits there until the test
 # feeds it, so the copy dialog can be seen in the middle of its work.
@@ -37,32 +33,19 @@ find_other_window() {
     return 1
 }
 
-press() {
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    sleep 0.3
-    shift
-    xdotool key --clearmodifiers "$@"
-}
-
-wait_for_setup_end() {
-    for _ in $(seq 1 100); do
-        kill -0 "$KNOT_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$KNOT_PID" 2>/dev/null && fail "setup did not end"
-    wait "$KNOT_PID"
-    local status=$?
-    KNOT_PID=""
-    [ "$status" -eq 0 ] || fail "setup ended with status $status"
+# Starts setup from the copy of the distribution and waits for its first dialog (102); sets
+# KNOT_PID and OPTIONS. $1, if given, tells the run in the message.
+start_setup() {
+    "$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
+    KNOT_PID=$!
+    OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear${1:+ for $1}"
 }
 
 # ---- Installation with the once-a-day start.
-"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear"
+start_setup
 find_window "Fernware Setup" 10 >/dev/null || fail "the backdrop window is not there"
 sleep 0.5
-import -window root "$ARTIFACTS/setup-backdrop.png" || fail "no screenshot of the backdrop"
+screenshot root "$ARTIFACTS/setup-backdrop.png" "the backdrop"
 # The once-a-day start is preselected; OK is the default button.
 press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear"
@@ -73,14 +56,14 @@ press "$DIR" Return
 COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear"
 sleep 1
 kill -0 "$KNOT_PID" 2>/dev/null || fail "setup ended during the copy"
-import -window root "$ARTIFACTS/setup-copy.png" || fail "no screenshot of the copy dialog"
+screenshot root "$ARTIFACTS/setup-copy.png" "the copy dialog"
 cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
 
 DONE=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "dialog 104 did not appear"
 sleep 0.3
 import -window root "$ARTIFACTS/setup-installed.png"
 press "$DONE" Return
-wait_for_setup_end
+wait_program_end setup
 
 INSTALLED="$HOME/KNOT4W"
 [ "$(ls "$INSTALLED" | wc -l)" -eq 12 ] || fail "not the twelve files in $INSTALLED: $(ls "$INSTALLED")"
@@ -108,9 +91,7 @@ wait "$KNOT_PID" 2>/dev/null
 KNOT_PID=""
 
 # ---- Uninstallation: the fourth radio button, chosen with the arrow keys.
-"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for uninstalling"
+start_setup "uninstalling"
 press "$OPTIONS" Down Down Down
 sleep 0.3
 import -window root "$ARTIFACTS/setup-uninstall-choice.png"
@@ -119,7 +100,7 @@ DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog
 sleep 0.3
 import -window root "$ARTIFACTS/setup-uninstalled.png"
 press "$DONE" Return
-wait_for_setup_end
+wait_program_end setup
 
 [ -e "$INSTALLED" ] && fail "the installation directory is still there: $(ls -A "$INSTALLED")"
 [ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "KNOT.INI is still there"
@@ -127,9 +108,7 @@ left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o 
 [ -z "$left" ] || fail "entries left after uninstalling: $left"
 # ---- An installation aborted in the copy: Escape asks, Abort (the default) stops the copy after
 # the current file, and neither entries nor KNOT.INI are written.
-"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the aborted run"
+start_setup "the aborted run"
 press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the aborted run"
 press "$DIR" Return
@@ -151,7 +130,7 @@ done
 sleep 0.5
 import -window root "$ARTIFACTS/setup-abort.png"
 press "$ASK" Return
-wait_for_setup_end
+wait_program_end setup
 [ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "an aborted installation wrote KNOT.INI"
 left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
 [ -z "$left" ] || fail "an aborted installation made entries: $left"
@@ -159,14 +138,12 @@ copied=$(ls "$INSTALLED" | wc -l)
 [ "$copied" -lt 12 ] || fail "the aborted copy went on to the end"
 
 # ---- Uninstalling with nothing installed: "Can Not Uninstall".
-"$WORK/dist/setup" >"$WORK/setup.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-OPTIONS=$(find_window "Fernware Installation" 150) || fail "dialog 102 did not appear for the last run"
+start_setup "the last run"
 press "$OPTIONS" Down Down Down
 press "$OPTIONS" Return
 DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 108 did not appear"
 sleep 0.3
 import -window root "$ARTIFACTS/setup-cannot-uninstall.png"
 press "$DONE" Return
-wait_for_setup_end
+wait_program_end setup
 echo "setup-smoke: passed; screenshots in $ARTIFACTS/setup-*.png"

@@ -3,16 +3,10 @@
 # Yes to the question, the final message; the table is then in its sorted order.
 # Usage: run_sort_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
-
-PROGRAM_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
-
-SMOKE_NAME=sort
 # shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
-copy_program "$PROGRAM_DIR"
-[ -f "$WORK/program/KNOTAN.DBF" ] || fail "no demonstration events KNOTAN.DBF in $PROGRAM_DIR"
+. "$(dirname "$0")/smoke_lib.sh" sort "$@"
+copy_program
+require_demo_events
 
 # The rows as (TYPE, MONTH, DAY, hour, minute), one line each, read by Debian's dbfread.
 rows() {
@@ -23,30 +17,19 @@ for r in dbfread.DBF(sys.argv[1]):
 PY
 }
 start_xvfb
-(cd "$WORK/program" && exec ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-KNOT_PID=$!
-MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-sleep 4
-kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+start_knot
 # The rows as the start-up build left them (it marks today's appointments, moves fortnights on).
 before=$(rows) || fail "dbfread could not read the demonstration events"
 
 # Actions is the menu right of File; its Sort item by its letter.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.4
-xdotool key Right
-sleep 0.4
-xdotool key r
+actions_menu r
 QUESTION=$(find_window "Physically Sort Events List..." 50) || fail "the sort question did not appear"
 import -window root "$ARTIFACTS/knot-sort-question.png" 2>/dev/null
-xdotool windowfocus --sync "$QUESTION" 2>/dev/null
-xdotool key --clearmodifiers alt+y
+press "$QUESTION" alt+y
 DONE=$(find_window "Sort..." 100) || fail "the sort did not end with its message"
 sleep 0.3
-import -window root "$ARTIFACTS/knot-sort-done.png" || fail "no screenshot of the sort's message"
-xdotool windowfocus --sync "$DONE" 2>/dev/null
-xdotool key Return
+screenshot root "$ARTIFACTS/knot-sort-done.png" "the sort's message"
+press "$DONE" Return
 sleep 0.5
 
 after=$(rows) || fail "dbfread could not read the sorted events"
@@ -66,7 +49,7 @@ ok = all(keys[i][:1] <= keys[i + 1][:1] for i in range(len(keys) - 1)) and \
      all(keys[i] <= keys[i + 1] for i in range(len(keys) - 1) if keys[i][0] == 1 and keys[i + 1][0] == 1)
 sys.exit(0 if ok else 1)
 PY
-grep -qx 'm_Sorted=1' <(tr -d '\r' < "$XDG_CONFIG_HOME/knot/KNOT.INI") || fail "m_Sorted was not written"
+ini_has 'm_Sorted=1' || fail "m_Sorted was not written"
 
 exit_by_file_menu "$MAIN"
 echo "sort smoke: passed; screenshots in $ARTIFACTS/knot-sort-question.png and $ARTIFACTS/knot-sort-done.png"

@@ -2,19 +2,10 @@
 # Smoke test of knot's toolbar tips in a real X window: the mouse rests on the print button, its tip window and status prompt come; F10, F1 and Escape; a screen scaled by 2.
 # Usage: run_tooltip_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
-
-PROGRAM_DIR=$1
-ARTIFACTS=$2
-mkdir -p "$ARTIFACTS"
-
-SMOKE_NAME=tooltip-smoke
 # shellcheck source=smoke_lib.sh
-. "$(dirname "$0")/smoke_lib.sh"
-
-for tool in Xvfb xdotool xdpyinfo xprop import convert identify; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
-done
-copy_program "$PROGRAM_DIR"
+. "$(dirname "$0")/smoke_lib.sh" tooltip-smoke "$@"
+require_tools xprop convert identify
+copy_program
 start_xvfb
 
 # The width of the dark text in status pane 0 of a screenshot of the main window.
@@ -32,7 +23,7 @@ xprop -id "$MAIN" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the main wind
 
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
 sleep 0.3
-import -window "$MAIN" "$WORK/before.png" || fail "no screenshot of the main window"
+screenshot "$MAIN" "$WORK/before.png" "the main window"
 idle=$(prompt_width "$WORK/before.png")
 
 # The print button: the fourth button, 99 pixels from the left and 34 from the top of the
@@ -43,7 +34,7 @@ sleep 0.2
 xdotool mousemove $((X + 99)) $((Y + 34))
 TIP=$(find_window "Print Today's List" 30) || fail "no tip window came up over the print button"
 sleep 0.3
-import -window root "$ARTIFACTS/knot-tooltip.png" || fail "no screenshot of the tip"
+screenshot root "$ARTIFACTS/knot-tooltip.png" "the tip"
 eval "$(xdotool getwindowgeometry --shell "$TIP" | sed 's/^/TIP_/')"
 [ "$TIP_Y" -gt $((Y + 34)) ] || fail "the tip is not below the cursor (tip at $TIP_Y, cursor at $((Y + 34)))"
 [ "$TIP_X" -eq $((X + 99)) ] || fail "the tip does not start at the cursor's x (tip at $TIP_X)"
@@ -67,29 +58,25 @@ sleep 0.3
 
 # F1: the help window, centred over the main window, titled with the help file's title;
 # Escape closes it.
-xdotool windowfocus --sync "$MAIN" 2>/dev/null
-xdotool key --clearmodifiers F1
+press "$MAIN" F1
 HELP=$(find_window "Knot! Keepmind! Help" 50) || fail "F1 opened no help window titled with the help file's title"
 sleep 0.3
 import -window root "$ARTIFACTS/knot-help.png"
 eval "$(xdotool getwindowgeometry --shell "$HELP" | sed 's/^/HELP_/')"
 main_cx=$((X + WIDTH / 2)); help_cx=$((HELP_X + HELP_WIDTH / 2))
 [ $((main_cx - help_cx)) -le 20 ] && [ $((help_cx - main_cx)) -le 20 ] || fail "the help window is not centred over the main window"
-xdotool windowfocus --sync "$HELP" 2>/dev/null
-xdotool key Escape
+press "$HELP" Escape
 wait_window_gone "Knot! Keepmind! Help" 30 || fail "Escape did not close the help window"
 exit_by_file_menu "$MAIN"
 
 # A screen scaled by 2: the list's pictures are doubled pixel for pixel, never smoothed.
-copy_program "$PROGRAM_DIR"
+copy_program
 start_knot QT_SCALE_FACTOR=2
 SHOT="$ARTIFACTS/knot-scale2.png"
-import -window "$MAIN" "$SHOT" || fail "no screenshot at scale 2"
+screenshot "$MAIN" "$SHOT" "the main window at scale 2"
 read -r width height < <(identify -format '%w %h' "$SHOT")
 [ "$width" -ge 980 ] || fail "the window is ${width} pixels wide at scale 2"
 # The list pictures: olive pixels in whole 2 x 2 blocks; smoothing would blend most of them away.
-olive=$(convert "$SHOT" -fill black +opaque 'rgb(128,128,0)' -fill white -opaque 'rgb(128,128,0)' \
-        -format '%[fx:int(mean*w*h+0.5)]' info:)
-[ "$olive" -ge 400 ] || fail "the pictures are not doubled crisply at scale 2 ($olive olive pixels)"
+require_colour "$SHOT" 'rgb(128,128,0)' 400 "the pictures are not doubled crisply at scale 2 (%d olive pixels)"
 exit_by_file_menu "$MAIN"
 echo "tooltip smoke: passed; screenshots in $ARTIFACTS/knot-tooltip.png, knot-help.png, knot-f10.png, knot-scale2.png"

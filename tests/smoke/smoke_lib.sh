@@ -1,5 +1,12 @@
 # Shared pieces of the smoke tests that run knot in a real X window (sourced, not run).
-# Before sourcing, set SMOKE_NAME (the test's name in messages and file names) and ARTIFACTS.
+# Sourced as `. smoke_lib.sh NAME PROGRAM_DIR ARTIFACT_DIR`: NAME is the test's name in messages
+# and file names (SMOKE_NAME), PROGRAM_DIR the directory it runs from, ARTIFACT_DIR where its
+# screenshots stay (ARTIFACTS, made here).
+
+SMOKE_NAME=$1
+PROGRAM_DIR=$2
+ARTIFACTS=$3
+mkdir -p "$ARTIFACTS"
 
 WORK=$(mktemp -d "/tmp/knot-${SMOKE_NAME}-XXXXXX")
 XVFB_PID=""
@@ -20,21 +27,72 @@ fail() {
     exit 1
 }
 
-# A copy of the program directory in $WORK/program, so the run changes nothing of the build,
-# and settings of its own; sets KNOT.
+# Fails unless every tool named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
+    done
+}
+
+# A copy of the program directory (PROGRAM_DIR) in $WORK/program, so the run changes nothing of
+# the build, and settings of its own; sets KNOT.
 copy_program() {
     rm -rf "$WORK/program"
-    cp -r "$1" "$WORK/program"
+    cp -r "$PROGRAM_DIR" "$WORK/program"
     export XDG_CONFIG_HOME="$WORK/config"
     mkdir -p "$XDG_CONFIG_HOME"
     KNOT="$WORK/program/knot"
-    [ -x "$KNOT" ] || fail "no knot in $1"
+    [ -x "$KNOT" ] || fail "no knot in $PROGRAM_DIR"
+}
+
+# Fails unless the copied program directory holds the demonstration events.
+require_demo_events() {
+    [ -f "$WORK/program/KNOTAN.DBF" ] || fail "no demonstration events KNOTAN.DBF in $PROGRAM_DIR"
+}
+
+# knot's settings file in the run's own settings.
+knot_ini() { echo "$XDG_CONFIG_HOME/knot/KNOT.INI"; }
+
+# True if KNOT.INI has the line $1 (without its carriage return).
+ini_has() {
+    grep -qx -- "$1" <(tr -d '\r' < "$(knot_ini)")
+}
+
+# Every run of knot after this sees the day and time $1 (faketime's form, '@2026-05-19 09:41:00'),
+# its clock running on from there: ON_DAY is the command that runs another on that day.
+ON_DAY=()
+set_day() {
+    require_tools faketime
+    export FAKETIME_DONT_FAKE_MONOTONIC=1
+    ON_DAY=(faketime -f "$1")
+}
+
+# Runs the command given in $WORK/program, on the run's day once set_day was called.
+in_program() {
+    (cd "$WORK/program" && exec "${ON_DAY[@]}" "$@")
+}
+
+# knot --list on the run's day: sets LISTING to what it printed and keeps it as $ARTIFACTS/$1.
+list_to() {
+    LISTING=$(in_program ./knot --list 2>&1) || fail "knot --list failed: $LISTING"
+    printf '%s\n' "$LISTING" > "$ARTIFACTS/$1"
+}
+
+# Fails with "$2: LINE" unless the text $1 holds each of the lines $3 ... (as fixed strings).
+require_text() {
+    local text=$1 message=$2 want
+    shift 2
+    for want in "$@"; do
+        printf '%s\n' "$text" | grep -qF -- "$want" || fail "$message: $want"
+    done
 }
 
 # Starts Xvfb on a display number it finds free itself (so smoke tests that run at the same time
 # never share a display) and points DISPLAY at it. The server does not reset when its last client
 # goes (the display check below is one), so the program started next always finds it.
 start_xvfb() {
+    require_tools Xvfb xdpyinfo xdotool import
     : >"$WORK/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -55,78 +113,128 @@ start_xvfb() {
     fail "Xvfb did not start on $DISPLAY"
 }
 
-# Waits up to $2 tenths of a second for a window named exactly $1; prints its id.
-find_window() {
-    local name=$1 tries=$2 id=""
+# Waits up to $2 tenths of a second for a shown window whose name matches the pattern $1; prints
+# its id.
+find_window_matching() {
+    local pattern=$1 tries=$2 id=""
     for _ in $(seq 1 "$tries"); do
-        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
     return 1
 }
 
-# Waits up to $2 tenths of a second until no window named exactly $1 is shown; fails with
-# "the $1 window did not close" otherwise.
-wait_window_gone() {
-    for _ in $(seq 1 "$2"); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the $1 window did not close"
+# Waits up to $2 tenths of a second for a window named exactly $1; prints its id.
+find_window() {
+    find_window_matching "^$1\$" "$2"
 }
 
-# File, Exit in the main window $1; knot must end with status 0.
-exit_by_file_menu() {
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key --clearmodifiers alt+f
-    sleep 0.5
-    xdotool key x
-    wait_knot_end "File, Exit"
-}
-
-# Waits up to ten seconds for knot to end after $1; it must end with status 0.
-wait_knot_end() {
-    for _ in $(seq 1 100); do
-        kill -0 "$KNOT_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$KNOT_PID" 2>/dev/null && fail "knot did not end after $1"
-    wait "$KNOT_PID"
-    local status=$?
-    KNOT_PID=""
-    [ "$status" -eq 0 ] || fail "knot ended with status $status"
-}
-
-# Starts knot from $WORK/program with the environment assignments given (NAME=value ...), waits
-# for its main window and for the splash window to go; sets KNOT_PID and MAIN.
-start_knot() {
-    (cd "$WORK/program" && exec env "$@" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
-    KNOT_PID=$!
-    MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-    sleep 4
-    kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
-}
-
-# Fails unless every tool named is installed.
-require_tools() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
-    done
-}
-
-# Waits up to $2 tenths of a second for the window named exactly $1 to go; false if it stays.
-wait_window_gone() {
-    local name=$1 tries=$2
+# Waits up to $2 tenths of a second until no shown window's name matches the pattern $1; false
+# if one stays.
+wait_windows_gone() {
+    local pattern=$1 tries=$2
     for _ in $(seq 1 "$tries"); do
-        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
 
+# Waits up to $2 tenths of a second for the window named exactly $1 to go; false if it stays.
+wait_window_gone() {
+    wait_windows_gone "^$1\$" "$2"
+}
+
+# A screenshot of the window $1 (or "root") as the file $2; fails with "no screenshot of $3".
+screenshot() {
+    import -window "$1" "$2" || fail "no screenshot of $3"
+}
+
+# Focuses the window $1 and presses the keys $2, then each further key half a second after the
+# one before: `menu "$MAIN" alt+h a` opens the Help menu and takes its item A.
+menu() {
+    local window=$1 key
+    shift
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --clearmodifiers "$1"
+    shift
+    for key in "$@"; do
+        sleep 0.5
+        xdotool key "$key"
+    done
+}
+
+# Focuses the window $1 and, a moment later, presses the keys $2 ... in it.
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    sleep 0.3
+    shift
+    xdotool key --clearmodifiers "$@"
+}
+
+# The item of the main window's Actions menu whose letter is $1: the File menu, one menu to the
+# right, the letter.
+actions_menu() {
+    menu "$MAIN" alt+f Right "$1"
+}
+
+# Starts knot from $WORK/program with the environment assignments given (NAME=value ...), on the
+# run's day, and waits for its main window; sets KNOT_PID and MAIN. The splash window is still up.
+launch_knot() {
+    (cd "$WORK/program" && exec env "$@" "${ON_DAY[@]}" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
+    KNOT_PID=$!
+    MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+}
+
+# The splash window goes after three seconds; waits for it, then for the list to be drawn.
+wait_splash() {
+    sleep 4
+    kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+}
+
+# launch_knot, then wait_splash: knot started with the environment assignments given, its main
+# window up and drawn; sets KNOT_PID and MAIN.
+start_knot() {
+    launch_knot "$@"
+    wait_splash
+}
+
+# Waits up to ten seconds for the program started as KNOT_PID, named $1 in messages, to end; it
+# must end with status 0. $2, if given, says after what.
+wait_program_end() {
+    local name=$1 after=${2:+ after $2}
+    for _ in $(seq 1 100); do
+        kill -0 "$KNOT_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$KNOT_PID" 2>/dev/null && fail "$name did not end$after"
+    wait "$KNOT_PID"
+    local status=$?
+    KNOT_PID=""
+    [ "$status" -eq 0 ] || fail "$name ended with status $status"
+}
+
+# Waits up to ten seconds for knot to end after $1; it must end with status 0.
+wait_knot_end() {
+    wait_program_end knot "$1"
+}
+
+# File, Exit in the main window $1; knot must end with status 0.
+exit_by_file_menu() {
+    menu "$1" alt+f x
+    wait_knot_end "File, Exit"
+}
+
 # The number of pixels of colour $2 (an ImageMagick colour such as 'rgb(255,0,0)') in image $1.
 count_colour() {
     convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# Fails unless image $1 has at least $3 pixels of colour $2; the message $4 shows the number
+# found where it has %d.
+require_colour() {
+    local count
+    count=$(count_colour "$1" "$2")
+    [ "$count" -ge "$3" ] || fail "$(printf "$4" "$count")"
 }

@@ -1,0 +1,64 @@
+// The fixture of the black-box tests of knot: a copy of the program in a temporary program directory, its own settings, events tables written by python3-dbf, knot run under faketime.
+#pragma once
+
+#include "PythonTables.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+// One events row for python: name, event, type, day, month, minutes, hours, start year, notes,
+// the first address line and the phone number.
+struct EventRow {
+    std::string name, event;
+    int type, day, month, minutes, hours, startYear;
+    std::string notes, address = "", phone = "";
+};
+
+class KnotProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
+        std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
+    }
+
+    // Writes the events table `name` (without extension) afresh with python3-dbf.
+    void WriteEventsTable(const std::string& name, const std::vector<EventRow>& rows) {
+        for (const char* ext : {".dbf", ".dbt", ".DBF", ".DBT"}) std::filesystem::remove(program_.file(name + ext));
+        std::string script = "import dbf\nt = dbf.Table(" + PythonText(program_.file(name)) + ", " +
+                             PythonText(EventColumns) + ", dbf_type='db3')\nt.open(dbf.READ_WRITE)\n";
+        for (const EventRow& r : rows) {
+            script += "t.append((" + PythonText(r.name) + ", " + PythonText(r.address) + ", '', '', " +
+                      PythonText(r.phone) + ", " + PythonText(r.event) + ", " + std::to_string(r.type) + ", " +
+                      std::to_string(r.day) + ", " + std::to_string(r.month) + ", " + std::to_string(r.minutes) +
+                      ", " + std::to_string(r.hours) + ", " + std::to_string(r.startYear) + ", " +
+                      PythonText(r.notes) + "))\n";
+        }
+        RunPython(script + "t.close()\n");
+    }
+
+    testsupport::CommandResult RunPython(const std::string& script) {
+        testsupport::WriteFile(program_.file("script.py"), script);
+        testsupport::CommandResult r =
+            testsupport::RunCommand(std::string(Python) + " " + testsupport::ShellQuote(program_.file("script.py")));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    }
+
+    // Runs knot with the arguments at the given local time in the given zone.
+    testsupport::CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00",
+                                    const std::string& zone = "UTC") {
+        return testsupport::RunCommand("TZ=" + zone + " LANG=C.UTF-8 faketime " + testsupport::ShellQuote(when) +
+                                       " " + testsupport::ShellQuote(program_.file("knot")) + " " + arguments);
+    }
+
+    testsupport::TempDir program_;
+    testsupport::ScopedConfigHome config_;
+};
+
+}  // namespace clitest
