@@ -1,4 +1,4 @@
-// Drawing over QPainter and exact pixel work on images: text, shapes, inversion, raster-operation copies.
+// Drawing over QPainter and exact pixel work on images: text, shapes, inversion, combining pixel copies.
 #include "framework/DeviceContext.h"
 
 #include <QFontMetrics>
@@ -22,24 +22,24 @@ QColor ToMono(const QColor& c) {
     return level >= 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QRgb Combine(QRgb s, QRgb d, RasterOp op) {
+QRgb Combine(QRgb s, QRgb d, PixelOp op) {
     QRgb v = 0;
     switch (op) {
-    case RasterOp::Copy: v = s; break;
-    case RasterOp::Invert: v = s ^ d; break;
-    case RasterOp::And: v = s & d; break;
-    case RasterOp::Paint: v = s | d; break;
-    case RasterOp::Erase: v = s & ~d; break;
-    case RasterOp::NotCopy: v = ~s; break;
-    case RasterOp::DstInvert: v = ~d; break;
-    case RasterOp::Blackness: v = 0; break;
-    case RasterOp::Whiteness: v = 0x00FFFFFFu; break;
+    case PixelOp::Copy: v = s; break;
+    case PixelOp::Xor: v = s ^ d; break;
+    case PixelOp::And: v = s & d; break;
+    case PixelOp::Or: v = s | d; break;
+    case PixelOp::AndNotDest: v = s & ~d; break;
+    case PixelOp::CopyInverted: v = ~s; break;
+    case PixelOp::InvertDest: v = ~d; break;
+    case PixelOp::FillBlack: v = 0; break;
+    case PixelOp::FillWhite: v = 0x00FFFFFFu; break;
     }
     return v | 0xFF000000u;
 }
 
-bool NeedsSource(RasterOp op) {
-    return op != RasterOp::DstInvert && op != RasterOp::Blackness && op != RasterOp::Whiteness;
+bool NeedsSource(PixelOp op) {
+    return op != PixelOp::InvertDest && op != PixelOp::FillBlack && op != PixelOp::FillWhite;
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ TextMetrics DeviceContext::GetTextMetrics() const {
     m.internalLeading = std::max(0, m.height - em);
     m.externalLeading = std::max(0, fm.leading());
     m.avgCharWidth = fm.averageCharWidth();
-    // The widest character of the 8-bit set the old fonts held: the face's own maximum counts
+    // The widest character of the 8-bit set (0x20..0xFF): the face's own maximum counts
     // every glyph it has (arrows, ligatures, scripts), several times wider than any letter.
     m.maxCharWidth = 0;
     for (int c = 0x20; c <= 0xff; ++c) m.maxCharWidth = std::max(m.maxCharWidth, fm.horizontalAdvance(QChar(c)));
@@ -167,7 +167,7 @@ QSize DeviceContext::GetTextExtent(std::string_view text) const {
     return QSize(fm.horizontalAdvance(t), fm.height());
 }
 
-void DeviceContext::TextOut(int x, int y, std::string_view text) {
+void DeviceContext::DrawTextAt(int x, int y, std::string_view text) {
     begin();
     if (!P()) return;
     QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -180,7 +180,7 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
     P()->drawText(QPoint(x, y + fm.ascent()), t);
 }
 
-void DeviceContext::ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
+void DeviceContext::DrawTextInRect(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
     begin();
     if (!P()) return;
     QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
@@ -190,7 +190,7 @@ void DeviceContext::ExtTextOut(int x, int y, const QRect& rect, std::string_view
     if (clipped) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     BackgroundMode mode = bkMode_;
     bkMode_ = opaque ? BackgroundMode::Transparent : mode;
-    TextOut(x, y, text);
+    DrawTextAt(x, y, text);
     bkMode_ = mode;
     P()->restore();
 }
@@ -401,7 +401,7 @@ QImage DeviceContext::sampledSource(const DeviceContext& src, const QRect& srcLo
     return block;
 }
 
-bool DeviceContext::applyOp(const QRect& logical, const QImage& block, RasterOp op) {
+bool DeviceContext::applyOp(const QRect& logical, const QImage& block, PixelOp op) {
     if (image_) {
         end();
         const QRect target = toDevice(logical);
@@ -432,29 +432,29 @@ bool DeviceContext::applyOp(const QRect& logical, const QImage& block, RasterOp 
     // Devices without pixels take plain copies only.
     begin();
     if (!P()) return false;
-    if (op == RasterOp::Copy && !block.isNull()) {
+    if (op == PixelOp::Copy && !block.isNull()) {
         P()->drawImage(logical, block);
         return true;
     }
-    if (op == RasterOp::NotCopy && !block.isNull()) {
+    if (op == PixelOp::CopyInverted && !block.isNull()) {
         QImage inverted = block;
         inverted.invertPixels(QImage::InvertRgb);
         P()->drawImage(logical, inverted);
         return true;
     }
-    if (op == RasterOp::Blackness || op == RasterOp::Whiteness) {
-        P()->fillRect(logical, op == RasterOp::Blackness ? Qt::black : Qt::white);
+    if (op == PixelOp::FillBlack || op == PixelOp::FillWhite) {
+        P()->fillRect(logical, op == PixelOp::FillBlack ? Qt::black : Qt::white);
         return true;
     }
     return false;
 }
 
-bool DeviceContext::BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op) {
-    return StretchBlt(x, y, w, h, src, sx, sy, w, h, op);
+bool DeviceContext::CopyPixels(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, PixelOp op) {
+    return CopyPixelsScaled(x, y, w, h, src, sx, sy, w, h, op);
 }
 
-bool DeviceContext::StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
-                               int sh, RasterOp op) {
+bool DeviceContext::CopyPixelsScaled(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
+                                     int sh, PixelOp op) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
     const QRect logical(x, y, w, h);
     if (!NeedsSource(op)) return applyOp(logical, QImage(), op);
@@ -467,7 +467,7 @@ bool DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap) {
     if (bitmap.IsNull()) return false;
     Bitmap& source = const_cast<Bitmap&>(bitmap);  // a source context only reads
     DeviceContext src(source);
-    return BitBlt(x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, RasterOp::Copy);
+    return CopyPixels(x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, PixelOp::Copy);
 }
 
 QPainter& DeviceContext::Painter() {

@@ -51,7 +51,7 @@ void DrawText(fw::DeviceContext& dc, int x, int y, const std::string& text, cons
               const QColor& background) {
     dc.SetTextColor(colour);
     dc.SetBkColor(background);
-    dc.TextOut(x, y, text);
+    dc.DrawTextAt(x, y, text);
 }
 
 }  // namespace
