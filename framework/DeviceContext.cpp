@@ -403,32 +403,40 @@ QImage DeviceContext::sampledSource(const DeviceContext& src, const QRect& srcLo
 
 bool DeviceContext::applyOp(const QRect& logical, const QImage& block, PixelOp op) {
     if (image_) {
-        end();
-        const QRect target = toDevice(logical);
-        const std::optional<QRect> clip = clip_ ? std::optional<QRect>(toDevice(*clip_)) : std::nullopt;
-        for (int row = 0; row < target.height(); ++row) {
-            const int dy = target.top() + row;
-            if (dy < 0 || dy >= image_->height()) continue;
-            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
-            const QRgb* in = block.isNull() || row >= block.height()
-                                 ? nullptr
-                                 : reinterpret_cast<const QRgb*>(block.constScanLine(row));
-            for (int col = 0; col < target.width(); ++col) {
-                const int dx = target.left() + col;
-                if (dx < 0 || dx >= image_->width()) continue;
-                if (clip && !clip->contains(dx, dy)) continue;
-                QRgb s = 0;
-                if (!block.isNull()) {
-                    if (!in || col >= block.width() || qAlpha(in[col]) == 0) continue;  // outside the source
-                    s = in[col];
-                }
-                QRgb v = Combine(s, line[dx], op);
-                if (monochrome_ && v != White && v != Black) v = Rgb(ToMono(QColor::fromRgb(v)));
-                line[dx] = v;
-            }
-        }
+        applyOnPixels(logical, block, op);
         return true;
     }
+    return applyOnDevice(logical, block, op);
+}
+
+void DeviceContext::applyOnPixels(const QRect& logical, const QImage& block, PixelOp op) {
+    end();
+    const QRect target = toDevice(logical);
+    const std::optional<QRect> clip = clip_ ? std::optional<QRect>(toDevice(*clip_)) : std::nullopt;
+    for (int row = 0; row < target.height(); ++row) {
+        const int dy = target.top() + row;
+        if (dy < 0 || dy >= image_->height()) continue;
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
+        const QRgb* in = block.isNull() || row >= block.height()
+                             ? nullptr
+                             : reinterpret_cast<const QRgb*>(block.constScanLine(row));
+        for (int col = 0; col < target.width(); ++col) {
+            const int dx = target.left() + col;
+            if (dx < 0 || dx >= image_->width()) continue;
+            if (clip && !clip->contains(dx, dy)) continue;
+            QRgb s = 0;
+            if (!block.isNull()) {
+                if (!in || col >= block.width() || qAlpha(in[col]) == 0) continue;  // outside the source
+                s = in[col];
+            }
+            QRgb v = Combine(s, line[dx], op);
+            if (monochrome_ && v != White && v != Black) v = Rgb(ToMono(QColor::fromRgb(v)));
+            line[dx] = v;
+        }
+    }
+}
+
+bool DeviceContext::applyOnDevice(const QRect& logical, const QImage& block, PixelOp op) {
     // Devices without pixels take plain copies only.
     begin();
     if (!P()) return false;

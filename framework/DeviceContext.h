@@ -179,6 +179,10 @@ private:
     // Applies op with a block of source pixels (one per image pixel of the destination
     // rectangle `logical`; null for operations without a source).
     bool applyOp(const QRect& logical, const QImage& block, PixelOp op);
+    // applyOp over an image, pixel by pixel within the clip.
+    void applyOnPixels(const QRect& logical, const QImage& block, PixelOp op);
+    // applyOp over a device without pixels: plain, inverted or filled copies only.
+    bool applyOnDevice(const QRect& logical, const QImage& block, PixelOp op);
     // The source rectangle srcLogical of src, in the destination's kind, sampled to `size`
     // pixels by nearest pixels; pixels outside the source have alpha 0.
     QImage sampledSource(const DeviceContext& src, const QRect& srcLogical, QSize size) const;
