@@ -3,7 +3,6 @@
 
 #include "core/CalendarDayMap.h"
 #include "core/Settings.h"
-#include "platform/windowing/HelpViewer.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 
@@ -107,7 +106,7 @@ void CCalendarDlg::OnPreviousMonth() {
 }
 
 void CCalendarDlg::OnHelp() {
-    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, CalendarHelpContext);
+    CMainFrame::ShowHelpTopic(CalendarHelpContext);
 }
 
 CalendarLayout CCalendarDlg::FitLayout(const fw::DeviceContext& dc, int clientWidth, int buttonsTop) {

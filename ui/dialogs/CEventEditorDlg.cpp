@@ -6,7 +6,6 @@
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "platform/Profile.h"
-#include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -153,9 +152,7 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
     ClearEvent(stored_);
     notes_.reserve(NotesLimit);
     AddCommands({
-        {HelpButton, HelpButton, [](int) {
-            platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EditorHelpTopic);
-        }},
+        CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
         {NewButton, NewButton, [this](int) { OnNewEvent(); }},
         {NextButton, NextButton, [this](int) { OnNextEvent(); }},
         {PreviousButton, PreviousButton, [this](int) { OnPreviousEvent(); }},
