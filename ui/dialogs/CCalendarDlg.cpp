@@ -3,6 +3,7 @@
 
 #include "core/CalendarDayMap.h"
 #include "core/Settings.h"
+#include "platform/windowing/Appearance.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 
@@ -17,7 +18,7 @@ const QColor TitleColour(0, 192, 96);
 const QColor HeadingColour(255, 0, 0);
 const QColor DayColour(0, 96, 255);
 const QColor MarkedDayColour(255, 96, 0);
-const QColor CellBackground(192, 192, 192);
+const QColor CellBackground = platform::DialogGrey();
 const QColor TitleBackground(255, 255, 255);
 
 // The widest day text, which the last column must hold.
