@@ -2,6 +2,7 @@
 #include "platform/windowing/HelpViewer.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -28,11 +29,8 @@ namespace {
 constexpr std::string_view Signature = "KNOTHELP";
 constexpr int BuiltInHelpOnHelp = -2;
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
+// Without leading blanks and tabs, nor trailing blanks, tabs and carriage returns.
+std::string_view TrimBlanks(std::string_view s) { return TrimView(s, " \t", " \t\r"); }
 
 // Splits "<number> <rest>"; false when the number is missing or outside 0..32767.
 bool NumberAndRest(std::string_view s, int& number, std::string& rest) {
