@@ -121,6 +121,20 @@ void DeviceContext::applyState() {
         painter->setClipping(false);
 }
 
+QColor DeviceContext::shown(const QColor& colour) const { return monochrome_ ? ToMono(colour) : colour; }
+
+QPen DeviceContext::shownPen() const { return QPen(shown(pen_.colour), std::max(1, pen_.width)); }
+
+QBrush DeviceContext::shownBrush() const { return brush_.null ? QBrush(Qt::NoBrush) : QBrush(shown(brush_.colour)); }
+
+void DeviceContext::selectPenAndBrush() {
+    if (pen_.style == PenStyle::Null)
+        P()->setPen(Qt::NoPen);
+    else
+        P()->setPen(shownPen());
+    P()->setBrush(shownBrush());
+}
+
 QColor DeviceContext::SetTextColor(const QColor& colour) { return std::exchange(textColour_, colour); }
 
 QColor DeviceContext::SetBkColor(const QColor& colour) { return std::exchange(bkColour_, colour); }
@@ -172,8 +186,8 @@ void DeviceContext::DrawTextAt(int x, int y, std::string_view text) {
     if (!P()) return;
     QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     QFontMetrics fm(P()->font(), P()->device());
-    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
-    QColor fg = monochrome_ ? ToMono(textColour_) : textColour_;
+    QColor bk = shown(bkColour_);
+    QColor fg = shown(textColour_);
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
         P()->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), bk);
     P()->setPen(fg);
@@ -183,7 +197,7 @@ void DeviceContext::DrawTextAt(int x, int y, std::string_view text) {
 void DeviceContext::DrawTextInRect(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
     begin();
     if (!P()) return;
-    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
+    QColor bk = shown(bkColour_);
     if (opaque) P()->fillRect(rect, bk);
     if (text.empty()) return;
     P()->save();
@@ -213,8 +227,8 @@ int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned f
     P()->save();
     if (!(format & TextNoClip)) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
-        P()->fillRect(bounds, monochrome_ ? ToMono(bkColour_) : bkColour_);
-    P()->setPen(monochrome_ ? ToMono(textColour_) : textColour_);
+        P()->fillRect(bounds, shown(bkColour_));
+    P()->setPen(shown(textColour_));
     P()->drawText(rect, flags, t);
     P()->restore();
     return bounds.height();
@@ -222,13 +236,13 @@ int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned f
 
 void DeviceContext::FillRect(const QRect& rect, const QColor& colour) {
     begin();
-    if (P()) P()->fillRect(rect, monochrome_ ? ToMono(colour) : colour);
+    if (P()) P()->fillRect(rect, shown(colour));
 }
 
 void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    P()->setPen(QPen(monochrome_ ? ToMono(colour) : colour, 1));
+    P()->setPen(QPen(shown(colour), 1));
     P()->setBrush(Qt::NoBrush);
     P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
@@ -236,39 +250,29 @@ void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
 void DeviceContext::Rectangle(const QRect& rect) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
     if (pen_.style == PenStyle::Null) {
-        if (!brush_.null) P()->fillRect(rect, fill);
+        if (!brush_.null) P()->fillRect(rect, shown(brush_.colour));
         return;
     }
-    QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+    QPen pen = shownPen();
     pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen.setJoinStyle(Qt::MiterJoin);
     P()->setPen(pen);
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    P()->setBrush(shownBrush());
     P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 void DeviceContext::RoundRect(const QRect& rect, int ellipseWidth, int ellipseHeight) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
-    if (pen_.style == PenStyle::Null)
-        P()->setPen(Qt::NoPen);
-    else
-        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    selectPenAndBrush();
     P()->drawRoundedRect(rect.adjusted(0, 0, -1, -1), ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
 void DeviceContext::Ellipse(const QRect& rect) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    if (pen_.style == PenStyle::Null)
-        P()->setPen(Qt::NoPen);
-    else
-        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(monochrome_ ? ToMono(brush_.colour) : brush_.colour));
+    selectPenAndBrush();
     P()->drawEllipse(rect.adjusted(0, 0, -1, -1));
 }
 
@@ -283,7 +287,7 @@ void DeviceContext::LineTo(int x, int y) {
         int dx = to.x() - current_.x(), dy = to.y() - current_.y();
         if (dy == 0) last.rx() -= dx > 0 ? 1 : -1;
         else if (dx == 0) last.ry() -= dy > 0 ? 1 : -1;
-        QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+        QPen pen = shownPen();
         pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
         pen.setCapStyle(Qt::FlatCap);
         P()->setPen(pen);
@@ -307,12 +311,7 @@ void DeviceContext::InvertRect(const QRect& rect) {
         return;
     }
     end();
-    QRect area = toDevice(clip_ ? rect.intersected(*clip_) : rect).intersected(image_->rect());
-    if (area.isEmpty()) return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
-    }
+    invertImagePixels(toDevice(clip_ ? rect.intersected(*clip_) : rect));
 }
 
 void DeviceContext::DrawFocusRect(const QRect& rect) {
@@ -340,11 +339,15 @@ void DeviceContext::DrawFocusRect(const QRect& rect) {
     for (auto [x, y] : outline) {
         if (((x + y) & 1) != 0) continue;
         if (clip_ && !clip_->contains(x, y)) continue;
-        const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
-        for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy) {
-            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
-            for (int dx = pixels.left(); dx <= pixels.right(); ++dx) line[dx] = (line[dx] ^ 0x00FFFFFFu) | 0xFF000000u;
-        }
+        invertImagePixels(toDevice(QRect(x, y, 1, 1)));
+    }
+}
+
+void DeviceContext::invertImagePixels(const QRect& pixels) {
+    const QRect area = pixels.intersected(image_->rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
     }
 }
 
@@ -360,7 +363,7 @@ void DeviceContext::SetPixel(int x, int y, const QColor& colour) {
     end();
     if (clip_ && !clip_->contains(x, y)) return;
     const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
-    const QRgb value = Rgb(monochrome_ ? ToMono(colour) : colour);
+    const QRgb value = Rgb(shown(colour));
     for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy)
         for (int dx = pixels.left(); dx <= pixels.right(); ++dx) image_->setPixel(dx, dy, value);
 }

@@ -174,8 +174,17 @@ private:
     void begin();
     void end();
     void applyState();
+    // Colours as this context shows them: black or white on a monochrome context.
+    QColor shown(const QColor& colour) const;
+    // The selected pen (at least one pixel wide, solid) and brush in the colours shown.
+    QPen shownPen() const;
+    QBrush shownBrush() const;
+    // Sets the painter's pen (none for a null pen) and brush for a filled shape.
+    void selectPenAndBrush();
     // The image pixels a logical rectangle covers (not limited to the image).
     QRect toDevice(const QRect& r) const;
+    // Flips every colour bit of the image pixels in `pixels` (image pixels, limited to the image).
+    void invertImagePixels(const QRect& pixels);
     // Applies op with a block of source pixels (one per image pixel of the destination
     // rectangle `logical`; null for operations without a source).
     bool applyOp(const QRect& logical, const QImage& block, PixelOp op);
