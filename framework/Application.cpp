@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <optional>
 
 namespace fw {
 
@@ -308,57 +309,51 @@ void Application::NoteActivity() {
     if (idle_) idle_->activity();
 }
 
-bool Application::filterEvent(QObject* watched, QEvent* event) {
+namespace {
+
+// The input message an event makes (its kind, key or position), or none for events that are
+// not input the program pre-translates.
+std::optional<InputMessage> InputMessageFor(const QEvent& event) {
     InputMessage message;
-    switch (event->type()) {
+    switch (event.type()) {
     case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool alt = key->modifiers() & Qt::AltModifier;
-        message.kind = alt || key->key() == Qt::Key_F10 ? InputKind::SysKeyDown : InputKind::KeyDown;
-        message.key = key->key();
-        message.modifiers = static_cast<int>(key->modifiers());
-        break;
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        bool alt = key.modifiers() & Qt::AltModifier;
+        message.kind = alt || key.key() == Qt::Key_F10 ? InputKind::SysKeyDown : InputKind::KeyDown;
+        message.key = key.key();
+        message.modifiers = static_cast<int>(key.modifiers());
+        return message;
     }
     case QEvent::KeyRelease:
         message.kind = InputKind::KeyUp;
-        message.key = static_cast<QKeyEvent*>(event)->key();
-        break;
+        message.key = static_cast<const QKeyEvent&>(event).key();
+        return message;
     case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        message.kind = mouse->button() == Qt::RightButton    ? InputKind::RightButtonDown
-                       : mouse->button() == Qt::MiddleButton ? InputKind::MiddleButtonDown
-                                                             : InputKind::LeftButtonDown;
-        message.globalPos = mouse->globalPosition().toPoint();
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        message.kind = mouse.button() == Qt::RightButton    ? InputKind::RightButtonDown
+                       : mouse.button() == Qt::MiddleButton ? InputKind::MiddleButtonDown
+                                                            : InputKind::LeftButtonDown;
         break;
     }
-    case QEvent::MouseButtonRelease:
-        message.kind = InputKind::ButtonUp;
-        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        break;
-    case QEvent::MouseButtonDblClick:
-        message.kind = InputKind::DoubleClick;
-        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        break;
-    case QEvent::MouseMove:
-        message.kind = InputKind::MouseMove;
-        message.globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        break;
-    case QEvent::Wheel:
-        NoteActivity();
-        return false;
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: message.kind = InputKind::ButtonUp; break;
+    case QEvent::MouseButtonDblClick: message.kind = InputKind::DoubleClick; break;
+    case QEvent::MouseMove: message.kind = InputKind::MouseMove; break;
+    default: return std::nullopt;
     }
+    message.globalPos = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+    return message;
+}
 
-    // Each input is seen once: real input where the window system delivers it (its window),
-    // synthetic input where it is sent (a widget), not again while it travels to the parents.
+// Each input is seen once: real input where the window system delivers it (its window),
+// synthetic input where it is sent (a widget), not again while it travels to the parents.
+bool FirstSightOfInput(QObject* watched, const QEvent* event) {
     static QPointer<QObject> lastReceiver;
     static const QEvent* lastEvent = nullptr;
     static QEvent::Type lastType = QEvent::None;
-    QWidget* widget = qobject_cast<QWidget*>(watched);
     if (event->spontaneous()) {
         if (!qobject_cast<QWindow*>(watched)) return false;
     } else {
+        QWidget* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         if (event == lastEvent && event->type() == lastType && lastReceiver) {
             auto* previous = qobject_cast<QWidget*>(lastReceiver.data());
@@ -368,25 +363,42 @@ bool Application::filterEvent(QObject* watched, QEvent* event) {
     lastEvent = event;
     lastType = event->type();
     lastReceiver = watched;
+    return true;
+}
 
-    NoteActivity();
+// Sets the message's target and window: the widget it was sent to, or for input delivered to a
+// window the widget it is for (keys: the focus widget; the mouse: the widget under it; failing
+// those, the active window).
+void AddressInput(InputMessage& message, QObject* watched) {
     message.target = watched;
-    message.event = event;
-    if (widget) {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
         message.window = widget->window();
-    } else if (qobject_cast<QWindow*>(watched)) {
-        QWidget* target = nullptr;
-        if (message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown || message.kind == InputKind::KeyUp)
-            target = QApplication::focusWidget();
-        else
-            target = QApplication::widgetAt(message.globalPos);
-        if (!target) target = QApplication::activeWindow();
-        if (target) {
-            message.target = target;
-            message.window = target->window();
-        }
+        return;
     }
-    return PreTranslateMessage(message);
+    if (!qobject_cast<QWindow*>(watched)) return;
+    const bool key = message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown ||
+                     message.kind == InputKind::KeyUp;
+    QWidget* target = key ? QApplication::focusWidget() : QApplication::widgetAt(message.globalPos);
+    if (!target) target = QApplication::activeWindow();
+    if (target) {
+        message.target = target;
+        message.window = target->window();
+    }
+}
+
+}  // namespace
+
+bool Application::filterEvent(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        NoteActivity();
+        return false;
+    }
+    std::optional<InputMessage> message = InputMessageFor(*event);
+    if (!message || !FirstSightOfInput(watched, event)) return false;
+    NoteActivity();
+    message->event = event;
+    AddressInput(*message, watched);
+    return PreTranslateMessage(*message);
 }
 
 }  // namespace fw

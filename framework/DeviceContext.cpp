@@ -1,4 +1,4 @@
-// Drawing over QPainter and exact pixel work on images: text, shapes, inversion, raster-operation copies.
+// Drawing over QPainter and exact pixel work on images: text, shapes, inversion, combining pixel copies.
 #include "framework/DeviceContext.h"
 
 #include <QFontMetrics>
@@ -22,24 +22,24 @@ QColor ToMono(const QColor& c) {
     return level >= 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QRgb Combine(QRgb s, QRgb d, RasterOp op) {
+QRgb Combine(QRgb s, QRgb d, PixelOp op) {
     QRgb v = 0;
     switch (op) {
-    case RasterOp::Copy: v = s; break;
-    case RasterOp::Invert: v = s ^ d; break;
-    case RasterOp::And: v = s & d; break;
-    case RasterOp::Paint: v = s | d; break;
-    case RasterOp::Erase: v = s & ~d; break;
-    case RasterOp::NotCopy: v = ~s; break;
-    case RasterOp::DstInvert: v = ~d; break;
-    case RasterOp::Blackness: v = 0; break;
-    case RasterOp::Whiteness: v = 0x00FFFFFFu; break;
+    case PixelOp::Copy: v = s; break;
+    case PixelOp::Xor: v = s ^ d; break;
+    case PixelOp::And: v = s & d; break;
+    case PixelOp::Or: v = s | d; break;
+    case PixelOp::AndNotDest: v = s & ~d; break;
+    case PixelOp::CopyInverted: v = ~s; break;
+    case PixelOp::InvertDest: v = ~d; break;
+    case PixelOp::FillBlack: v = 0; break;
+    case PixelOp::FillWhite: v = 0x00FFFFFFu; break;
     }
     return v | 0xFF000000u;
 }
 
-bool NeedsSource(RasterOp op) {
-    return op != RasterOp::DstInvert && op != RasterOp::Blackness && op != RasterOp::Whiteness;
+bool NeedsSource(PixelOp op) {
+    return op != PixelOp::InvertDest && op != PixelOp::FillBlack && op != PixelOp::FillWhite;
 }
 
 }  // namespace
@@ -121,6 +121,20 @@ void DeviceContext::applyState() {
         painter->setClipping(false);
 }
 
+QColor DeviceContext::shown(const QColor& colour) const { return monochrome_ ? ToMono(colour) : colour; }
+
+QPen DeviceContext::shownPen() const { return QPen(shown(pen_.colour), std::max(1, pen_.width)); }
+
+QBrush DeviceContext::shownBrush() const { return brush_.null ? QBrush(Qt::NoBrush) : QBrush(shown(brush_.colour)); }
+
+void DeviceContext::selectPenAndBrush() {
+    if (pen_.style == PenStyle::Null)
+        P()->setPen(Qt::NoPen);
+    else
+        P()->setPen(shownPen());
+    P()->setBrush(shownBrush());
+}
+
 QColor DeviceContext::SetTextColor(const QColor& colour) { return std::exchange(textColour_, colour); }
 
 QColor DeviceContext::SetBkColor(const QColor& colour) { return std::exchange(bkColour_, colour); }
@@ -153,7 +167,7 @@ TextMetrics DeviceContext::GetTextMetrics() const {
     m.internalLeading = std::max(0, m.height - em);
     m.externalLeading = std::max(0, fm.leading());
     m.avgCharWidth = fm.averageCharWidth();
-    // The widest character of the 8-bit set the old fonts held: the face's own maximum counts
+    // The widest character of the 8-bit set (0x20..0xFF): the face's own maximum counts
     // every glyph it has (arrows, ligatures, scripts), several times wider than any letter.
     m.maxCharWidth = 0;
     for (int c = 0x20; c <= 0xff; ++c) m.maxCharWidth = std::max(m.maxCharWidth, fm.horizontalAdvance(QChar(c)));
@@ -167,30 +181,30 @@ QSize DeviceContext::GetTextExtent(std::string_view text) const {
     return QSize(fm.horizontalAdvance(t), fm.height());
 }
 
-void DeviceContext::TextOut(int x, int y, std::string_view text) {
+void DeviceContext::DrawTextAt(int x, int y, std::string_view text) {
     begin();
     if (!P()) return;
     QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     QFontMetrics fm(P()->font(), P()->device());
-    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
-    QColor fg = monochrome_ ? ToMono(textColour_) : textColour_;
+    QColor bk = shown(bkColour_);
+    QColor fg = shown(textColour_);
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
         P()->fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), bk);
     P()->setPen(fg);
     P()->drawText(QPoint(x, y + fm.ascent()), t);
 }
 
-void DeviceContext::ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
+void DeviceContext::DrawTextInRect(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped) {
     begin();
     if (!P()) return;
-    QColor bk = monochrome_ ? ToMono(bkColour_) : bkColour_;
+    QColor bk = shown(bkColour_);
     if (opaque) P()->fillRect(rect, bk);
     if (text.empty()) return;
     P()->save();
     if (clipped) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     BackgroundMode mode = bkMode_;
     bkMode_ = opaque ? BackgroundMode::Transparent : mode;
-    TextOut(x, y, text);
+    DrawTextAt(x, y, text);
     bkMode_ = mode;
     P()->restore();
 }
@@ -213,8 +227,8 @@ int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned f
     P()->save();
     if (!(format & TextNoClip)) P()->setClipRect(rect, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     if (bkMode_ == BackgroundMode::Opaque && !t.isEmpty())
-        P()->fillRect(bounds, monochrome_ ? ToMono(bkColour_) : bkColour_);
-    P()->setPen(monochrome_ ? ToMono(textColour_) : textColour_);
+        P()->fillRect(bounds, shown(bkColour_));
+    P()->setPen(shown(textColour_));
     P()->drawText(rect, flags, t);
     P()->restore();
     return bounds.height();
@@ -222,13 +236,13 @@ int DeviceContext::DrawText(std::string_view text, const QRect& rect, unsigned f
 
 void DeviceContext::FillRect(const QRect& rect, const QColor& colour) {
     begin();
-    if (P()) P()->fillRect(rect, monochrome_ ? ToMono(colour) : colour);
+    if (P()) P()->fillRect(rect, shown(colour));
 }
 
 void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    P()->setPen(QPen(monochrome_ ? ToMono(colour) : colour, 1));
+    P()->setPen(QPen(shown(colour), 1));
     P()->setBrush(Qt::NoBrush);
     P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
@@ -236,39 +250,29 @@ void DeviceContext::FrameRect(const QRect& rect, const QColor& colour) {
 void DeviceContext::Rectangle(const QRect& rect) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
     if (pen_.style == PenStyle::Null) {
-        if (!brush_.null) P()->fillRect(rect, fill);
+        if (!brush_.null) P()->fillRect(rect, shown(brush_.colour));
         return;
     }
-    QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+    QPen pen = shownPen();
     pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen.setJoinStyle(Qt::MiterJoin);
     P()->setPen(pen);
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    P()->setBrush(shownBrush());
     P()->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 void DeviceContext::RoundRect(const QRect& rect, int ellipseWidth, int ellipseHeight) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    QColor fill = monochrome_ ? ToMono(brush_.colour) : brush_.colour;
-    if (pen_.style == PenStyle::Null)
-        P()->setPen(Qt::NoPen);
-    else
-        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(fill));
+    selectPenAndBrush();
     P()->drawRoundedRect(rect.adjusted(0, 0, -1, -1), ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
 void DeviceContext::Ellipse(const QRect& rect) {
     begin();
     if (!P() || rect.isEmpty()) return;
-    if (pen_.style == PenStyle::Null)
-        P()->setPen(Qt::NoPen);
-    else
-        P()->setPen(QPen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width)));
-    P()->setBrush(brush_.null ? QBrush(Qt::NoBrush) : QBrush(monochrome_ ? ToMono(brush_.colour) : brush_.colour));
+    selectPenAndBrush();
     P()->drawEllipse(rect.adjusted(0, 0, -1, -1));
 }
 
@@ -283,7 +287,7 @@ void DeviceContext::LineTo(int x, int y) {
         int dx = to.x() - current_.x(), dy = to.y() - current_.y();
         if (dy == 0) last.rx() -= dx > 0 ? 1 : -1;
         else if (dx == 0) last.ry() -= dy > 0 ? 1 : -1;
-        QPen pen(monochrome_ ? ToMono(pen_.colour) : pen_.colour, std::max(1, pen_.width));
+        QPen pen = shownPen();
         pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
         pen.setCapStyle(Qt::FlatCap);
         P()->setPen(pen);
@@ -307,12 +311,7 @@ void DeviceContext::InvertRect(const QRect& rect) {
         return;
     }
     end();
-    QRect area = toDevice(clip_ ? rect.intersected(*clip_) : rect).intersected(image_->rect());
-    if (area.isEmpty()) return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
-    }
+    invertImagePixels(toDevice(clip_ ? rect.intersected(*clip_) : rect));
 }
 
 void DeviceContext::DrawFocusRect(const QRect& rect) {
@@ -340,11 +339,15 @@ void DeviceContext::DrawFocusRect(const QRect& rect) {
     for (auto [x, y] : outline) {
         if (((x + y) & 1) != 0) continue;
         if (clip_ && !clip_->contains(x, y)) continue;
-        const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
-        for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy) {
-            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
-            for (int dx = pixels.left(); dx <= pixels.right(); ++dx) line[dx] = (line[dx] ^ 0x00FFFFFFu) | 0xFF000000u;
-        }
+        invertImagePixels(toDevice(QRect(x, y, 1, 1)));
+    }
+}
+
+void DeviceContext::invertImagePixels(const QRect& pixels) {
+    const QRect area = pixels.intersected(image_->rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) line[x] = (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
     }
 }
 
@@ -360,7 +363,7 @@ void DeviceContext::SetPixel(int x, int y, const QColor& colour) {
     end();
     if (clip_ && !clip_->contains(x, y)) return;
     const QRect pixels = toDevice(QRect(x, y, 1, 1)).intersected(image_->rect());
-    const QRgb value = Rgb(monochrome_ ? ToMono(colour) : colour);
+    const QRgb value = Rgb(shown(colour));
     for (int dy = pixels.top(); dy <= pixels.bottom(); ++dy)
         for (int dx = pixels.left(); dx <= pixels.right(); ++dx) image_->setPixel(dx, dy, value);
 }
@@ -401,60 +404,68 @@ QImage DeviceContext::sampledSource(const DeviceContext& src, const QRect& srcLo
     return block;
 }
 
-bool DeviceContext::applyOp(const QRect& logical, const QImage& block, RasterOp op) {
+bool DeviceContext::applyOp(const QRect& logical, const QImage& block, PixelOp op) {
     if (image_) {
-        end();
-        const QRect target = toDevice(logical);
-        const std::optional<QRect> clip = clip_ ? std::optional<QRect>(toDevice(*clip_)) : std::nullopt;
-        for (int row = 0; row < target.height(); ++row) {
-            const int dy = target.top() + row;
-            if (dy < 0 || dy >= image_->height()) continue;
-            QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
-            const QRgb* in = block.isNull() || row >= block.height()
-                                 ? nullptr
-                                 : reinterpret_cast<const QRgb*>(block.constScanLine(row));
-            for (int col = 0; col < target.width(); ++col) {
-                const int dx = target.left() + col;
-                if (dx < 0 || dx >= image_->width()) continue;
-                if (clip && !clip->contains(dx, dy)) continue;
-                QRgb s = 0;
-                if (!block.isNull()) {
-                    if (!in || col >= block.width() || qAlpha(in[col]) == 0) continue;  // outside the source
-                    s = in[col];
-                }
-                QRgb v = Combine(s, line[dx], op);
-                if (monochrome_ && v != White && v != Black) v = Rgb(ToMono(QColor::fromRgb(v)));
-                line[dx] = v;
-            }
-        }
+        applyOnPixels(logical, block, op);
         return true;
     }
+    return applyOnDevice(logical, block, op);
+}
+
+void DeviceContext::applyOnPixels(const QRect& logical, const QImage& block, PixelOp op) {
+    end();
+    const QRect target = toDevice(logical);
+    const std::optional<QRect> clip = clip_ ? std::optional<QRect>(toDevice(*clip_)) : std::nullopt;
+    for (int row = 0; row < target.height(); ++row) {
+        const int dy = target.top() + row;
+        if (dy < 0 || dy >= image_->height()) continue;
+        QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(dy));
+        const QRgb* in = block.isNull() || row >= block.height()
+                             ? nullptr
+                             : reinterpret_cast<const QRgb*>(block.constScanLine(row));
+        for (int col = 0; col < target.width(); ++col) {
+            const int dx = target.left() + col;
+            if (dx < 0 || dx >= image_->width()) continue;
+            if (clip && !clip->contains(dx, dy)) continue;
+            QRgb s = 0;
+            if (!block.isNull()) {
+                if (!in || col >= block.width() || qAlpha(in[col]) == 0) continue;  // outside the source
+                s = in[col];
+            }
+            QRgb v = Combine(s, line[dx], op);
+            if (monochrome_ && v != White && v != Black) v = Rgb(ToMono(QColor::fromRgb(v)));
+            line[dx] = v;
+        }
+    }
+}
+
+bool DeviceContext::applyOnDevice(const QRect& logical, const QImage& block, PixelOp op) {
     // Devices without pixels take plain copies only.
     begin();
     if (!P()) return false;
-    if (op == RasterOp::Copy && !block.isNull()) {
+    if (op == PixelOp::Copy && !block.isNull()) {
         P()->drawImage(logical, block);
         return true;
     }
-    if (op == RasterOp::NotCopy && !block.isNull()) {
+    if (op == PixelOp::CopyInverted && !block.isNull()) {
         QImage inverted = block;
         inverted.invertPixels(QImage::InvertRgb);
         P()->drawImage(logical, inverted);
         return true;
     }
-    if (op == RasterOp::Blackness || op == RasterOp::Whiteness) {
-        P()->fillRect(logical, op == RasterOp::Blackness ? Qt::black : Qt::white);
+    if (op == PixelOp::FillBlack || op == PixelOp::FillWhite) {
+        P()->fillRect(logical, op == PixelOp::FillBlack ? Qt::black : Qt::white);
         return true;
     }
     return false;
 }
 
-bool DeviceContext::BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op) {
-    return StretchBlt(x, y, w, h, src, sx, sy, w, h, op);
+bool DeviceContext::CopyPixels(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, PixelOp op) {
+    return CopyPixelsScaled(x, y, w, h, src, sx, sy, w, h, op);
 }
 
-bool DeviceContext::StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
-                               int sh, RasterOp op) {
+bool DeviceContext::CopyPixelsScaled(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
+                                     int sh, PixelOp op) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
     const QRect logical(x, y, w, h);
     if (!NeedsSource(op)) return applyOp(logical, QImage(), op);
@@ -467,7 +478,7 @@ bool DeviceContext::DrawBitmap(int x, int y, const Bitmap& bitmap) {
     if (bitmap.IsNull()) return false;
     Bitmap& source = const_cast<Bitmap&>(bitmap);  // a source context only reads
     DeviceContext src(source);
-    return BitBlt(x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, RasterOp::Copy);
+    return CopyPixels(x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, PixelOp::Copy);
 }
 
 QPainter& DeviceContext::Painter() {

@@ -1,4 +1,4 @@
-// The device context the program draws with: text, shapes, inversion, and bit-block copies with raster operations.
+// The device context the program draws with: text, shapes, inversion, and pixel copies that combine source and destination.
 #pragma once
 
 #include "framework/Bitmap.h"
@@ -19,17 +19,17 @@ class QPaintDevice;
 
 namespace fw {
 
-// How a bit-block copy combines source S and destination D.
-enum class RasterOp {
-    Copy,        // S          (SRCCOPY)
-    Invert,      // S xor D    (SRCINVERT)
-    And,         // S and D    (SRCAND)
-    Paint,       // S or D     (SRCPAINT)
-    Erase,       // S and not D (SRCERASE)
-    NotCopy,     // not S      (NOTSRCCOPY)
-    DstInvert,   // not D      (DSTINVERT)
-    Blackness,   // 0
-    Whiteness,   // 1
+// How a pixel copy combines each source pixel S with the destination pixel D it lands on.
+enum class PixelOp {
+    Copy,          // S
+    Xor,           // S xor D
+    And,           // S and D
+    Or,            // S or D
+    AndNotDest,    // S and not D
+    CopyInverted,  // not S
+    InvertDest,    // not D (no source)
+    FillBlack,     // 0 (no source)
+    FillWhite,     // every bit 1 (no source)
 };
 
 enum class BackgroundMode { Opaque, Transparent };
@@ -70,12 +70,12 @@ enum TextFormat : unsigned {
     TextExpandTabs = 1u << 7,
 };
 
-// A drawing surface in logical pixels with the state the old drawing model keeps: text colour
+// A drawing surface in logical pixels that keeps its drawing state between calls: text colour
 // (black), background colour (white), background mode (opaque), font, pen (black, 1 pixel) and
 // brush (white).
 //
 // Over an image (a memory context selecting a Bitmap, or an owner-draw or paint canvas) every
-// operation works on exact pixels, the bit-block copies and their raster operations included.
+// operation works on exact pixels, the pixel copies and the way they combine pixels included.
 // Over another paint device (a printer) it draws; reading pixels and copies from it fail.
 //
 // Device pixel ratio: an image may carry more pixels than logical ones (a canvas of a screen
@@ -85,12 +85,12 @@ enum TextFormat : unsigned {
 // contexts of different ratios scales the picture by nearest pixels, without smoothing: a
 // bitmap of ratio 1 copied onto a canvas of ratio 2 has each pixel doubled both ways.
 //
-// Monochrome/colour conversion in copies, as the old system did it:
+// Monochrome/colour conversion in copies:
 //   colour source -> monochrome destination: a source pixel equal to the SOURCE context's
 //     background colour becomes 1 (white), every other pixel 0 (black);
 //   monochrome source -> colour destination: 1 becomes the DESTINATION context's background
 //     colour, 0 its text colour.
-// The raster operation is then applied bitwise on the 24-bit RGB values.
+// The PixelOp is then applied bitwise on the 24-bit RGB values.
 class DeviceContext {
 public:
     // Over an image; origin is the logical point that image pixel (0, 0) shows. Image kept RGB32.
@@ -131,15 +131,15 @@ public:
     TextMetrics GetTextMetrics() const;
     QSize GetTextExtent(std::string_view text) const;
     // Text in the text colour; in opaque mode its cell is filled with the background colour.
-    void TextOut(int x, int y, std::string_view text);
-    // With opaque: fills rect with the background colour first; with clipped: keeps the text
-    // inside rect. The text is drawn transparently over the filled rectangle.
-    void ExtTextOut(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped);
+    void DrawTextAt(int x, int y, std::string_view text);
+    // Text at (x, y) tied to rect. With opaque: fills rect with the background colour first; with
+    // clipped: keeps the text inside rect. The text is drawn transparently over the filled rectangle.
+    void DrawTextInRect(int x, int y, const QRect& rect, std::string_view text, bool opaque, bool clipped);
     // Text formatted in rect (TextFormat flags); returns the height of the drawn text.
     int DrawText(std::string_view text, const QRect& rect, unsigned format);
 
-    // Shapes. Rectangles are [left, right) x [top, bottom) as the old system drew them: the
-    // outline lies inside rect, with the pen, and the inside is filled with the brush.
+    // Shapes. Rectangles are [left, right) x [top, bottom), the right and bottom edges excluded:
+    // the outline lies inside rect, with the pen, and the inside is filled with the brush.
     void FillRect(const QRect& rect, const QColor& colour);
     void FrameRect(const QRect& rect, const QColor& colour);
     void Rectangle(const QRect& rect);
@@ -159,11 +159,11 @@ public:
 
     // Copies w x h pixels from src at (sx, sy) to (x, y) with op. Pixels outside either context
     // are left alone. False when src has no pixels or this context cannot take the operation.
-    bool BitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp op);
+    bool CopyPixels(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, PixelOp op);
     // The same, scaling the source rectangle to the destination one (nearest pixel).
-    bool StretchBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
-                    int sh, RasterOp op);
-    // Draws a bitmap as a plain copy (conversion rules as for BitBlt with Copy).
+    bool CopyPixelsScaled(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
+                          int sh, PixelOp op);
+    // Draws a bitmap as a plain copy (conversion rules as for CopyPixels with Copy).
     bool DrawBitmap(int x, int y, const Bitmap& bitmap);
 
     // The painter underneath (for what the wrapper does not offer). Image contexts flush their
@@ -174,11 +174,24 @@ private:
     void begin();
     void end();
     void applyState();
+    // Colours as this context shows them: black or white on a monochrome context.
+    QColor shown(const QColor& colour) const;
+    // The selected pen (at least one pixel wide, solid) and brush in the colours shown.
+    QPen shownPen() const;
+    QBrush shownBrush() const;
+    // Sets the painter's pen (none for a null pen) and brush for a filled shape.
+    void selectPenAndBrush();
     // The image pixels a logical rectangle covers (not limited to the image).
     QRect toDevice(const QRect& r) const;
+    // Flips every colour bit of the image pixels in `pixels` (image pixels, limited to the image).
+    void invertImagePixels(const QRect& pixels);
     // Applies op with a block of source pixels (one per image pixel of the destination
     // rectangle `logical`; null for operations without a source).
-    bool applyOp(const QRect& logical, const QImage& block, RasterOp op);
+    bool applyOp(const QRect& logical, const QImage& block, PixelOp op);
+    // applyOp over an image, pixel by pixel within the clip.
+    void applyOnPixels(const QRect& logical, const QImage& block, PixelOp op);
+    // applyOp over a device without pixels: plain, inverted or filled copies only.
+    bool applyOnDevice(const QRect& logical, const QImage& block, PixelOp op);
     // The source rectangle srcLogical of src, in the destination's kind, sampled to `size`
     // pixels by nearest pixels; pixels outside the source have alpha 0.
     QImage sampledSource(const DeviceContext& src, const QRect& srcLogical, QSize size) const;
@@ -202,8 +215,7 @@ private:
     QPoint current_;
 };
 
-// The font a fresh image context starts with, standing in for the old system font: a bold
-// sans-serif face 16 pixels high. Contexts over other devices (printers) start with a 10-point
+// The font a fresh image context starts with: a bold sans-serif face 13 pixels high. Contexts over other devices (printers) start with a 10-point
 // fixed-pitch font, like a printer's own.
 QFont SystemFont();
 QFont DeviceDefaultFont();

@@ -2,6 +2,7 @@
 #include "framework/StatusBar.h"
 
 #include "framework/FrameWindow.h"
+#include "platform/windowing/Appearance.h"
 #include "platform/windowing/DialogUnits.h"
 
 #include <QPainter>
@@ -100,14 +101,8 @@ void StatusBar::paintEvent(QPaintEvent*) {
     for (int i = 0; i < PaneCount(); ++i) {
         QRect r = PaneRect(i);
         const Pane& pane = panes_[static_cast<std::size_t>(i)];
-        if (!(pane.style & PaneNoBorders)) {
-            p.setPen(QColor(128, 128, 128));
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(Qt::white);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-        }
+        if (!(pane.style & PaneNoBorders))
+            platform::DrawBevel(p, r, platform::ButtonShadow(), platform::ButtonHighlight());
         p.setPen(palette().color(QPalette::WindowText));
         const QRect text = textRect(i);
         p.setClipRect(text);

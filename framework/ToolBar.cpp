@@ -4,6 +4,7 @@
 #include "framework/Commands.h"
 #include "framework/FrameWindow.h"
 
+#include "platform/windowing/Appearance.h"
 #include "platform/windowing/Resources.h"
 
 #include <QHelpEvent>
@@ -164,7 +165,7 @@ void ToolBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor face = palette().color(QPalette::Button);
     p.fillRect(rect(), face);
-    p.setPen(QColor(128, 128, 128));
+    p.setPen(platform::ButtonShadow());
     p.drawLine(0, height() - 1, width(), height() - 1);
     QPoint cursor = mapFromGlobal(QCursor::pos());
     for (int i = 0; i < ItemCount(); ++i) {
@@ -174,17 +175,11 @@ void ToolBar::paintEvent(QPaintEvent*) {
         bool down = pressed_ == i && r.contains(cursor);
         if (pressed_ == i && !isVisible()) down = true;
         p.fillRect(r, face);
-        QColor topLeft = down ? QColor(128, 128, 128) : Qt::white;
-        QColor bottomRight = down ? Qt::white : QColor(128, 128, 128);
+        const QColor highlight = platform::ButtonHighlight();
+        const QColor shadow = platform::ButtonShadow();
         p.setPen(Qt::black);
         p.drawRect(r.adjusted(0, 0, -1, -1));
-        QRect inner = r.adjusted(1, 1, -2, -2);
-        p.setPen(topLeft);
-        p.drawLine(inner.topLeft(), inner.topRight());
-        p.drawLine(inner.topLeft(), inner.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(inner.bottomLeft(), inner.bottomRight());
-        p.drawLine(inner.topRight(), inner.bottomRight());
+        platform::DrawBevel(p, r.adjusted(1, 1, -2, -2), down ? shadow : highlight, down ? highlight : shadow);
         if (strip_.IsNull() || item.image < 0) continue;
         QRect source(item.image * imageSize_.width(), 0, imageSize_.width(), imageSize_.height());
         if (source.right() >= strip_.Width()) continue;

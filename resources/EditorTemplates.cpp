@@ -1,6 +1,9 @@
 // Dialog templates 103 (the event editor), 104 (Search For), 105 (Event List), 107 (Year Finder) and 112 (Day To View).
 #include "platform/windowing/Resources.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace {
 
 using res::ControlKind;
@@ -10,16 +13,30 @@ constexpr unsigned ModalStyle = res::DialogPopup | res::DialogCaption | res::Dia
 constexpr unsigned Box = res::StyleBorder | res::StyleTabStop | res::StyleAutoHScroll;
 constexpr unsigned Button = res::StyleTabStop;
 
+// The Month and Day boxes with their labels, as the editor, Search For and Day To View lay them
+// out: (x, y) is the top-left corner of the "Month" label.
+std::vector<ControlTemplate> MonthDayBoxes(int x, int y, unsigned monthBoxStyle) {
+    return {
+        ControlTemplate{1045, ControlKind::StaticRight, "Month", x, y, 24, 9},
+        ControlTemplate{1013, ControlKind::Edit, "", x + 27, y, 19, 12, monthBoxStyle},
+        ControlTemplate{1044, ControlKind::StaticRight, "Day", x + 46, y, 21, 9},
+        ControlTemplate{1014, ControlKind::Edit, "", x + 71, y, 18, 12, Box},
+    };
+}
+
+// The controls of the parts, in order (the order of the Tab key).
+std::vector<ControlTemplate> Controls(std::initializer_list<std::vector<ControlTemplate>> parts) {
+    std::vector<ControlTemplate> controls;
+    for (const std::vector<ControlTemplate>& part : parts) controls.insert(controls.end(), part.begin(), part.end());
+    return controls;
+}
+
 // The editor: the date boxes and the Age button along the top, the texts of the event below,
 // the notes at the bottom; on the right of the separator line OK, browsing, search, new and
 // delete, the kinds, the position and Help. The order is the order of the Tab key.
 const res::RegisterDialog eventEditor{res::DialogTemplate{
     103, "Annual Events", 0, 0, 295, 223, "MS Sans Serif", 8, ModalStyle,
-    {
-        ControlTemplate{1045, ControlKind::StaticRight, "Month", 11, 10, 24, 9},
-        ControlTemplate{1013, ControlKind::Edit, "", 38, 10, 19, 12, Box | res::StyleGroup},
-        ControlTemplate{1044, ControlKind::StaticRight, "Day", 57, 10, 21, 9},
-        ControlTemplate{1014, ControlKind::Edit, "", 82, 10, 18, 12, Box},
+    Controls({MonthDayBoxes(11, 10, Box | res::StyleGroup), {
         ControlTemplate{1041, ControlKind::StaticRight, "Year", 106, 10, 19, 9},
         ControlTemplate{1016, ControlKind::Edit, "", 127, 10, 48, 12, Box},
         ControlTemplate{1043, ControlKind::PushButton, "&Age", 178, 10, 19, 13, Button},
@@ -60,22 +77,19 @@ const res::RegisterDialog eventEditor{res::DialogTemplate{
         ControlTemplate{1024, ControlKind::StaticCenter, "", 233, 182, 57, 8},
         ControlTemplate{1005, ControlKind::PushButton, "&Help", 239, 202, 50, 14, Button},
         ControlTemplate{-1, ControlKind::BlackRect, "", 222, 11, 1, 206},
-    },
+    }}),
 }};
 
 const res::RegisterDialog searchFor{res::DialogTemplate{
     104, "Search For...", 0, 0, 187, 69, "MS Sans Serif", 8, ModalStyle,
-    {
+    Controls({{
         ControlTemplate{-1, ControlKind::StaticCenter, "Search Text:", 15, 31, 96, 7},
         ControlTemplate{1022, ControlKind::Edit, "", 15, 44, 96, 12, Box | res::StyleGroup},
-        ControlTemplate{1045, ControlKind::StaticRight, "Month", 22, 9, 24, 9},
-        ControlTemplate{1013, ControlKind::Edit, "", 49, 9, 19, 12, Box},
-        ControlTemplate{1044, ControlKind::StaticRight, "Day", 68, 9, 21, 9},
-        ControlTemplate{1014, ControlKind::Edit, "", 93, 9, 18, 12, Box},
+    }, MonthDayBoxes(22, 9, Box), {
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 131, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "&Cancel", 131, 23, 50, 14, Button},
         ControlTemplate{1021, ControlKind::PushButton, "&Help", 131, 42, 50, 14, Button},
-    },
+    }}),
 }};
 
 const res::RegisterDialog eventList{res::DialogTemplate{
@@ -104,16 +118,12 @@ const res::RegisterDialog yearFinder{res::DialogTemplate{
 
 const res::RegisterDialog dayToView{res::DialogTemplate{
     112, "Day To View", 0, 0, 187, 73, "MS Sans Serif", 8, ModalStyle,
-    {
-        ControlTemplate{1045, ControlKind::StaticRight, "Month", 11, 10, 24, 9},
-        ControlTemplate{1013, ControlKind::Edit, "", 38, 10, 19, 12, Box | res::StyleGroup},
-        ControlTemplate{1044, ControlKind::StaticRight, "Day", 57, 10, 21, 9},
-        ControlTemplate{1014, ControlKind::Edit, "", 82, 10, 18, 12, Box},
+    Controls({MonthDayBoxes(11, 10, Box | res::StyleGroup), {
         ControlTemplate{1, ControlKind::DefPushButton, "OK", 131, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "Cancel", 131, 23, 50, 14, Button},
         ControlTemplate{1005, ControlKind::PushButton, "Help", 131, 47, 50, 14, Button},
         ControlTemplate{1048, ControlKind::PushButton, "Set To Today", 10, 47, 112, 14, Button},
-    },
+    }}),
 }};
 
 }  // namespace

@@ -53,7 +53,7 @@ void CLargeIcon::DrawLargeIcon(fw::DeviceContext& dc, const QRect& control) {
     if (!memory.CreateColor(iw, ih)) return;
     {
         fw::DeviceContext memoryDc(memory);
-        memoryDc.StretchBlt(0, 0, iw, ih, dc, x0 + 2, y0 + 2, w - 8, h - 8, fw::RasterOp::Copy);
+        memoryDc.CopyPixelsScaled(0, 0, iw, ih, dc, x0 + 2, y0 + 2, w - 8, h - 8, fw::PixelOp::Copy);
         memoryDc.Painter().drawImage(0, 0, icon);
     }
 
@@ -68,7 +68,7 @@ void CLargeIcon::DrawLargeIcon(fw::DeviceContext& dc, const QRect& control) {
 
     // The icon and its background stretched back into the frame.
     fw::DeviceContext source(memory);
-    dc.StretchBlt(x0 + 2, y0 + 2, w - 8, h - 8, source, 0, 0, iw, ih, fw::RasterOp::Copy);
+    dc.CopyPixelsScaled(x0 + 2, y0 + 2, w - 8, h - 8, source, 0, 0, iw, ih, fw::PixelOp::Copy);
 }
 
 }  // namespace knot

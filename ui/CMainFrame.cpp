@@ -91,8 +91,14 @@ void CMainFrame::OnStatusRefresh() {
 
 std::string CMainFrame::HelpFile() { return ProgramFilePath("KNOT.HLP"); }
 
-void CMainFrame::OnHelp() {
-    platform::ShowHelp(HelpFile(), platform::HelpRequestKind::Context, HelpTopic());
+void CMainFrame::ShowHelpTopic(int context) {
+    platform::ShowHelp(HelpFile(), platform::HelpRequestKind::Context, context);
 }
+
+fw::CommandEntry CMainFrame::HelpButtonCommand(int buttonId, int context) {
+    return {buttonId, buttonId, [context](int) { ShowHelpTopic(context); }};
+}
+
+void CMainFrame::OnHelp() { ShowHelpTopic(HelpTopic()); }
 
 }  // namespace knot

@@ -36,6 +36,11 @@ public:
 
     // The help file beside the program.
     static std::string HelpFile();
+    // Opens the help file at topic `context`.
+    static void ShowHelpTopic(int context);
+    // The command row of a dialog's Help button: button `buttonId` opens the help file at topic
+    // `context`.
+    static fw::CommandEntry HelpButtonCommand(int buttonId, int context);
 };
 
 }  // namespace knot

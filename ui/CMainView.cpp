@@ -233,7 +233,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
     const ListItem line = inList ? list_[item.itemIndex] : ListItem{};
     const int code = line.code;
 
-    dc.ExtTextOut(rect.left(), rect.top(), rect, "", true, false);
+    dc.DrawTextInRect(rect.left(), rect.top(), rect, "", true, false);
 
     DirectEventRows rows;  // only the row of this line is read
     if (!IsEventLine(line)) {
@@ -251,7 +251,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
         picture.DrawTransparent(dc, rect.left(), rect.top());
         dc.SetBkMode(fw::BackgroundMode::Opaque);
         dc.SetClipRect(rect);
-        dc.TextOut(rect.left() + picture.Width() + 2, rect.top(), text);
+        dc.DrawTextAt(rect.left() + picture.Width() + 2, rect.top(), text);
         dc.SetClipRect(std::nullopt);
     }
 

@@ -2,6 +2,7 @@
 #include "ui/CTipWnd.h"
 
 #include "framework/DeviceContext.h"
+#include "platform/windowing/Appearance.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -13,10 +14,6 @@ namespace knot {
 namespace {
 
 const QColor TipYellow(255, 255, 128);
-const QColor LightGrey(192, 192, 192);
-const QColor ButtonFace(192, 192, 192);
-const QColor ButtonHighlight(255, 255, 255);
-const QColor ButtonShadow(128, 128, 128);
 // Pixels a tip leaves undrawn (the corners of a rounded box, the margin of a panel) are found
 // by painting the tip over this colour, which no style uses.
 const QColor ShapeKey(1, 2, 3);
@@ -91,15 +88,15 @@ void CTipWnd::Paint(fw::DeviceContext& dc, const QRect& client, int style, const
         break;
     case TipBoxPanel: {
         const QRect frame = client.adjusted(1, 1, -1, -1);
-        fill.colour = LightGrey;
+        fill.colour = platform::DialogGrey();
         dc.SelectPen(black);
         dc.SelectBrush(fill);
         dc.Rectangle(frame);
         const QRect raised = frame.adjusted(1, 1, -1, -1);
-        Bevel(dc, raised, ButtonHighlight, ButtonShadow);
+        Bevel(dc, raised, platform::ButtonHighlight(), platform::ButtonShadow());
         const QRect face = raised.adjusted(1, 1, -1, -1);
-        if (face.width() > 0 && face.height() > 0) dc.FrameRect(face, ButtonFace);
-        Bevel(dc, face.adjusted(1, 1, -1, -1), ButtonShadow, ButtonHighlight);
+        if (face.width() > 0 && face.height() > 0) dc.FrameRect(face, platform::DialogGrey());
+        Bevel(dc, face.adjusted(1, 1, -1, -1), platform::ButtonShadow(), platform::ButtonHighlight());
         break;
     }
     }

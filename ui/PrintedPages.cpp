@@ -31,7 +31,7 @@ bool PrintedPages::Start(std::string_view documentName) {
 
 void PrintedPages::Draw(std::string_view text) {
     if (!dc_ || text.empty()) return;
-    dc_->TextOut(leftMargin_, row_ * lineHeight_, text);
+    dc_->DrawTextAt(leftMargin_, row_ * lineHeight_, text);
 }
 
 void PrintedPages::drawHeading(std::string_view centred) {

@@ -1,4 +1,4 @@
-// Transparent drawing of the list pictures by raster operations, and the picture set.
+// Transparent drawing of the list pictures through a mask and XOR/AND pixel copies, and the picture set.
 #include "ui/TransparentBitmap.h"
 
 #include "core/Wording.h"
@@ -56,7 +56,7 @@ void TransparentBitmap::makeMask() {
         fw::DeviceContext pictureDc(bitmap_);
         fw::DeviceContext maskDc(mask);
         pictureDc.SetBkColor(pictureDc.GetPixel(0, 0));
-        maskDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, fw::RasterOp::Copy);
+        maskDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, fw::PixelOp::Copy);
     }
     mask_ = std::move(mask);
 }
@@ -86,13 +86,13 @@ void TransparentBitmap::DrawTransparent(fw::DeviceContext& dc, int x, int y) {
         fw::DeviceContext offDc(offscreen);
         fw::DeviceContext pictureDc(bitmap_);
         fw::DeviceContext maskDc(mask_);
-        offDc.BitBlt(0, 0, w, h, dc, x, y, fw::RasterOp::Copy);
+        offDc.CopyPixels(0, 0, w, h, dc, x, y, fw::PixelOp::Copy);
         offDc.SetBkColor(Qt::white);
         offDc.SetTextColor(Qt::black);
-        offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, fw::RasterOp::Invert);
-        offDc.BitBlt(0, 0, w, h, maskDc, 0, 0, fw::RasterOp::And);
-        offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, fw::RasterOp::Invert);
-        dc.BitBlt(x, y, w, h, offDc, 0, 0, fw::RasterOp::Copy);
+        offDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, fw::PixelOp::Xor);
+        offDc.CopyPixels(0, 0, w, h, maskDc, 0, 0, fw::PixelOp::And);
+        offDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, fw::PixelOp::Xor);
+        dc.CopyPixels(x, y, w, h, offDc, 0, 0, fw::PixelOp::Copy);
     }
 }
 

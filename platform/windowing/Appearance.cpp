@@ -2,6 +2,7 @@
 #include "platform/windowing/Appearance.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 
 namespace platform {
@@ -14,6 +15,19 @@ QIcon& StoredIcon() {
 }  // namespace
 
 QColor DialogGrey() { return QColor(192, 192, 192); }
+
+QColor ButtonHighlight() { return QColor(Qt::white); }
+
+QColor ButtonShadow() { return QColor(128, 128, 128); }
+
+void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
 
 void SetProgramIcon(const QIcon& icon) {
     StoredIcon() = icon;
@@ -35,10 +49,10 @@ void ApplyDialogColours() {
         palette.setColor(group, QPalette::HighlightedText, Qt::white);
         palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 128));
         palette.setColor(group, QPalette::ToolTipText, Qt::black);
-        palette.setColor(group, QPalette::Light, Qt::white);
+        palette.setColor(group, QPalette::Light, ButtonHighlight());
         palette.setColor(group, QPalette::Midlight, QColor(223, 223, 223));
         palette.setColor(group, QPalette::Mid, QColor(160, 160, 160));
-        palette.setColor(group, QPalette::Dark, QColor(128, 128, 128));
+        palette.setColor(group, QPalette::Dark, ButtonShadow());
         palette.setColor(group, QPalette::Shadow, Qt::black);
     }
     const QColor text = Qt::black;

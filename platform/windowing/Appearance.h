@@ -3,11 +3,21 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QRect>
+
+class QPainter;
 
 namespace platform {
 
-// The grey of dialogs, (192, 192, 192).
+// The grey of dialogs, (192, 192, 192), also the face of buttons and panels.
 QColor DialogGrey();
+// The bevel colours of buttons and panels: the highlight (white) and the shadow
+// (128, 128, 128). A raised bevel has the highlight on its top and left edges.
+QColor ButtonHighlight();
+QColor ButtonShadow();
+// A one-pixel bevel on the edges of r (its right and bottom edges included): topLeft on the top
+// and left edges, bottomRight on the bottom and right ones, which are drawn last.
+void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight);
 
 // Sets the application palette: window and button backgrounds light grey, texts black, the
 // insides of edits and lists white. Needs a QApplication.

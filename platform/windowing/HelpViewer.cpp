@@ -2,6 +2,7 @@
 #include "platform/windowing/HelpViewer.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -28,11 +29,8 @@ namespace {
 constexpr std::string_view Signature = "KNOTHELP";
 constexpr int BuiltInHelpOnHelp = -2;
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
+// Without leading blanks and tabs, nor trailing blanks, tabs and carriage returns.
+std::string_view TrimBlanks(std::string_view s) { return TrimView(s, " \t", " \t\r"); }
 
 // Splits "<number> <rest>"; false when the number is missing or outside 0..32767.
 bool NumberAndRest(std::string_view s, int& number, std::string& rest) {
@@ -82,92 +80,127 @@ const HelpTopic* HelpDocument::contents() const {
     return topics.empty() ? nullptr : &topics.front();
 }
 
+namespace {
+
+// Reads a help file line by line into a HelpDocument, noting each fault with its line number.
+class HelpParser {
+public:
+    void Line(std::string_view raw) {
+        ++lineNo_;
+        std::string_view line = TrimBlanks(raw);
+        if (lineNo_ == 1) {
+            if (line.substr(0, Signature.size()) == Signature) return;
+            error("missing signature KNOTHELP");  // and the line is read as any other
+        }
+        if (!line.empty() && line.front() == '#') return;
+        if (line.empty()) {
+            flush();
+        } else if (line.front() == '@') {
+            flush();
+            directive(line);
+        } else {
+            text(line);
+        }
+    }
+
+    HelpDocument Finish() {
+        flush();
+        return std::move(doc_);
+    }
+
+private:
+    void flush() {
+        if (topic_ && !paragraph_.empty()) topic_->paragraphs.push_back({paragraph_, -1});
+        paragraph_.clear();
+    }
+
+    void error(const std::string& what) {
+        doc_.errors.push_back("line " + std::to_string(lineNo_) + ": " + what);
+    }
+
+    // A line of text joins the paragraph being read.
+    void text(std::string_view line) {
+        if (skipping_) return;
+        if (!topic_) {
+            error("text before the first topic");
+            return;
+        }
+        if (!paragraph_.empty()) paragraph_ += ' ';
+        paragraph_ += line;
+    }
+
+    // "@word args": @title takes a text, every other directive a context number.
+    void directive(std::string_view line) {
+        std::size_t sp = line.find_first_of(" \t");
+        std::string_view word = line.substr(0, sp);
+        std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
+        if (word == "@title") {
+            const std::string_view title = TrimBlanks(args);
+            if (title.empty())
+                error("a title is needed after @title");
+            else
+                doc_.title = std::string(title);
+            return;
+        }
+        int number = 0;
+        std::string rest;
+        if (!NumberAndRest(args, number, rest)) {
+            error("a context number is needed after " + std::string(word));
+            return;
+        }
+        if (word == "@topic")
+            startTopic(number, rest);
+        else if (word == "@link")
+            link(number, rest);
+        else if (word == "@contents")
+            doc_.contentsContext = number;
+        else if (word == "@helponhelp")
+            doc_.helpOnHelpContext = number;
+        else
+            error("unknown directive " + std::string(word));
+    }
+
+    // A topic whose number came before is skipped whole, its links and text with it.
+    void startTopic(int context, const std::string& title) {
+        if (!seen_.insert(context).second) {
+            error("topic " + std::to_string(context) + " given twice");
+            topic_ = nullptr;
+            skipping_ = true;
+            return;
+        }
+        doc_.topics.push_back({context, title, {}});
+        topic_ = &doc_.topics.back();
+        skipping_ = false;
+    }
+
+    void link(int context, const std::string& text) {
+        if (skipping_) return;
+        if (!topic_) {
+            error("link before the first topic");
+            return;
+        }
+        topic_->paragraphs.push_back({text.empty() ? "Topic " + std::to_string(context) : text, context});
+    }
+
+    HelpDocument doc_;
+    std::set<int> seen_;
+    HelpTopic* topic_ = nullptr;
+    bool skipping_ = false;  // inside a duplicate topic
+    std::string paragraph_;
+    int lineNo_ = 0;
+};
+
+}  // namespace
+
 HelpDocument ParseHelpFile(std::string_view text) {
-    HelpDocument doc;
-    std::set<int> seen;
-    HelpTopic* topic = nullptr;
-    bool skipping = false;     // inside a duplicate topic
-    std::string paragraph;
-    auto flush = [&] {
-        if (topic && !paragraph.empty()) topic->paragraphs.push_back({paragraph, -1});
-        paragraph.clear();
-    };
-    auto error = [&](int line, const std::string& what) {
-        doc.errors.push_back("line " + std::to_string(line) + ": " + what);
-    };
-    int lineNo = 0;
+    HelpParser parser;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
+        parser.Line(text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos));
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-        ++lineNo;
-        std::string_view line = TrimBlanks(raw);
-        if (lineNo == 1) {
-            if (line.substr(0, Signature.size()) == Signature) continue;
-            error(1, "missing signature KNOTHELP");  // and the line is read as any other
-        }
-        if (!line.empty() && line.front() == '#') continue;
-        if (line.empty()) {
-            flush();
-            continue;
-        }
-        if (line.front() == '@') {
-            flush();
-            std::size_t sp = line.find_first_of(" \t");
-            std::string_view word = line.substr(0, sp);
-            std::string_view args = sp == std::string_view::npos ? std::string_view() : line.substr(sp);
-            if (word == "@title") {
-                const std::string_view title = TrimBlanks(args);
-                if (title.empty())
-                    error(lineNo, "a title is needed after @title");
-                else
-                    doc.title = std::string(title);
-                continue;
-            }
-            int number = 0;
-            std::string rest;
-            if (!NumberAndRest(args, number, rest)) {
-                error(lineNo, "a context number is needed after " + std::string(word));
-                continue;
-            }
-            if (word == "@topic") {
-                if (seen.count(number)) {
-                    error(lineNo, "topic " + std::to_string(number) + " given twice");
-                    topic = nullptr;
-                    skipping = true;
-                    continue;
-                }
-                seen.insert(number);
-                doc.topics.push_back({number, rest, {}});
-                topic = &doc.topics.back();
-                skipping = false;
-            } else if (word == "@link") {
-                if (skipping) continue;
-                if (!topic) {
-                    error(lineNo, "link before the first topic");
-                    continue;
-                }
-                topic->paragraphs.push_back({rest.empty() ? "Topic " + std::to_string(number) : rest, number});
-            } else if (word == "@contents") {
-                doc.contentsContext = number;
-            } else if (word == "@helponhelp") {
-                doc.helpOnHelpContext = number;
-            } else {
-                error(lineNo, "unknown directive " + std::string(word));
-            }
-            continue;
-        }
-        if (skipping) continue;
-        if (!topic) {
-            error(lineNo, "text before the first topic");
-            continue;
-        }
-        if (!paragraph.empty()) paragraph += ' ';
-        paragraph += line;
     }
-    flush();
-    return doc;
+    return parser.Finish();
 }
 
 std::optional<HelpDocument> LoadHelpFile(std::string_view path) {

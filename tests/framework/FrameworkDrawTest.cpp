@@ -1,4 +1,4 @@
-// Tests of the device context: raster-operation copies, mono/colour conversion and the transparent draw.
+// Tests of the device context: combining pixel copies, mono/colour conversion and the transparent draw.
 #include "framework/Bitmap.h"
 #include "framework/DeviceContext.h"
 #include "support/WindowingTestSupport.h"
@@ -9,7 +9,7 @@ namespace {
 
 using fw::Bitmap;
 using fw::DeviceContext;
-using fw::RasterOp;
+using fw::PixelOp;
 
 constexpr QRgb M = 0xFF00FF, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, C = 0x00FFFF, K = 0x000000, W = 0xFFFFFF,
                Y = 0xFFFF00;
@@ -35,19 +35,19 @@ void DrawTransparent(Bitmap& picture, Bitmap& mask, DeviceContext& dest, int x, 
         mask.CreateMonochrome(w, h);
         DeviceContext maskDc(mask);
         pictureDc.SetBkColor(picture.Image().pixelColor(0, 0));
-        maskDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Copy);
+        maskDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, PixelOp::Copy);
     }
     DeviceContext maskDc(mask);
     Bitmap off;
     off.CreateCompatible(dest, w, h);
     DeviceContext offDc(off);
-    offDc.BitBlt(0, 0, w, h, dest, x, y, RasterOp::Copy);
+    offDc.CopyPixels(0, 0, w, h, dest, x, y, PixelOp::Copy);
     offDc.SetBkColor(Qt::white);
     offDc.SetTextColor(Qt::black);
-    offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Invert);
-    offDc.BitBlt(0, 0, w, h, maskDc, 0, 0, RasterOp::And);
-    offDc.BitBlt(0, 0, w, h, pictureDc, 0, 0, RasterOp::Invert);
-    dest.BitBlt(x, y, w, h, offDc, 0, 0, RasterOp::Copy);
+    offDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, PixelOp::Xor);
+    offDc.CopyPixels(0, 0, w, h, maskDc, 0, 0, PixelOp::And);
+    offDc.CopyPixels(0, 0, w, h, pictureDc, 0, 0, PixelOp::Xor);
+    dest.CopyPixels(x, y, w, h, offDc, 0, 0, PixelOp::Copy);
 }
 
 TEST(FrameworkDraw, TransparentDrawShowsTheBackgroundThroughTransparentPixels) {
@@ -92,7 +92,7 @@ TEST(FrameworkDraw, CopiesConvertBetweenMonochromeAndColourByTheContextColours) 
              dest.SetBkColor(QColor(0xFF, 0xFF, 0x00));
              dest.SetTextColor(QColor(0, 0, 0xFF));
              DeviceContext src(mono);
-             dest.BitBlt(0, 0, 4, 1, src, 0, 0, RasterOp::Copy);
+             dest.CopyPixels(0, 0, 4, 1, src, 0, 0, PixelOp::Copy);
              return Text(target);
          },
          "BYBY\n"},
@@ -103,7 +103,7 @@ TEST(FrameworkDraw, CopiesConvertBetweenMonochromeAndColourByTheContextColours) 
              DeviceContext dest(out);
              DeviceContext src(colour);
              src.SetBkColor(QColor(0xFF, 0, 0));
-             dest.BitBlt(0, 0, 4, 1, src, 0, 0, RasterOp::Copy);
+             dest.CopyPixels(0, 0, 4, 1, src, 0, 0, PixelOp::Copy);
              return Text(out.Image());
          },
          "WKWK\n"},
@@ -112,10 +112,10 @@ TEST(FrameworkDraw, CopiesConvertBetweenMonochromeAndColourByTheContextColours) 
              QImage target = Pixels({"CCCC"});
              DeviceContext dest(target);
              DeviceContext src(colour);
-             dest.BitBlt(0, 0, 1, 1, src, 0, 0, RasterOp::Invert);  // C ^ R = W
-             dest.BitBlt(1, 0, 1, 1, src, 1, 0, RasterOp::And);     // C & G = G
-             dest.BitBlt(2, 0, 1, 1, src, 2, 0, RasterOp::Paint);   // C | R = W
-             dest.BitBlt(3, 0, 1, 1, src, 0, 0, RasterOp::Copy);    // R
+             dest.CopyPixels(0, 0, 1, 1, src, 0, 0, PixelOp::Xor);   // C ^ R = W
+             dest.CopyPixels(1, 0, 1, 1, src, 1, 0, PixelOp::And);   // C & G = G
+             dest.CopyPixels(2, 0, 1, 1, src, 2, 0, PixelOp::Or);    // C | R = W
+             dest.CopyPixels(3, 0, 1, 1, src, 0, 0, PixelOp::Copy);  // R
              return Text(target);
          },
          "WGWR\n"},
@@ -199,9 +199,9 @@ TEST(FrameworkDraw, ScaledCanvasCopiesBackToPlainPixelsAndStretches) {
     {
         DeviceContext from(canvas);
         DeviceContext to(plain);
-        EXPECT_TRUE(to.BitBlt(0, 0, 2, 2, from, 0, 0, RasterOp::Copy));
+        EXPECT_TRUE(to.CopyPixels(0, 0, 2, 2, from, 0, 0, PixelOp::Copy));
         DeviceContext wide(stretched);
-        EXPECT_TRUE(wide.StretchBlt(0, 0, 4, 2, from, 0, 0, 2, 2, RasterOp::Copy));
+        EXPECT_TRUE(wide.CopyPixelsScaled(0, 0, 4, 2, from, 0, 0, 2, 2, PixelOp::Copy));
     }
     EXPECT_EQ(Text(plain.Image()), "RG\nBY\n");
     EXPECT_EQ(Text(stretched.Image()), "RRGG\nBBYY\n");
@@ -215,7 +215,7 @@ TEST(FrameworkDraw, ScaledCanvasDrawsTextAtFullResolution) {
     {
         DeviceContext dc(canvas);
         dc.SetBkMode(fw::BackgroundMode::Transparent);
-        dc.TextOut(2, 2, "Wow");
+        dc.DrawTextAt(2, 2, "Wow");
     }
     // A text blown up from whole logical pixels would have its edges only on even image
     // pixels; drawn at full resolution some 2 x 2 blocks are mixed.

@@ -31,9 +31,9 @@ TEST(FrameworkPrint, PagesDrawnThroughADeviceContextLandInThePdf) {
         fw::TextMetrics m = dc.GetTextMetrics();
         EXPECT_GT(m.height, 30) << "the printer's 10-point font in printer pixels";
         EXPECT_EQ(m.avgCharWidth, m.maxCharWidth) << "fixed pitch";
-        dc.TextOut(5 * m.maxCharWidth, m.height, "First page line");
+        dc.DrawTextAt(5 * m.maxCharWidth, m.height, "First page line");
         ASSERT_TRUE(job->newPage());
-        dc.TextOut(5 * m.maxCharWidth, m.height, "*** Page 2 ***");
+        dc.DrawTextAt(5 * m.maxCharWidth, m.height, "*** Page 2 ***");
     }
     ASSERT_TRUE(job->endDocument());
 

@@ -74,7 +74,7 @@ bool Shows(const QImage& image, const QFont& font, int x, int y, const std::stri
     dc.SetTextColor(colour);
     dc.SetBkColor(background);
     dc.SetBkMode(fw::BackgroundMode::Opaque);
-    dc.TextOut(x, y, text);
+    dc.DrawTextAt(x, y, text);
     const QRect cell(QPoint(x, y), dc.GetTextExtent(text));
     dc.Painter();  // pending work done
     return image.rect().contains(cell) && again.copy(cell) == image.copy(cell);

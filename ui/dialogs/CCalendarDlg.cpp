@@ -3,7 +3,7 @@
 
 #include "core/CalendarDayMap.h"
 #include "core/Settings.h"
-#include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/Appearance.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 
@@ -18,7 +18,7 @@ const QColor TitleColour(0, 192, 96);
 const QColor HeadingColour(255, 0, 0);
 const QColor DayColour(0, 96, 255);
 const QColor MarkedDayColour(255, 96, 0);
-const QColor CellBackground(192, 192, 192);
+const QColor CellBackground = platform::DialogGrey();
 const QColor TitleBackground(255, 255, 255);
 
 // The widest day text, which the last column must hold.
@@ -51,7 +51,7 @@ void DrawText(fw::DeviceContext& dc, int x, int y, const std::string& text, cons
               const QColor& background) {
     dc.SetTextColor(colour);
     dc.SetBkColor(background);
-    dc.TextOut(x, y, text);
+    dc.DrawTextAt(x, y, text);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void CCalendarDlg::OnPreviousMonth() {
 }
 
 void CCalendarDlg::OnHelp() {
-    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, CalendarHelpContext);
+    CMainFrame::ShowHelpTopic(CalendarHelpContext);
 }
 
 CalendarLayout CCalendarDlg::FitLayout(const fw::DeviceContext& dc, int clientWidth, int buttonsTop) {

@@ -2,7 +2,6 @@
 #include "ui/dialogs/CDayToViewDlg.h"
 
 #include "platform/Profile.h"
-#include "platform/windowing/HelpViewer.h"
 #include "ui/CMainFrame.h"
 
 #include <string>
@@ -24,9 +23,7 @@ constexpr int BoxLimit = 4;
 CDayToViewDlg::CDayToViewDlg() : ResultDialog(DayToViewTemplate) {
     AddCommands({
         {SetToTodayButton, SetToTodayButton, [this](int) { OnSetToToday(); }},
-        {HelpButton, HelpButton, [](int) {
-            platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, DayToViewHelpTopic);
-        }},
+        CMainFrame::HelpButtonCommand(HelpButton, DayToViewHelpTopic),
     });
 }
 

@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 #include "core/Wording.h"
 #include "platform/windowing/DialogWindow.h"
-#include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "ui/CMainFrame.h"
@@ -203,7 +202,7 @@ void CEventDetailDlg::OnDrawItem(fw::DrawItemInfo& item) {
 }
 
 void CEventDetailDlg::OnHelp() {
-    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EventDetailHelpTopic);
+    CMainFrame::ShowHelpTopic(EventDetailHelpTopic);
 }
 
 void CEventDetailDlg::PrintEventDetail() {

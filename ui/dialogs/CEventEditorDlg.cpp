@@ -6,7 +6,7 @@
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
 #include "platform/Profile.h"
-#include "platform/windowing/HelpViewer.h"
+#include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -125,12 +125,7 @@ std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t ma
 }
 
 // Leading blanks, trailing blanks, carriage returns and line feeds removed.
-std::string TrimmedBothEnds(std::string text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    return text;
-}
+std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
 
 bool SameEvent(const EventRecord& a, const EventRecord& b) {
     return std::strcmp(a.NAME, b.NAME) == 0 && std::strcmp(a.ADDRESS1, b.ADDRESS1) == 0 &&
@@ -153,9 +148,7 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
     ClearEvent(stored_);
     notes_.reserve(NotesLimit);
     AddCommands({
-        {HelpButton, HelpButton, [](int) {
-            platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EditorHelpTopic);
-        }},
+        CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
         {NewButton, NewButton, [this](int) { OnNewEvent(); }},
         {NextButton, NextButton, [this](int) { OnNextEvent(); }},
         {PreviousButton, PreviousButton, [this](int) { OnPreviousEvent(); }},

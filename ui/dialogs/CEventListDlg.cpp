@@ -1,7 +1,6 @@
 // Event List: the standard event names or the weekdays in a sorted list, and the line chosen.
 #include "ui/dialogs/CEventListDlg.h"
 
-#include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/Resources.h"
 #include "ui/CMainFrame.h"
 
@@ -41,9 +40,7 @@ CEventListDlg::CEventListDlg(EventListMode mode) : ResultDialog(EventListTemplat
     using platform::Notify;
     AddCommands({
         {ListControl, ListControl, [this](int) { OnOK(); }, Notify::DoubleClick},
-        {HelpButton, HelpButton, [](int) {
-            platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EditorHelpTopic);
-        }},
+        CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
     });
 }
 

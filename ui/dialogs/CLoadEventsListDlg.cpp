@@ -3,7 +3,6 @@
 
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
 #include "storage/OldEventsImport.h"
@@ -103,7 +102,7 @@ void CLoadEventsListDlg::OnListKillFocus() { takeSelection(); }
 void CLoadEventsListDlg::OnOK() { Accept(ChosenListNameOf(GetControl(loadlistctl::Name).GetText())); }
 
 void CLoadEventsListDlg::OnHelp() {
-    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, LoadEventsListHelpContext);
+    CMainFrame::ShowHelpTopic(LoadEventsListHelpContext);
 }
 
 }  // namespace knot

@@ -1,7 +1,6 @@
 // The missed-appointments dialog: the list of missed appointments and the marking of them all for the purge.
 #include "ui/dialogs/CMissedAppointmentsDlg.h"
 
-#include "platform/windowing/HelpViewer.h"
 #include "storage/EventsFiles.h"
 #include "storage/Purge.h"
 #include "ui/CMainFrame.h"
@@ -11,11 +10,7 @@ namespace knot {
 CMissedAppointmentsDlg::CMissedAppointmentsDlg(const std::vector<MissedAppointment>& missed, QWidget* owner)
     : fw::Dialog(MissedAppointmentsTemplate, owner), missed_(missed) {
     AddCommands({
-        {missedctl::Help, missedctl::Help,
-         [](int) {
-             platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context,
-                                MissedAppointmentsHelpContext);
-         }},
+        CMainFrame::HelpButtonCommand(missedctl::Help, MissedAppointmentsHelpContext),
     });
 }
 

@@ -2,7 +2,6 @@
 #include "ui/dialogs/CPreferencesDlg.h"
 
 #include "platform/windowing/DialogWindow.h"
-#include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "ui/CMainFrame.h"
@@ -18,10 +17,7 @@ constexpr int SeparatorRefusal = 57490;
 
 CPreferencesDlg::CPreferencesDlg(QWidget* owner) : fw::ResultDialog<Preferences>(PreferencesTemplate, owner) {
     AddCommands({
-        {prefctl::Help, prefctl::Help,
-         [](int) {
-             platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, PreferencesHelpContext);
-         }},
+        CMainFrame::HelpButtonCommand(prefctl::Help, PreferencesHelpContext),
     });
 }
 

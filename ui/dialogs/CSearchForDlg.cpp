@@ -2,7 +2,6 @@
 #include "ui/dialogs/CSearchForDlg.h"
 
 #include "platform/Profile.h"
-#include "platform/windowing/HelpViewer.h"
 #include "ui/CMainFrame.h"
 
 #include <string>
@@ -25,9 +24,7 @@ std::string ShownNumber(int value) { return value > 0 ? std::to_string(value) : 
 
 CSearchForDlg::CSearchForDlg(SearchCriteria current)
     : ResultDialog(SearchForTemplate), current_(std::move(current)) {
-    AddCommands({{HelpButton, HelpButton, [](int) {
-        platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, SearchHelpTopic);
-    }}});
+    AddCommands({CMainFrame::HelpButtonCommand(HelpButton, SearchHelpTopic)});
 }
 
 bool CSearchForDlg::OnInitDialog() {

@@ -3,7 +3,6 @@
 
 #include "core/Dates.h"
 #include "platform/Profile.h"
-#include "platform/windowing/HelpViewer.h"
 #include "ui/CMainFrame.h"
 
 #include <algorithm>
@@ -22,9 +21,7 @@ constexpr int YearsBoxLimit = 18;
 }  // namespace
 
 CYearFinderDlg::CYearFinderDlg() : ResultDialog(YearFinderTemplate) {
-    AddCommands({{HelpButton, HelpButton, [](int) {
-        platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Context, EditorHelpTopic);
-    }}});
+    AddCommands({CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic)});
 }
 
 bool CYearFinderDlg::OnInitDialog() {
