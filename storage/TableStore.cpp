@@ -577,6 +577,142 @@ int StoreRow(Table& t, int n, const char* row) {
     return 0;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The steps of a pack.
+
+// The memo columns, and the NOTES column whatever its type letter (rows are read with their
+// notes from it): the memos they refer to are kept.
+std::vector<std::size_t> MemoColumnsOf(const Table& t) {
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < t.header.fields.size(); ++i)
+        if (t.header.fields[i].type == 'M' || t.targets[i] == Target::Notes) columns.push_back(i);
+    return columns;
+}
+
+// The pending-pack marker while the pack runs: closed when it goes, and removed unless a rename
+// has been made (from then on a marker left behind is finished by the next open).
+struct MarkerGuard {
+    std::string path;
+    int fd = -1;
+    bool keep = false;
+    ~MarkerGuard() {
+        if (fd < 0) return;
+        ::close(fd);
+        if (!keep) ::unlink(path.c_str());
+    }
+};
+
+// The memos of the new memo file, in the order the rows first refer to them; a memo that
+// several rows refer to is written once.
+struct PackedMemos {
+    PackedMemos(int oldMemoFd, Writer& newMemo) : oldFd(oldMemoFd), out(newMemo) {}
+    int oldFd;
+    Writer& out;
+    std::uint64_t nextBlock = 1;
+    std::unordered_map<std::uint32_t, std::uint32_t> moved;  // old block -> new block
+    std::string text;
+
+    // The block in the new file of the memo at block in the old one: 0 for block 0, a block
+    // beyond the old file or an empty memo. false when the memo cannot be read or written.
+    bool Move(std::uint32_t block, std::uint32_t& newBlock) {
+        newBlock = 0;
+        if (block == 0) return true;
+        if (auto it = moved.find(block); it != moved.end()) {
+            newBlock = it->second;
+            return true;
+        }
+        MemoRead got = GatherMemo(oldFd, block, SIZE_MAX, text);
+        if (got == MemoRead::Failed) return false;
+        if (got == MemoRead::Unended)  // keep what there is, without the block padding
+            while (!text.empty() && text.back() == '\0') text.pop_back();
+        if (got != MemoRead::Beyond && !text.empty()) {
+            std::vector<std::uint8_t> bytes = dbf::EncodeMemo(text);
+            newBlock = static_cast<std::uint32_t>(nextBlock);
+            nextBlock += bytes.size() / dbf::MemoBlockSize;
+            if (nextBlock > 0xFFFFFFFFull || !out.Put(bytes.data(), bytes.size())) return false;
+        }
+        moved[block] = newBlock;
+        return true;
+    }
+};
+
+// Puts the new block numbers into the memo columns of a row, the row's memos going into the
+// new memo file.
+bool RenumberMemos(const Table& t, char* raw, const std::vector<std::size_t>& memoColumns, PackedMemos& memos) {
+    for (std::size_t column : memoColumns) {
+        Field f = t.header.fields[column];
+        const bool memoType = f.type == 'M';
+        f.type = 'M';
+        TableValue value;
+        // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
+        // NOTES column of another type that holds no number refers to no memo.
+        if (!dbf::DecodeField(f, Stored(t, raw, column), value)) {
+            if (memoType) return false;
+            continue;
+        }
+        if (!memos.Move(value.block, value.block) || !dbf::EncodeField(f, value, raw + f.offset)) return false;
+    }
+    return true;
+}
+
+// Writes the new memo file and the new table, whole and flushed to disk, and gives their sizes.
+bool WritePackedFiles(Table& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
+                      std::uint64_t& memoSize, std::uint64_t& tableSize) {
+    Writer memoOut(memo), tableOut(table);
+    std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
+    memoOut.Put(block0.data(), block0.size());
+    tableOut.Put(t.rawHeader.data(), t.rawHeader.size());
+    PackedMemos memos(t.memoFd, memoOut);
+    const std::vector<std::size_t> memoColumns = MemoColumnsOf(t);
+    char* raw = t.rowBuffer.data();
+    for (std::uint32_t i = 1; i <= t.count; ++i)
+        if (!ReadRawRow(t, i, raw) || !RenumberMemos(t, raw, memoColumns, memos) ||
+            !tableOut.Put(raw, t.header.rowLength))
+            return false;
+    std::uint8_t nextBytes[4];
+    dbf::PutU32(nextBytes, static_cast<std::uint32_t>(memos.nextBlock));
+    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return false;
+    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return false;
+    memoSize = memoOut.written();
+    tableSize = tableOut.written();
+    return true;
+}
+
+// The previous memo file stays as BAK: a second name for it, or a copy.
+bool KeepMemoBackup(const Table& t, const std::string& backup) {
+    if (std::string old = platform::FindExistingFile(backup); !old.empty()) ::unlink(old.c_str());
+    ::unlink(backup.c_str());
+    return ::link(t.dbtPath.c_str(), backup.c_str()) == 0 || CopyFileTo(t.memoFd, backup);
+}
+
+// The new table could not take its name after the new memo file took its own: the old table
+// refers to the old memo numbers, so the old memo file is put back, and the marker then goes.
+void PutOldMemoBack(Table& t, const std::string& backup, MarkerGuard& marker) {
+    if (::rename(backup.c_str(), t.dbtPath.c_str()) != 0) return;
+    int reopened = ::open(t.dbtPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (reopened >= 0) ReplaceDescriptors(t, t.fd, reopened);
+    (void)::link(t.dbtPath.c_str(), backup.c_str());
+    marker.keep = false;
+}
+
+// Renames the new memo file and then the new table into place, and removes the marker.
+bool RenamePackedFiles(Table& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
+                       MarkerGuard& marker, const std::string& backup) {
+    if (!memo.Commit()) return false;
+    marker.keep = true;
+    ReachedPackStep(PackStep::MemoRenamed);
+    if (!table.Commit()) {
+        PutOldMemoBack(t, backup, marker);
+        return false;
+    }
+    ReachedPackStep(PackStep::TableRenamed);
+    ::unlink(marker.path.c_str());
+    platform::SyncDirectoryOf(marker.path);
+    ReachedPackStep(PackStep::MarkerRemoved);
+    return true;
+}
+
 }  // namespace
 
 void TableStore::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
@@ -905,111 +1041,27 @@ int TableStore::PackMemos(TableHandle handle) {
     if (!t->header.hasMemo()) return 0;
     if (!t->writable || !TakeLock(*t) || !OpenMemo(*t) || !t->memoWritable) return -1;
 
-    // The memo columns, and the NOTES column whatever its type letter (rows are read with their
-    // notes from it): the memos they refer to are kept.
-    std::vector<std::size_t> memoColumns;
-    for (std::size_t i = 0; i < t->header.fields.size(); ++i)
-        if (t->header.fields[i].type == 'M' || t->targets[i] == Target::Notes) memoColumns.push_back(i);
-
     // The marker names the new files before they exist; they are written beside the old ones.
-    const std::string markerPath = PendingPackPathOf(t->dbfPath);
+    MarkerGuard marker{PendingPackPathOf(t->dbfPath)};
     const std::string newMemoPath = platform::ReplacementFile::NameBeside(t->dbtPath);
     const std::string newTablePath = platform::ReplacementFile::NameBeside(t->dbfPath);
-    const int markerFd = WriteMarker(markerPath, t->dbtPath, newMemoPath, newTablePath);
-    if (markerFd < 0) return -1;
-    struct MarkerGuard {  // the marker goes unless a rename has been made
-        std::string path;
-        int fd;
-        bool keep = false;
-        ~MarkerGuard() {
-            ::close(fd);
-            if (!keep) ::unlink(path.c_str());
-        }
-    } guard{markerPath, markerFd};
+    marker.fd = WriteMarker(marker.path, t->dbtPath, newMemoPath, newTablePath);
+    if (marker.fd < 0) return -1;
     ReachedPackStep(PackStep::MarkerWritten);
 
     platform::ReplacementFile memo, table;
+    std::uint64_t memoSize = 0, tableSize = 0;
     if (!memo.CreateAs(t->dbtPath, newMemoPath, ModeOf(t->memoFd)) ||
-        !table.CreateAs(t->dbfPath, newTablePath, ModeOf(t->fd)))
+        !table.CreateAs(t->dbfPath, newTablePath, ModeOf(t->fd)) ||
+        !WritePackedFiles(*t, memo, table, memoSize, tableSize))
         return -1;
-    Writer memoOut(memo), tableOut(table);
-    std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
-    memoOut.Put(block0.data(), block0.size());
-    tableOut.Put(t->rawHeader.data(), t->rawHeader.size());
-    std::uint64_t nextBlock = 1;
-    std::unordered_map<std::uint32_t, std::uint32_t> moved;  // old block -> new block
-    std::string text;
-    char* raw = t->rowBuffer.data();
-    for (std::uint32_t i = 1; i <= t->count; ++i) {
-        if (!ReadRawRow(*t, i, raw)) return -1;
-        for (std::size_t column : memoColumns) {
-            Field f = t->header.fields[column];
-            const bool memoType = f.type == 'M';
-            f.type = 'M';
-            TableValue value;
-            // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
-            // NOTES column of another type that holds no number refers to no memo.
-            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) {
-                if (memoType) return -1;
-                continue;
-            }
-            std::uint32_t newBlock = 0;
-            if (value.block != 0) {
-                if (auto it = moved.find(value.block); it != moved.end()) {
-                    newBlock = it->second;
-                } else {
-                    MemoRead got = GatherMemo(t->memoFd, value.block, SIZE_MAX, text);
-                    if (got == MemoRead::Failed) return -1;
-                    if (got == MemoRead::Unended)  // keep what there is, without the block padding
-                        while (!text.empty() && text.back() == '\0') text.pop_back();
-                    if (got != MemoRead::Beyond && !text.empty()) {
-                        std::vector<std::uint8_t> bytes = dbf::EncodeMemo(text);
-                        newBlock = static_cast<std::uint32_t>(nextBlock);
-                        nextBlock += bytes.size() / dbf::MemoBlockSize;
-                        if (nextBlock > 0xFFFFFFFFull || !memoOut.Put(bytes.data(), bytes.size())) return -1;
-                    }
-                    moved[value.block] = newBlock;
-                }
-            }
-            value.block = newBlock;
-            if (!dbf::EncodeField(f, value, raw + f.offset)) return -1;
-        }
-        if (!tableOut.Put(raw, t->header.rowLength)) return -1;
-    }
-    std::uint8_t nextBytes[4];
-    dbf::PutU32(nextBytes, static_cast<std::uint32_t>(nextBlock));
-    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return -1;
-    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return -1;
-
-    // The previous memo file stays as BAK: a second name for it, or a copy.
-    std::string backup = BackupPathOf(t->dbtPath);
-    if (std::string old = platform::FindExistingFile(backup); !old.empty()) ::unlink(old.c_str());
-    ::unlink(backup.c_str());
-    if (::link(t->dbtPath.c_str(), backup.c_str()) != 0 && !CopyFileTo(t->memoFd, backup)) return -1;
-
-    if (!MarkPackComplete(markerFd, memoOut.written(), tableOut.written())) return -1;
+    const std::string backup = BackupPathOf(t->dbtPath);
+    if (!KeepMemoBackup(*t, backup) || !MarkPackComplete(marker.fd, memoSize, tableSize)) return -1;
     ReachedPackStep(PackStep::NewFilesComplete);
 
     // The new table is locked before it takes the name, so no other program gets in between.
     auto lock = std::make_unique<platform::ByteLock>(table.fd());
-    if (!lock->Lock() || !memo.Commit()) return -1;
-    guard.keep = true;  // from here on a marker left behind is finished by the next open
-    ReachedPackStep(PackStep::MemoRenamed);
-    if (!table.Commit()) {
-        // The old table refers to the old memo numbers: put the old memo file back.
-        if (::rename(backup.c_str(), t->dbtPath.c_str()) == 0) {
-            int reopened = ::open(t->dbtPath.c_str(), O_RDWR | O_CLOEXEC);
-            if (reopened >= 0) ReplaceDescriptors(*t, t->fd, reopened);
-            (void)::link(t->dbtPath.c_str(), backup.c_str());
-            guard.keep = false;
-        }
-        return -1;
-    }
-    ReachedPackStep(PackStep::TableRenamed);
-    ::unlink(markerPath.c_str());
-    guard.keep = true;
-    platform::SyncDirectoryOf(markerPath);
-    ReachedPackStep(PackStep::MarkerRemoved);
+    if (!lock->Lock() || !RenamePackedFiles(*t, memo, table, marker, backup)) return -1;
 
     ForgetLoadedRows(*t);
     ReplaceDescriptors(*t, table.Release(), memo.Release(), std::move(lock));
