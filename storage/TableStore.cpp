@@ -578,6 +578,22 @@ int StoreRow(Table& t, int n, const char* row) {
 }
 
 
+// The header of a new table of these columns, dated today; nothing when a column is invalid.
+std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
+    std::vector<Field> fields;
+    for (const FieldSpec& s : specs) {
+        if (s.width < 0 || s.width > 255 || s.decimals < 0 || s.decimals > 255) return std::nullopt;
+        Field f;
+        f.name = s.name;
+        f.type = s.type;
+        f.width = static_cast<std::size_t>(s.width);
+        f.decimals = s.decimals;
+        fields.push_back(std::move(f));
+    }
+    platform::LocalTime now = platform::Now();
+    return dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The steps of a pack.
 
@@ -719,18 +735,7 @@ void TableStore::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHoo
 
 int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>& specs) {
     if (path.empty()) return -1;
-    std::vector<Field> fields;
-    for (const FieldSpec& s : specs) {
-        if (s.width < 0 || s.width > 255 || s.decimals < 0 || s.decimals > 255) return -1;
-        Field f;
-        f.name = s.name;
-        f.type = s.type;
-        f.width = static_cast<std::size_t>(s.width);
-        f.decimals = s.decimals;
-        fields.push_back(std::move(f));
-    }
-    platform::LocalTime now = platform::Now();
-    std::optional<Header> header = dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
+    std::optional<Header> header = NewHeaderOf(specs);
     if (!header) return -1;
 
     std::string base(path);
