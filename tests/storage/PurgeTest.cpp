@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,6 +243,42 @@ TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
     EXPECT_EQ(PurgeAppointments(), 2);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
+}
+
+// While another holder keeps the events table's lock, the purge chooses and removes nothing:
+// the rows, the archive and the note of a cut-short purge wait for its next turn.
+TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
+    storagetest::ProgramDirFixture fx;
+    MakeEvents({
+        {MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same"},
+        {MakeEvent("Dentist", "Appointment", MarkedAppointment, 2, 5), "forms"},
+        {MakeEvent("Coming", "Appointment", Appointment, 20, 5), ""},
+    });
+    ASSERT_TRUE(CreateEventsTable("KNOTARCH"));
+    storagetest::AddEvent(MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same");
+    ASSERT_TRUE(CreateEventsTable("KNOTAN"));
+    EnsureEventsFile();
+    testsupport::WriteFile(fx.file("KNOTAN.PUR"), "knot purge\n" + fx.file("KNOTARCH") + "\n1\n");
+    Ini("LstPurge", "100");
+
+    const int fd = ::open(fx.file("KNOTAN.DBF").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        platform::ByteLock lock(fd);
+        ASSERT_TRUE(lock.Lock());
+        EXPECT_EQ(PurgeAppointments(), 0);
+    }
+    ::close(fd);
+    EXPECT_EQ(Rows(fx.file("KNOTAN")), "Twin[same], Dentist[forms], Coming");
+    EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Twin[same]");
+    EXPECT_TRUE(testsupport::Exists(fx.file("KNOTAN.PUR")));
+
+    // Once the lock is free the twin leaves without a second copy and the dentist is archived.
+    Ini("LstPurge", "100");
+    EXPECT_EQ(PurgeAppointments(), 2);
+    EXPECT_EQ(Rows(fx.file("KNOTAN")), "Coming");
+    EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Twin[same], Dentist[forms]");
+    EXPECT_FALSE(testsupport::Exists(fx.file("KNOTAN.PUR")));
 }
 
 // Purges of a large table killed at random moments: after each kill every appointment is in
