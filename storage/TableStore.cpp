@@ -594,6 +594,20 @@ std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
     return dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
 }
 
+// Puts the empty memo file of a new table in place, before the table. A memo file there without
+// its table (one a creation cut short left behind) is replaced, as are all where links are not
+// supported; when the table has appeared meanwhile, the new one is not made.
+bool PlaceNewMemoFile(platform::ReplacementFile& memo, const std::string& dbtPath, const std::string& dbfPath) {
+    if (::link(memo.path().c_str(), dbtPath.c_str()) == 0) return true;
+    return !platform::FileExists(dbfPath) && memo.Commit();
+}
+
+// Puts a new table in place: link() refuses to replace a table that appeared meanwhile; rename()
+// where links are not supported. The temporary name goes with table.
+bool PlaceNewTable(platform::ReplacementFile& table, const std::string& dbfPath) {
+    return ::link(table.path().c_str(), dbfPath.c_str()) == 0 || (errno != EEXIST && table.Commit());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The steps of a pack.
 
@@ -743,9 +757,10 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     if (dbfPath.empty() || platform::FileExists(dbfPath)) return -1;
     platform::TreatFileSizeLimitAsWriteError();
 
-    // Both files are written whole beside their names first; then the table appears (never
-    // over one that appeared meanwhile) and the memo file after it. Whatever fails, neither
-    // file is left behind.
+    // Both files are written whole beside their names first; then the memo file takes its name
+    // and the table appears after it (never over one that appeared meanwhile), so a table is
+    // never there without its memo file, not even after a kill. Whatever fails, neither file is
+    // left behind.
     const unsigned mode = [] {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -763,13 +778,11 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     if (!table.Create(dbfPath, mode)) return -1;
     std::vector<std::uint8_t> bytes = dbf::EncodeHeader(*header, true);
     if (!table.Append(bytes.data(), bytes.size()) || ::fsync(table.fd()) != 0) return -1;
-    // link() refuses to replace a table that appeared meanwhile; rename() where links are not
-    // supported. The temporary name goes with table.
-    if (::link(table.path().c_str(), dbfPath.c_str()) != 0) {
-        if (errno == EEXIST || !table.Commit()) return -1;
-    }
-    if (header->hasMemo() && !memo.Commit()) {
-        ::unlink(dbfPath.c_str());
+    if (header->hasMemo() && !PlaceNewMemoFile(memo, dbtPath, dbfPath)) return -1;
+    if (!PlaceNewTable(table, dbfPath)) {
+        // Another creation's table may have come first: it keeps the memo file it found.
+        if (header->hasMemo() && !platform::FileExists(dbfPath) && SameFile(memo.fd(), dbtPath))
+            ::unlink(dbtPath.c_str());
         return -1;
     }
     platform::SyncDirectoryOf(dbfPath);
