@@ -18,8 +18,6 @@
 namespace platform {
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -50,13 +48,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 }  // namespace
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -95,7 +86,7 @@ std::string ResolvePath(std::string_view path) {
     // A drive letter: "C:" is the home directory, every other drive is missing.
     if (text.size() >= 2 && text[1] == ':' &&
         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-        if (FoldCase(text[0]) != 'c') return {};
+        if (LowerAsciiLetter(text[0]) != 'c') return {};
         std::string rest = text.substr(2);
         std::string home = HomeDirectory();
         if (home.empty()) home = "/";

@@ -1,6 +1,8 @@
 // Files and directories: the program directory, case-blind lookup of names, listing, locking, replacing.
 #pragma once
 
+#include "platform/Text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,10 +24,6 @@ std::string HomeDirectory();
 // path (no such drive). Each existing component is matched whatever the case of its name, so
 // "KNOTAN.DBF" finds "knotan.dbf"; components that do not exist are kept as given.
 std::string ResolvePath(std::string_view path);
-
-// Whether two names are equal, ASCII letters compared without regard to case (as the old file
-// system and settings file compared names).
-bool SameNoCase(std::string_view a, std::string_view b);
 
 // Whether a regular file exists at the resolved path.
 bool FileExists(std::string_view path);

@@ -1,6 +1,7 @@
 // The settings file KNOT.INI: case-blind lookups served from the file as last read, locked writes that keep every other line.
 #include "platform/Profile.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,13 +25,12 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// The blanks around names and values; a line feed ends the line.
+constexpr std::string_view Blanks = " \t\r\v\f";
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+bool IsBlank(char c) { return Blanks.find(c) != std::string_view::npos; }
+
+std::string_view Trim(std::string_view text) { return TrimView(text, Blanks, Blanks); }
 
 // ---------------------------------------------------------------------------------------------
 // The file as lines. Each line keeps its own terminator ("\n", "\r\n", or "" for a last line
@@ -176,12 +176,7 @@ constexpr long long SettledNanoseconds = 100'000'000;
 long long Nanoseconds(const struct timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
 
 std::string FoldedKey(std::string_view section, std::string_view key) {
-    std::string folded;
-    folded.reserve(section.size() + key.size() + 1);
-    for (char c : section) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    folded += '\n';
-    for (char c : key) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return folded;
+    return LowerAscii(section) + '\n' + LowerAscii(key);
 }
 
 struct SettingsCache {

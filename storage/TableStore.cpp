@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -245,9 +246,7 @@ std::string WithExtension(const std::string& path, std::string_view ext) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + std::string(ext);
     std::string old = path.substr(dot + 1);
     bool lower = std::any_of(old.begin(), old.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    std::string out = path.substr(0, dot + 1);
-    for (char c : ext) out += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
+    return path.substr(0, dot + 1) + (lower ? platform::LowerAscii(ext) : std::string(ext));
 }
 
 // The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
