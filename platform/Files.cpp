@@ -180,14 +180,20 @@ int SetByteLock(int fd, short type) {
     return rc;
 }
 
-std::string DirectoryPart(const std::string& path) {
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-}  // namespace
+unsigned NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
 
 bool ByteLock::Lock() {
     if (locked_) return true;
@@ -307,7 +313,7 @@ bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
 }
 
 void SyncDirectoryOf(const std::string& path) {
-    const int dirFd = ::open(DirectoryPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     (void)::fsync(dirFd);
     ::close(dirFd);

@@ -239,13 +239,6 @@ const SettingsCache& CurrentSettings(const std::string& path) {
 
 void ForgetSettings() { Cache() = SettingsCache{}; }
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
 // through further links, and also when it does not exist yet), so the link stays in place.
 std::string WriteTarget(const std::string& path) {
@@ -395,10 +388,7 @@ void SetKeyLine(std::vector<Line>& lines, std::string_view section, std::string_
 // A new file gets the permissions a new file would (0666 less the umask); a replaced one keeps
 // its own.
 unsigned ModeOfReplacement(bool hadFile, const struct stat& old) {
-    if (hadFile) return old.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
+    return hadFile ? old.st_mode & 07777 : NewFileMode();
 }
 
 }  // namespace

@@ -298,11 +298,6 @@ void ReachedPackStep(PackStep step) {
 
 std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string NameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -336,7 +331,7 @@ std::optional<PendingPack> ReadMarker(const std::string& markerPath) {
         return ec == std::errc() && end == text.data() + at + 20;
     };
     if (!number(MarkerSizesAt, pack.memoSize) || !number(MarkerSizesAt + 21, pack.tableSize)) return std::nullopt;
-    const std::string directory = DirectoryOf(markerPath);
+    const std::string directory = platform::DirectoryOf(markerPath) + "/";
     std::string* names[] = {&pack.memoPath, &pack.newMemoPath, &pack.newTablePath};
     std::size_t at = MarkerNamesAt;
     for (std::string* name : names) {
@@ -760,11 +755,7 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     // and the table appears after it (never over one that appeared meanwhile), so a table is
     // never there without its memo file, not even after a kill. Whatever fails, neither file is
     // left behind.
-    const unsigned mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666u & ~static_cast<unsigned>(mask);
-    }();
+    const unsigned mode = platform::NewFileMode();
     platform::ReplacementFile memo;
     std::string dbtPath;
     if (header->hasMemo()) {
