@@ -303,19 +303,8 @@ std::string WeekdayName(int index) {
 }
 
 int WeekdayIndex(std::string_view name) {
-    for (int i = 0; i < 7; ++i) {
-        const std::string_view candidate = kWeekdayNames[i];
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t c = 0; c < name.size() && same; ++c) {
-            char a = name[c];
-            char b = candidate[c];
-            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-            same = a == b;
-        }
-        if (same) return i;
-    }
+    for (int i = 0; i < 7; ++i)
+        if (platform::SameNoCase(name, kWeekdayNames[i])) return i;
     return 0;
 }
 
@@ -357,8 +346,7 @@ void UpperAscii(std::string& text) { platform::UpperAsciiInPlace(text); }
 
 void UpperAscii(char* text) {
     if (text == nullptr) return;
-    for (; *text != '\0'; ++text)
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+    for (; *text != '\0'; ++text) *text = platform::UpperAsciiLetter(*text);
 }
 
 }  // namespace knot

@@ -18,8 +18,6 @@
 namespace platform {
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -50,13 +48,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 }  // namespace
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -95,7 +86,7 @@ std::string ResolvePath(std::string_view path) {
     // A drive letter: "C:" is the home directory, every other drive is missing.
     if (text.size() >= 2 && text[1] == ':' &&
         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-        if (FoldCase(text[0]) != 'c') return {};
+        if (LowerAsciiLetter(text[0]) != 'c') return {};
         std::string rest = text.substr(2);
         std::string home = HomeDirectory();
         if (home.empty()) home = "/";
@@ -189,14 +180,20 @@ int SetByteLock(int fd, short type) {
     return rc;
 }
 
-std::string DirectoryPart(const std::string& path) {
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-}  // namespace
+unsigned NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
 
 bool ByteLock::Lock() {
     if (locked_) return true;
@@ -316,7 +313,7 @@ bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
 }
 
 void SyncDirectoryOf(const std::string& path) {
-    const int dirFd = ::open(DirectoryPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     (void)::fsync(dirFd);
     ::close(dirFd);

@@ -1,6 +1,8 @@
 // Files and directories: the program directory, case-blind lookup of names, listing, locking, replacing.
 #pragma once
 
+#include "platform/Text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,9 +25,9 @@ std::string HomeDirectory();
 // "KNOTAN.DBF" finds "knotan.dbf"; components that do not exist are kept as given.
 std::string ResolvePath(std::string_view path);
 
-// Whether two names are equal, ASCII letters compared without regard to case (as the old file
-// system and settings file compared names).
-bool SameNoCase(std::string_view a, std::string_view b);
+// The directory part of a path, without its last "/": "." for a bare name, "/" for a name in
+// the root directory.
+std::string DirectoryOf(const std::string& path);
 
 // Whether a regular file exists at the resolved path.
 bool FileExists(std::string_view path);
@@ -67,6 +69,9 @@ private:
 // Makes a write beyond the process's file size limit fail with EFBIG (a failed write the caller
 // sees and undoes) instead of ending the process with SIGXFSZ. Called by every writer.
 void TreatFileSizeLimitAsWriteError();
+
+// The permission bits a new file gets: 0666 less the process's umask.
+unsigned NewFileMode();
 
 // Writes a new version of a file beside it and renames it into place, so readers and a crash
 // see either the old file or the whole new one. Create() makes the file beside the target

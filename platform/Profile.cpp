@@ -1,6 +1,7 @@
 // The settings file KNOT.INI: case-blind lookups served from the file as last read, locked writes that keep every other line.
 #include "platform/Profile.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,13 +25,12 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// The blanks around names and values; a line feed ends the line.
+constexpr std::string_view Blanks = " \t\r\v\f";
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+bool IsBlank(char c) { return Blanks.find(c) != std::string_view::npos; }
+
+std::string_view Trim(std::string_view text) { return TrimView(text, Blanks, Blanks); }
 
 // ---------------------------------------------------------------------------------------------
 // The file as lines. Each line keeps its own terminator ("\n", "\r\n", or "" for a last line
@@ -176,12 +176,7 @@ constexpr long long SettledNanoseconds = 100'000'000;
 long long Nanoseconds(const struct timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
 
 std::string FoldedKey(std::string_view section, std::string_view key) {
-    std::string folded;
-    folded.reserve(section.size() + key.size() + 1);
-    for (char c : section) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    folded += '\n';
-    for (char c : key) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return folded;
+    return LowerAscii(section) + '\n' + LowerAscii(key);
 }
 
 struct SettingsCache {
@@ -243,13 +238,6 @@ const SettingsCache& CurrentSettings(const std::string& path) {
 }
 
 void ForgetSettings() { Cache() = SettingsCache{}; }
-
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 // The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
 // through further links, and also when it does not exist yet), so the link stays in place.
@@ -320,6 +308,89 @@ private:
 
 bool HasAny(std::string_view text, std::string_view chars) { return text.find_first_of(chars) != std::string_view::npos; }
 
+// Whether a section, key and value can be written and read back as the same three: texts that
+// could not are refused rather than written into the file as extra lines.
+bool WritableSetting(std::string_view section, std::string_view key, std::string_view value) {
+    using namespace std::string_view_literals;
+    const std::string_view lineBreaks("\r\n\0"sv);
+    if (Trim(section) != section || HasAny(section, lineBreaks) || HasAny(section, "[]")) return false;
+    if (key.empty() || Trim(key) != key || HasAny(key, lineBreaks) || HasAny(key, "=") ||
+        key.front() == '[' || key.front() == ';' || key.front() == '#')
+        return false;
+    return !HasAny(value, lineBreaks);
+}
+
+// The file a write replaces, its directory made when it is KNOT.INI itself; empty when there is
+// none to write. Only a regular file is replaced: nothing is made beside a device, a FIFO or a
+// directory.
+std::string ReadyWriteTarget() {
+    const std::string profilePath = ProfilePath();
+    const std::string path = WriteTarget(profilePath);
+    if (path.empty()) return {};
+    if (path == profilePath && !MakeDirectories(DirectoryOf(path), 0700)) return {};
+    TreatFileSizeLimitAsWriteError();
+    struct stat target{};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return {};
+    return path;
+}
+
+// The line end new lines get: the file's own first one, else "\n".
+std::string NewlineOf(const std::vector<Line>& lines) {
+    for (const Line& line : lines)
+        if (!line.end.empty()) return line.end;
+    return "\n";
+}
+
+// Puts a new key line at sectionEnd, the insertion point in the first matching section, or
+// (npos: no such section) into a new section at the end.
+void InsertKeyLine(std::vector<Line>& lines, std::size_t sectionEnd, std::string_view section,
+                   const std::string& keyLine) {
+    const std::string newline = NewlineOf(lines);  // new lines follow the file's own line ends
+    std::vector<Line> added;
+    std::size_t at = sectionEnd;
+    if (at == std::string::npos) {
+        at = lines.size();
+        added.push_back({"[" + std::string(section) + "]", newline});
+    }
+    added.push_back({keyLine, newline});
+    if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = newline;  // no final newline before
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+}
+
+// Sets the key in the lines. The first occurrence of the key in a matching section is changed
+// in place, keeping the line's own spelling of the key and its spacing around "="; failing
+// that, the key goes after the last non-blank line of the first matching section, or into a new
+// section at the end.
+void SetKeyLine(std::vector<Line>& lines, std::string_view section, std::string_view key, std::string_view value) {
+    bool inSection = false;
+    bool inFirstSection = false;
+    std::size_t firstSectionEnd = std::string::npos;  // insertion point in the first matching section
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == LineKind::Section) {
+            inSection = SameNoCase(parsed.name, section);
+            inFirstSection = inSection && firstSectionEnd == std::string::npos;
+            if (inFirstSection) firstSectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection) continue;
+        if (parsed.kind == LineKind::Key && SameNoCase(parsed.name, key)) {
+            std::string& text = lines[i].text;
+            std::size_t valueStart = text.find('=') + 1;
+            while (valueStart < text.size() && (text[valueStart] == ' ' || text[valueStart] == '\t')) ++valueStart;
+            text = text.substr(0, valueStart) + std::string(value);
+            return;
+        }
+        if (inFirstSection && parsed.kind != LineKind::Blank) firstSectionEnd = i + 1;
+    }
+    InsertKeyLine(lines, firstSectionEnd, section, std::string(key) + "=" + std::string(value));
+}
+// A new file gets the permissions a new file would (0666 less the umask); a replaced one keeps
+// its own.
+unsigned ModeOfReplacement(bool hadFile, const struct stat& old) {
+    return hadFile ? old.st_mode & 07777 : NewFileMode();
+}
+
 }  // namespace
 
 std::string ProfilePath() {
@@ -372,35 +443,18 @@ int ReadProfileNumber(std::string_view section, std::string_view key, std::strin
 }
 
 bool WriteProfileText(std::string_view section, std::string_view key, std::string_view value) {
-    // Texts that could not be read back as the same section, key and value are refused rather
-    // than written into the file as extra lines.
-    using namespace std::string_view_literals;
-    const std::string_view lineBreaks("\r\n\0"sv);
-    if (Trim(section) != section || HasAny(section, lineBreaks) || HasAny(section, "[]")) return false;
-    if (key.empty() || Trim(key) != key || HasAny(key, lineBreaks) || HasAny(key, "=") ||
-        key.front() == '[' || key.front() == ';' || key.front() == '#')
-        return false;
-    if (HasAny(value, lineBreaks)) return false;
-
-    const std::string profilePath = ProfilePath();
-    const std::string path = WriteTarget(profilePath);
+    if (!WritableSetting(section, key, value)) return false;
+    const std::string path = ReadyWriteTarget();
     if (path.empty()) return false;
-    if (path == profilePath && !MakeDirectories(DirectoryOf(path), 0700)) return false;
-    TreatFileSizeLimitAsWriteError();
-
-    // Only a regular file is replaced: nothing is made beside a device, a FIFO or a directory.
-    struct stat target{};
-    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
 
     // Read, change and replace under the lock, reading the file afresh once it is held.
     SettingsWriteLock lock(path + ".lock");
     if (!lock.held()) return false;
     ForgetSettings();
     std::string bytes;
-    FileVersion version;
     struct stat oldStat{};
     bool hadFile = false;
-    switch (ReadWholeFile(path, bytes, &version)) {
+    switch (ReadWholeFile(path, bytes)) {
         case ReadStatus::Failed: return false;  // never overwrite a file we could not read
         case ReadStatus::Missing: break;
         case ReadStatus::Ok: hadFile = ::stat(path.c_str(), &oldStat) == 0; break;
@@ -408,67 +462,8 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
     if (hadFile && !MayReplace(path)) return false;  // a read-only file stays as it is
 
     std::vector<Line> lines = SplitLines(bytes);
-    std::string newline = "\n";
-    for (const Line& line : lines)
-        if (!line.end.empty()) {
-            newline = line.end;  // new lines follow the file's own line ends
-            break;
-        }
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
-
-    // The first occurrence of the key in a matching section is changed in place; failing that,
-    // the key goes after the last non-blank line of the first matching section.
-    bool inSection = false;
-    bool inFirstSection = false;
-    std::size_t firstSectionEnd = std::string::npos;  // insertion point in the first matching section
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        ParsedLine parsed = Parse(lines[i].text);
-        if (parsed.kind == LineKind::Section) {
-            inSection = SameNoCase(parsed.name, section);
-            inFirstSection = inSection && firstSectionEnd == std::string::npos;
-            if (inFirstSection) firstSectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection) continue;
-        if (parsed.kind == LineKind::Key && SameNoCase(parsed.name, key)) {
-            // Keep the line's own spelling of the key and its spacing around "=".
-            std::string& text = lines[i].text;
-            std::size_t valueStart = text.find('=') + 1;
-            while (valueStart < text.size() && (text[valueStart] == ' ' || text[valueStart] == '\t')) ++valueStart;
-            text = text.substr(0, valueStart) + std::string(value);
-            done = true;
-        } else if (inFirstSection && parsed.kind != LineKind::Blank) {
-            firstSectionEnd = i + 1;
-        }
-    }
-
-    if (!done) {
-        std::vector<Line> added;
-        std::size_t at;
-        if (firstSectionEnd != std::string::npos) {
-            at = firstSectionEnd;
-            added.push_back({keyLine, newline});
-        } else {
-            at = lines.size();
-            added.push_back({"[" + std::string(section) + "]", newline});
-            added.push_back({keyLine, newline});
-        }
-        if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = newline;  // no final newline before
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    }
-
-    // A new file gets the permissions a new file would (0666 less the umask); a replaced one
-    // keeps its own.
-    unsigned mode = 0666;
-    if (hadFile) {
-        mode = oldStat.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~static_cast<unsigned>(mask);
-    }
-    return ReplaceFile(path, JoinLines(lines), mode);
+    SetKeyLine(lines, section, key, value);
+    return ReplaceFile(path, JoinLines(lines), ModeOfReplacement(hadFile, oldStat));
 }
 
 bool DeleteProfileFile() {

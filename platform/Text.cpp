@@ -4,8 +4,7 @@
 namespace platform {
 
 void UpperAsciiInPlace(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text) c = UpperAsciiLetter(c);
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -16,9 +15,15 @@ std::string UpperAscii(std::string_view text) {
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = LowerAsciiLetter(c);
     return out;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAsciiLetter(a[i]) != LowerAsciiLetter(b[i])) return false;
+    return true;
 }
 
 std::string_view TrimView(std::string_view text, std::string_view leading, std::string_view trailing) {

@@ -10,9 +10,15 @@ namespace platform {
 inline constexpr std::string_view Whitespace = " \t\r\n";
 
 // a-z become A-Z (or the reverse); every other byte, including those of UTF-8 sequences, is kept.
+inline char UpperAsciiLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char LowerAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 void UpperAsciiInPlace(std::string& text);
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
+
+// Whether two names are equal, ASCII letters compared without regard to case (as the old file
+// system and settings file compared names).
+bool SameNoCase(std::string_view a, std::string_view b);
 
 // The text without the leading characters found in `leading` and the trailing characters
 // found in `trailing`.

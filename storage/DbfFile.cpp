@@ -1,6 +1,8 @@
 // The dBASE III table and memo formats: header checks, field and memo encoding, byte by byte.
 #include "storage/DbfFile.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,7 +21,6 @@ std::string_view TrimPads(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Optional sign, digits with at most one point, at least one digit.
 bool IsDecimalNumber(std::string_view text) {
@@ -104,7 +105,7 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t availab
         while (nameLength < 11 && d[nameLength] != 0) ++nameLength;
         f.name.assign(reinterpret_cast<const char*>(d), nameLength);
         while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
-        f.type = UpperLetter(static_cast<char>(d[11]));
+        f.type = platform::UpperAsciiLetter(static_cast<char>(d[11]));
         f.width = d[16];
         f.decimals = d[17];
         if (f.width == 0) return std::nullopt;
@@ -136,7 +137,7 @@ std::optional<Header> NewHeader(std::vector<Field> fields, int year, int month, 
         if (f.name.empty() || f.name.size() > MaxFieldNameLength) return std::nullopt;
         for (char c : f.name)
             if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) return std::nullopt;
-        f.type = UpperLetter(f.type);
+        f.type = platform::UpperAsciiLetter(f.type);
         switch (f.type) {
         case 'M':
             f.width = MemoFieldWidth;

@@ -4,18 +4,13 @@
 
 #include "core/Dates.h"
 #include "core/Occurrences.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/DbfFile.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,111 +25,13 @@ namespace {
 // The largest DayNumber of a day of the current year.
 constexpr int LastDayOfCount = 366;
 
-// ---- Writing a whole file beside its target and renaming it into place ----------------------
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = ::write(fd, p, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool ReadAllAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
-    auto* p = static_cast<char*>(out);
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-// Flushes a file (or directory) that is already written to disk.
+// Flushes a file that is already written to disk.
 bool SyncPath(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// Writes a new file beside target with write(fd), flushes it with target's permissions and
-// renames it over target (and flushes the directory). false, target untouched, when a step fails.
-bool ReplaceFileBeside(const std::string& target, const std::function<bool(int fd)>& write) {
-    struct stat st{};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const std::string temp = target + ".tmp-purge";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    bool ok = write(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncPath(DirectoryOf(target));
-    return true;
-}
-
-// ---- The events table without the purged rows -----------------------------------------------
-
-// Rewrites the table file at dbfPath (open as fd) once, without the rows marked in removed
-// (index = row number), keeping every other byte of the header and of the kept rows. rowCount is
-// the number of rows the caller read; a file that holds another number is left alone.
-bool RewriteWithoutRows(int fd, const std::string& dbfPath, const std::vector<bool>& removed, int rowCount) {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) return false;
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    std::vector<std::uint8_t> head(dbf::HeaderSize);
-    if (fileSize < dbf::HeaderSize || !ReadAllAt(fd, head.data(), head.size(), 0)) return false;
-    head.resize(std::max(dbf::HeaderSize, dbf::HeaderLengthOf(head.data())));
-    if (head.size() > fileSize || !ReadAllAt(fd, head.data(), head.size(), 0)) return false;
-    const std::optional<dbf::Header> header = dbf::ParseHeader(head.data(), head.size(), fileSize);
-    if (!header || static_cast<int>(dbf::RowsPresent(*header, fileSize)) != rowCount) return false;
-
-    std::uint32_t kept = 0;
-    for (int n = 1; n <= rowCount; ++n) kept += removed[static_cast<std::size_t>(n)] ? 0 : 1;
-    const platform::LocalTime now = platform::Now();
-    dbf::EncodeDateAndCount(head.data() + 1, now.year, now.month, now.day, kept);
-
-    const std::size_t rowLength = header->rowLength;
-    return ReplaceFileBeside(dbfPath, [&](int out) {
-        if (!WriteAll(out, head.data(), head.size())) return false;
-        // The kept rows in runs, copied through one buffer.
-        std::vector<char> buffer(std::max<std::size_t>(rowLength, 1u << 18) / rowLength * rowLength);
-        int n = 1;
-        while (n <= rowCount) {
-            if (removed[static_cast<std::size_t>(n)]) {
-                ++n;
-                continue;
-            }
-            int end = n;
-            while (end <= rowCount && !removed[static_cast<std::size_t>(end)]) ++end;
-            std::uint64_t at = header->headerLength + static_cast<std::uint64_t>(n - 1) * rowLength;
-            std::uint64_t left = static_cast<std::uint64_t>(end - n) * rowLength;
-            while (left > 0) {
-                const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-                if (!ReadAllAt(fd, buffer.data(), chunk, at) || !WriteAll(out, buffer.data(), chunk)) return false;
-                at += chunk;
-                left -= chunk;
-            }
-            n = end;
-        }
-        return true;
-    });
 }
 
 // ---- The note of a purge that copied rows and had not yet removed them ----------------------
@@ -167,11 +64,14 @@ std::optional<PendingCopies> ReadPendingNote(const std::string& eventsPath) {
     return pending;
 }
 
+// Puts the note in place whole, beside the events table; a note already there keeps its mode.
 bool WritePendingNote(const std::string& eventsPath, const PendingCopies& pending) {
     const std::string text = std::string(PendingSignature) + "\n" + pending.archivePath + "\n" +
                              std::to_string(pending.firstRow) + "\n";
-    return ReplaceFileBeside(platform::ResolvePath(PendingNotePath(eventsPath)),
-                             [&](int fd) { return WriteAll(fd, text.data(), text.size()); });
+    const std::string path = platform::ResolvePath(PendingNotePath(eventsPath));
+    struct stat st{};
+    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    return platform::ReplaceFile(path, text, mode);
 }
 
 void RemovePendingNote(const std::string& eventsPath) {
@@ -285,6 +185,50 @@ bool IsPurgeable(const EventRecord& r, int todayMonth, int todayDay) {
     return HasType(r.TYPE, MarkedAppointment) && !(r.MONTH == todayMonth && r.DAY == todayDay);
 }
 
+// What a purge does with the rows of the events table.
+struct PurgeChoice {
+    std::vector<bool> removed;         // by row number: the rows that leave the events table
+    std::vector<MarkedRow> toArchive;  // the rows to copy into the archive before they leave
+};
+
+// Reads the locked events table once and chooses the rows that leave it: the copies a purge cut
+// short had made already, and, when the purge is due, the purgeable rows (to the archive when
+// archiving; a row whose notes cannot be read then stays).
+PurgeChoice ChooseRows(TableHandle events, const std::optional<PendingCopies>& pending, bool due, bool archiving,
+                       int month, int day) {
+    const int count = TableStore::RowCount(events);
+    PurgeChoice choice{std::vector<bool>(static_cast<std::size_t>(count) + 1, false), {}};
+    std::unordered_map<std::string, int> copied;
+    if (pending) copied = CopiesInArchive(*pending);
+    MarkedRow row;
+    for (int n = 1; n <= count; ++n) {
+        if (TableStore::ReadRow(events, n, row.record) != 0 || !HasType(row.record.TYPE, MarkedAppointment)) continue;
+        const bool whole = ReadNotesOf(events, row.record, row.notes);
+        row.number = n;
+        if (whole) {
+            // A row a purge cut short had copied already leaves without a second copy.
+            auto it = copied.find(RowKey(row.record, row.notes));
+            if (it != copied.end() && it->second > 0) {
+                --it->second;
+                choice.removed[static_cast<std::size_t>(n)] = true;
+                continue;
+            }
+        }
+        if (!due || !IsPurgeable(row.record, month, day)) continue;
+        if (!archiving) choice.removed[static_cast<std::size_t>(n)] = true;
+        else if (whole) choice.toArchive.push_back(row);
+    }
+    return choice;
+}
+
+// The numbers of the rows that stay, in their order.
+std::vector<std::uint32_t> RowsKept(const std::vector<bool>& removed) {
+    std::vector<std::uint32_t> kept;
+    for (std::size_t n = 1; n < removed.size(); ++n)
+        if (!removed[n]) kept.push_back(static_cast<std::uint32_t>(n));
+    return kept;
+}
+
 // ---- Dates with their years -----------------------------------------------------------------
 
 // Days since 1970-01-01 of a valid date of a four-digit year; nullopt for any other.
@@ -323,46 +267,25 @@ int PurgeAppointments() {
 
     const TableHandle events = TableStore::OpenTable(eventsPath);
     if (events == NoTable) return 0;
-    TableStore::LockTable(events);
-    const std::string dbfPath = platform::FindExistingFile(eventsPath + ".DBF");
-    // The file as this purge reads it, open until the table is unlocked.
-    const int fd = dbfPath.empty() ? -1 : ::open(dbfPath.c_str(), O_RDONLY | O_CLOEXEC);
-    const int count = TableStore::RowCount(events);
-    std::vector<bool> removed(static_cast<std::size_t>(count) + 1, false);
-
-    std::unordered_map<std::string, int> copied;
-    if (pending) copied = CopiesInArchive(*pending);
-    std::vector<MarkedRow> toArchive;
-    MarkedRow row;
-    for (int n = 1; n <= count && fd >= 0; ++n) {
-        if (TableStore::ReadRow(events, n, row.record) != 0 || !HasType(row.record.TYPE, MarkedAppointment)) continue;
-        const bool whole = ReadNotesOf(events, row.record, row.notes);
-        row.number = n;
-        if (whole) {
-            // A row a purge cut short had copied already leaves without a second copy.
-            auto it = copied.find(RowKey(row.record, row.notes));
-            if (it != copied.end() && it->second > 0) {
-                --it->second;
-                removed[static_cast<std::size_t>(n)] = true;
-                continue;
-            }
-        }
-        if (!due || !IsPurgeable(row.record, month, day)) continue;
-        if (!archiving) removed[static_cast<std::size_t>(n)] = true;
-        else if (whole) toArchive.push_back(row);
+    // The rows are chosen and removed under the table's lock; without it the purge waits for
+    // its next turn.
+    if (!TableStore::LockTable(events)) {
+        TableStore::CloseTable(events);
+        return 0;
     }
-    if (!toArchive.empty()) ArchiveRows(eventsPath, toArchive, pending, removed);
+    (void)TableStore::LoadRows(events);  // one read for the pass; without it rows are read one by one
+    PurgeChoice choice = ChooseRows(events, pending, due, archiving, month, day);
+    if (!choice.toArchive.empty()) ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
 
-    int purged = static_cast<int>(std::count(removed.begin(), removed.end(), true));
-    if (purged > 0 && !RewriteWithoutRows(fd, dbfPath, removed, count)) purged = 0;
+    const int purged = static_cast<int>(std::count(choice.removed.begin(), choice.removed.end(), true));
+    const bool rewritten = purged > 0 && TableStore::RewriteRows(events, RowsKept(choice.removed)) == 0;
     // The note goes once the events table no longer holds what the archive's last rows copy;
     // while the table could not be rewritten it stays for the next purge.
-    if (purged > 0 || (toArchive.empty() && pending && fd >= 0)) RemovePendingNote(eventsPath);
+    if (rewritten || (purged == 0 && choice.toArchive.empty() && pending)) RemovePendingNote(eventsPath);
 
     TableStore::UnlockTable(events);
-    if (fd >= 0) ::close(fd);
     TableStore::CloseTable(events);
-    return purged;
+    return rewritten ? purged : 0;
 }
 
 int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed) {

@@ -30,10 +30,12 @@ PurgeTurn PurgeTurnOf(int today, int last, int days);
 // cannot be copied there stays for the next purge. With Archive 0 the rows are just removed.
 //
 // No row is lost at any moment: the copies are complete on disk before the events table
-// changes, and the table is rewritten once, beside itself, then renamed into place. A purge
-// that was cut short after copying leaves a note beside the events table (".PUR": the archive
-// and its row count before the copies); the next call finds the rows it had copied at the end
-// of the archive and removes them from the events table without copying them again.
+// changes, and the table is rewritten once, beside itself, then renamed into place. The rows are
+// chosen and removed under the events table's lock; while another holder keeps it, nothing is
+// purged until the next purge. A purge that was cut short after copying leaves a note beside the
+// events table (".PUR": the archive and its row count before the copies); the next call finds
+// the rows it had copied at the end of the archive and removes them from the events table
+// without copying them again. The note stays until the events table has been rewritten.
 int PurgeAppointments();
 
 // The missed-appointments dialog's "Purge All Now": marks (TYPE := MarkedAppointment) the

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -245,9 +246,7 @@ std::string WithExtension(const std::string& path, std::string_view ext) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + std::string(ext);
     std::string old = path.substr(dot + 1);
     bool lower = std::any_of(old.begin(), old.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    std::string out = path.substr(0, dot + 1);
-    for (char c : ext) out += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
+    return path.substr(0, dot + 1) + (lower ? platform::LowerAscii(ext) : std::string(ext));
 }
 
 // The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
@@ -299,11 +298,6 @@ void ReachedPackStep(PackStep step) {
 
 std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string NameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -337,7 +331,7 @@ std::optional<PendingPack> ReadMarker(const std::string& markerPath) {
         return ec == std::errc() && end == text.data() + at + 20;
     };
     if (!number(MarkerSizesAt, pack.memoSize) || !number(MarkerSizesAt + 21, pack.tableSize)) return std::nullopt;
-    const std::string directory = DirectoryOf(markerPath);
+    const std::string directory = platform::DirectoryOf(markerPath) + "/";
     std::string* names[] = {&pack.memoPath, &pack.newMemoPath, &pack.newTablePath};
     std::size_t at = MarkerNamesAt;
     for (std::string* name : names) {
@@ -578,15 +572,12 @@ int StoreRow(Table& t, int n, const char* row) {
     return 0;
 }
 
-}  // namespace
 
-void TableStore::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
-
-int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>& specs) {
-    if (path.empty()) return -1;
+// The header of a new table of these columns, dated today; nothing when a column is invalid.
+std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
     std::vector<Field> fields;
     for (const FieldSpec& s : specs) {
-        if (s.width < 0 || s.width > 255 || s.decimals < 0 || s.decimals > 255) return -1;
+        if (s.width < 0 || s.width > 255 || s.decimals < 0 || s.decimals > 255) return std::nullopt;
         Field f;
         f.name = s.name;
         f.type = s.type;
@@ -595,7 +586,165 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
         fields.push_back(std::move(f));
     }
     platform::LocalTime now = platform::Now();
-    std::optional<Header> header = dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
+    return dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
+}
+
+// Puts the empty memo file of a new table in place, before the table. A memo file there without
+// its table (one a creation cut short left behind) is replaced, as are all where links are not
+// supported; when the table has appeared meanwhile, the new one is not made.
+bool PlaceNewMemoFile(platform::ReplacementFile& memo, const std::string& dbtPath, const std::string& dbfPath) {
+    if (::link(memo.path().c_str(), dbtPath.c_str()) == 0) return true;
+    return !platform::FileExists(dbfPath) && memo.Commit();
+}
+
+// Puts a new table in place: link() refuses to replace a table that appeared meanwhile; rename()
+// where links are not supported. The temporary name goes with table.
+bool PlaceNewTable(platform::ReplacementFile& table, const std::string& dbfPath) {
+    return ::link(table.path().c_str(), dbfPath.c_str()) == 0 || (errno != EEXIST && table.Commit());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The steps of a pack.
+
+// The memo columns, and the NOTES column whatever its type letter (rows are read with their
+// notes from it): the memos they refer to are kept.
+std::vector<std::size_t> MemoColumnsOf(const Table& t) {
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < t.header.fields.size(); ++i)
+        if (t.header.fields[i].type == 'M' || t.targets[i] == Target::Notes) columns.push_back(i);
+    return columns;
+}
+
+// The pending-pack marker while the pack runs: closed when it goes, and removed unless a rename
+// has been made (from then on a marker left behind is finished by the next open).
+struct MarkerGuard {
+    std::string path;
+    int fd = -1;
+    bool keep = false;
+    ~MarkerGuard() {
+        if (fd < 0) return;
+        ::close(fd);
+        if (!keep) ::unlink(path.c_str());
+    }
+};
+
+// The memos of the new memo file, in the order the rows first refer to them; a memo that
+// several rows refer to is written once.
+struct PackedMemos {
+    PackedMemos(int oldMemoFd, Writer& newMemo) : oldFd(oldMemoFd), out(newMemo) {}
+    int oldFd;
+    Writer& out;
+    std::uint64_t nextBlock = 1;
+    std::unordered_map<std::uint32_t, std::uint32_t> moved;  // old block -> new block
+    std::string text;
+
+    // The block in the new file of the memo at block in the old one: 0 for block 0, a block
+    // beyond the old file or an empty memo. false when the memo cannot be read or written.
+    bool Move(std::uint32_t block, std::uint32_t& newBlock) {
+        newBlock = 0;
+        if (block == 0) return true;
+        if (auto it = moved.find(block); it != moved.end()) {
+            newBlock = it->second;
+            return true;
+        }
+        MemoRead got = GatherMemo(oldFd, block, SIZE_MAX, text);
+        if (got == MemoRead::Failed) return false;
+        if (got == MemoRead::Unended)  // keep what there is, without the block padding
+            while (!text.empty() && text.back() == '\0') text.pop_back();
+        if (got != MemoRead::Beyond && !text.empty()) {
+            std::vector<std::uint8_t> bytes = dbf::EncodeMemo(text);
+            newBlock = static_cast<std::uint32_t>(nextBlock);
+            nextBlock += bytes.size() / dbf::MemoBlockSize;
+            if (nextBlock > 0xFFFFFFFFull || !out.Put(bytes.data(), bytes.size())) return false;
+        }
+        moved[block] = newBlock;
+        return true;
+    }
+};
+
+// Puts the new block numbers into the memo columns of a row, the row's memos going into the
+// new memo file.
+bool RenumberMemos(const Table& t, char* raw, const std::vector<std::size_t>& memoColumns, PackedMemos& memos) {
+    for (std::size_t column : memoColumns) {
+        Field f = t.header.fields[column];
+        const bool memoType = f.type == 'M';
+        f.type = 'M';
+        TableValue value;
+        // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
+        // NOTES column of another type that holds no number refers to no memo.
+        if (!dbf::DecodeField(f, Stored(t, raw, column), value)) {
+            if (memoType) return false;
+            continue;
+        }
+        if (!memos.Move(value.block, value.block) || !dbf::EncodeField(f, value, raw + f.offset)) return false;
+    }
+    return true;
+}
+
+// Writes the new memo file and the new table, whole and flushed to disk, and gives their sizes.
+bool WritePackedFiles(Table& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
+                      std::uint64_t& memoSize, std::uint64_t& tableSize) {
+    Writer memoOut(memo), tableOut(table);
+    std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
+    memoOut.Put(block0.data(), block0.size());
+    tableOut.Put(t.rawHeader.data(), t.rawHeader.size());
+    PackedMemos memos(t.memoFd, memoOut);
+    const std::vector<std::size_t> memoColumns = MemoColumnsOf(t);
+    char* raw = t.rowBuffer.data();
+    for (std::uint32_t i = 1; i <= t.count; ++i)
+        if (!ReadRawRow(t, i, raw) || !RenumberMemos(t, raw, memoColumns, memos) ||
+            !tableOut.Put(raw, t.header.rowLength))
+            return false;
+    std::uint8_t nextBytes[4];
+    dbf::PutU32(nextBytes, static_cast<std::uint32_t>(memos.nextBlock));
+    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return false;
+    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return false;
+    memoSize = memoOut.written();
+    tableSize = tableOut.written();
+    return true;
+}
+
+// The previous memo file stays as BAK: a second name for it, or a copy.
+bool KeepMemoBackup(const Table& t, const std::string& backup) {
+    if (std::string old = platform::FindExistingFile(backup); !old.empty()) ::unlink(old.c_str());
+    ::unlink(backup.c_str());
+    return ::link(t.dbtPath.c_str(), backup.c_str()) == 0 || CopyFileTo(t.memoFd, backup);
+}
+
+// The new table could not take its name after the new memo file took its own: the old table
+// refers to the old memo numbers, so the old memo file is put back, and the marker then goes.
+void PutOldMemoBack(Table& t, const std::string& backup, MarkerGuard& marker) {
+    if (::rename(backup.c_str(), t.dbtPath.c_str()) != 0) return;
+    int reopened = ::open(t.dbtPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (reopened >= 0) ReplaceDescriptors(t, t.fd, reopened);
+    (void)::link(t.dbtPath.c_str(), backup.c_str());
+    marker.keep = false;
+}
+
+// Renames the new memo file and then the new table into place, and removes the marker.
+bool RenamePackedFiles(Table& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
+                       MarkerGuard& marker, const std::string& backup) {
+    if (!memo.Commit()) return false;
+    marker.keep = true;
+    ReachedPackStep(PackStep::MemoRenamed);
+    if (!table.Commit()) {
+        PutOldMemoBack(t, backup, marker);
+        return false;
+    }
+    ReachedPackStep(PackStep::TableRenamed);
+    ::unlink(marker.path.c_str());
+    platform::SyncDirectoryOf(marker.path);
+    ReachedPackStep(PackStep::MarkerRemoved);
+    return true;
+}
+
+}  // namespace
+
+void TableStore::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
+
+int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>& specs) {
+    if (path.empty()) return -1;
+    std::optional<Header> header = NewHeaderOf(specs);
     if (!header) return -1;
 
     std::string base(path);
@@ -603,14 +752,11 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     if (dbfPath.empty() || platform::FileExists(dbfPath)) return -1;
     platform::TreatFileSizeLimitAsWriteError();
 
-    // Both files are written whole beside their names first; then the table appears (never
-    // over one that appeared meanwhile) and the memo file after it. Whatever fails, neither
-    // file is left behind.
-    const unsigned mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666u & ~static_cast<unsigned>(mask);
-    }();
+    // Both files are written whole beside their names first; then the memo file takes its name
+    // and the table appears after it (never over one that appeared meanwhile), so a table is
+    // never there without its memo file, not even after a kill. Whatever fails, neither file is
+    // left behind.
+    const unsigned mode = platform::NewFileMode();
     platform::ReplacementFile memo;
     std::string dbtPath;
     if (header->hasMemo()) {
@@ -623,13 +769,11 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     if (!table.Create(dbfPath, mode)) return -1;
     std::vector<std::uint8_t> bytes = dbf::EncodeHeader(*header, true);
     if (!table.Append(bytes.data(), bytes.size()) || ::fsync(table.fd()) != 0) return -1;
-    // link() refuses to replace a table that appeared meanwhile; rename() where links are not
-    // supported. The temporary name goes with table.
-    if (::link(table.path().c_str(), dbfPath.c_str()) != 0) {
-        if (errno == EEXIST || !table.Commit()) return -1;
-    }
-    if (header->hasMemo() && !memo.Commit()) {
-        ::unlink(dbfPath.c_str());
+    if (header->hasMemo() && !PlaceNewMemoFile(memo, dbtPath, dbfPath)) return -1;
+    if (!PlaceNewTable(table, dbfPath)) {
+        // Another creation's table may have come first: it keeps the memo file it found.
+        if (header->hasMemo() && !platform::FileExists(dbfPath) && SameFile(memo.fd(), dbtPath))
+            ::unlink(dbtPath.c_str());
         return -1;
     }
     platform::SyncDirectoryOf(dbfPath);
@@ -907,111 +1051,27 @@ int TableStore::PackMemos(TableHandle handle) {
     if (!t->header.hasMemo()) return 0;
     if (!t->writable || !TakeLock(*t) || !OpenMemo(*t) || !t->memoWritable) return -1;
 
-    // The memo columns, and the NOTES column whatever its type letter (rows are read with their
-    // notes from it): the memos they refer to are kept.
-    std::vector<std::size_t> memoColumns;
-    for (std::size_t i = 0; i < t->header.fields.size(); ++i)
-        if (t->header.fields[i].type == 'M' || t->targets[i] == Target::Notes) memoColumns.push_back(i);
-
     // The marker names the new files before they exist; they are written beside the old ones.
-    const std::string markerPath = PendingPackPathOf(t->dbfPath);
+    MarkerGuard marker{PendingPackPathOf(t->dbfPath)};
     const std::string newMemoPath = platform::ReplacementFile::NameBeside(t->dbtPath);
     const std::string newTablePath = platform::ReplacementFile::NameBeside(t->dbfPath);
-    const int markerFd = WriteMarker(markerPath, t->dbtPath, newMemoPath, newTablePath);
-    if (markerFd < 0) return -1;
-    struct MarkerGuard {  // the marker goes unless a rename has been made
-        std::string path;
-        int fd;
-        bool keep = false;
-        ~MarkerGuard() {
-            ::close(fd);
-            if (!keep) ::unlink(path.c_str());
-        }
-    } guard{markerPath, markerFd};
+    marker.fd = WriteMarker(marker.path, t->dbtPath, newMemoPath, newTablePath);
+    if (marker.fd < 0) return -1;
     ReachedPackStep(PackStep::MarkerWritten);
 
     platform::ReplacementFile memo, table;
+    std::uint64_t memoSize = 0, tableSize = 0;
     if (!memo.CreateAs(t->dbtPath, newMemoPath, ModeOf(t->memoFd)) ||
-        !table.CreateAs(t->dbfPath, newTablePath, ModeOf(t->fd)))
+        !table.CreateAs(t->dbfPath, newTablePath, ModeOf(t->fd)) ||
+        !WritePackedFiles(*t, memo, table, memoSize, tableSize))
         return -1;
-    Writer memoOut(memo), tableOut(table);
-    std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
-    memoOut.Put(block0.data(), block0.size());
-    tableOut.Put(t->rawHeader.data(), t->rawHeader.size());
-    std::uint64_t nextBlock = 1;
-    std::unordered_map<std::uint32_t, std::uint32_t> moved;  // old block -> new block
-    std::string text;
-    char* raw = t->rowBuffer.data();
-    for (std::uint32_t i = 1; i <= t->count; ++i) {
-        if (!ReadRawRow(*t, i, raw)) return -1;
-        for (std::size_t column : memoColumns) {
-            Field f = t->header.fields[column];
-            const bool memoType = f.type == 'M';
-            f.type = 'M';
-            TableValue value;
-            // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
-            // NOTES column of another type that holds no number refers to no memo.
-            if (!dbf::DecodeField(f, Stored(*t, raw, column), value)) {
-                if (memoType) return -1;
-                continue;
-            }
-            std::uint32_t newBlock = 0;
-            if (value.block != 0) {
-                if (auto it = moved.find(value.block); it != moved.end()) {
-                    newBlock = it->second;
-                } else {
-                    MemoRead got = GatherMemo(t->memoFd, value.block, SIZE_MAX, text);
-                    if (got == MemoRead::Failed) return -1;
-                    if (got == MemoRead::Unended)  // keep what there is, without the block padding
-                        while (!text.empty() && text.back() == '\0') text.pop_back();
-                    if (got != MemoRead::Beyond && !text.empty()) {
-                        std::vector<std::uint8_t> bytes = dbf::EncodeMemo(text);
-                        newBlock = static_cast<std::uint32_t>(nextBlock);
-                        nextBlock += bytes.size() / dbf::MemoBlockSize;
-                        if (nextBlock > 0xFFFFFFFFull || !memoOut.Put(bytes.data(), bytes.size())) return -1;
-                    }
-                    moved[value.block] = newBlock;
-                }
-            }
-            value.block = newBlock;
-            if (!dbf::EncodeField(f, value, raw + f.offset)) return -1;
-        }
-        if (!tableOut.Put(raw, t->header.rowLength)) return -1;
-    }
-    std::uint8_t nextBytes[4];
-    dbf::PutU32(nextBytes, static_cast<std::uint32_t>(nextBlock));
-    if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return -1;
-    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return -1;
-
-    // The previous memo file stays as BAK: a second name for it, or a copy.
-    std::string backup = BackupPathOf(t->dbtPath);
-    if (std::string old = platform::FindExistingFile(backup); !old.empty()) ::unlink(old.c_str());
-    ::unlink(backup.c_str());
-    if (::link(t->dbtPath.c_str(), backup.c_str()) != 0 && !CopyFileTo(t->memoFd, backup)) return -1;
-
-    if (!MarkPackComplete(markerFd, memoOut.written(), tableOut.written())) return -1;
+    const std::string backup = BackupPathOf(t->dbtPath);
+    if (!KeepMemoBackup(*t, backup) || !MarkPackComplete(marker.fd, memoSize, tableSize)) return -1;
     ReachedPackStep(PackStep::NewFilesComplete);
 
     // The new table is locked before it takes the name, so no other program gets in between.
     auto lock = std::make_unique<platform::ByteLock>(table.fd());
-    if (!lock->Lock() || !memo.Commit()) return -1;
-    guard.keep = true;  // from here on a marker left behind is finished by the next open
-    ReachedPackStep(PackStep::MemoRenamed);
-    if (!table.Commit()) {
-        // The old table refers to the old memo numbers: put the old memo file back.
-        if (::rename(backup.c_str(), t->dbtPath.c_str()) == 0) {
-            int reopened = ::open(t->dbtPath.c_str(), O_RDWR | O_CLOEXEC);
-            if (reopened >= 0) ReplaceDescriptors(*t, t->fd, reopened);
-            (void)::link(t->dbtPath.c_str(), backup.c_str());
-            guard.keep = false;
-        }
-        return -1;
-    }
-    ReachedPackStep(PackStep::TableRenamed);
-    ::unlink(markerPath.c_str());
-    guard.keep = true;
-    platform::SyncDirectoryOf(markerPath);
-    ReachedPackStep(PackStep::MarkerRemoved);
+    if (!lock->Lock() || !RenamePackedFiles(*t, memo, table, marker, backup)) return -1;
 
     ForgetLoadedRows(*t);
     ReplaceDescriptors(*t, table.Release(), memo.Release(), std::move(lock));

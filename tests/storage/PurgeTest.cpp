@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,25 @@ table.close()
 void MakeEvents(const std::vector<std::pair<EventRecord, std::string>>& rows) {
     ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
     for (const auto& [event, notes] : rows) ASSERT_GT(storagetest::AddEvent(event, notes), 0);
+}
+
+// What a purge cut short after copying leaves: the current list KNOTAN with two twins, the
+// archive KNOTARCH with a copy of one of them from row 2 on, and the note that says so. The
+// archive's Dentist has other notes than the list's, so it is no copy of it.
+void MakeCutShortPurge(storagetest::ProgramDirFixture& fx) {
+    MakeEvents({
+        {MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same"},
+        {MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same"},
+        {MakeEvent("Dentist", "Appointment", MarkedAppointment, 2, 5), "forms"},
+        {MakeEvent("Coming", "Appointment", Appointment, 20, 5), ""},
+    });
+    ASSERT_TRUE(CreateEventsTable("KNOTARCH"));
+    storagetest::AddEvent(MakeEvent("Old", "Appointment", MarkedAppointment, 1, 1), "");
+    storagetest::AddEvent(MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same");
+    storagetest::AddEvent(MakeEvent("Dentist", "Appointment", MarkedAppointment, 2, 5), "other notes");
+    ASSERT_TRUE(CreateEventsTable("KNOTAN"));
+    EnsureEventsFile();
+    testsupport::WriteFile(fx.file("KNOTAN.PUR"), "knot purge\n" + fx.file("KNOTARCH") + "\n2\n");
 }
 
 // Marked appointments of yesterday (with notes), of today, two side by side of last week,
@@ -216,19 +236,7 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
 // A purge cut short after copying: the archive holds copies the events table still holds.
 TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
     storagetest::ProgramDirFixture fx;
-    MakeEvents({
-        {MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same"},
-        {MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same"},
-        {MakeEvent("Dentist", "Appointment", MarkedAppointment, 2, 5), "forms"},
-        {MakeEvent("Coming", "Appointment", Appointment, 20, 5), ""},
-    });
-    ASSERT_TRUE(CreateEventsTable("KNOTARCH"));
-    storagetest::AddEvent(MakeEvent("Old", "Appointment", MarkedAppointment, 1, 1), "");
-    storagetest::AddEvent(MakeEvent("Twin", "Appointment", MarkedAppointment, 1, 5), "same");
-    storagetest::AddEvent(MakeEvent("Dentist", "Appointment", MarkedAppointment, 2, 5), "other notes");
-    ASSERT_TRUE(CreateEventsTable("KNOTAN"));
-    EnsureEventsFile();
-    testsupport::WriteFile(fx.file("KNOTAN.PUR"), "knot purge\n" + fx.file("KNOTARCH") + "\n2\n");
+    ASSERT_NO_FATAL_FAILURE(MakeCutShortPurge(fx));
     Ini("LstPurge", std::to_string(Today));  // the purge itself is not due
 
     // One twin was copied; the Dentist's copy has other notes, so it is no copy of this row.
@@ -242,6 +250,34 @@ TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
     EXPECT_EQ(PurgeAppointments(), 2);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
+}
+
+// While another holder keeps the events table's lock, the purge chooses and removes nothing:
+// the rows, the archive and the note of a cut-short purge wait for its next turn.
+TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
+    storagetest::ProgramDirFixture fx;
+    ASSERT_NO_FATAL_FAILURE(MakeCutShortPurge(fx));
+    const auto tables = [&] {  // the events table | the archive | whether the note is there
+        return Rows(fx.file("KNOTAN")) + " | " + Rows(fx.file("KNOTARCH")) +
+               (testsupport::Exists(fx.file("KNOTAN.PUR")) ? " | noted" : "");
+    };
+
+    Ini("LstPurge", "100");
+    const int fd = ::open(fx.file("KNOTAN.DBF").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        platform::ByteLock lock(fd);
+        ASSERT_TRUE(lock.Lock());
+        EXPECT_EQ(PurgeAppointments(), 0);
+    }
+    ::close(fd);
+    EXPECT_EQ(tables(),
+              "Twin[same], Twin[same], Dentist[forms], Coming | Old, Twin[same], Dentist[other notes] | noted");
+
+    // Once the lock is free the copied twin leaves without a second copy, the others are archived.
+    Ini("LstPurge", "100");
+    EXPECT_EQ(PurgeAppointments(), 3);
+    EXPECT_EQ(tables(), "Coming | Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
 }
 
 // Purges of a large table killed at random moments: after each kill every appointment is in

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -392,6 +394,31 @@ TEST_F(TableStoreTest, GenericRowsReadATableOfOneTextColumn) {
     EXPECT_EQ(TableStore::ReadRow(t, 1, r), 0);
     EXPECT_EQ(storagetest::Describe(r), "||0 0 0 0 0 0|0") << "no column matches a field";
     TableStore::CloseTable(t);
+}
+
+// The memo file takes its name before the table appears, so a creation cut short between the
+// two leaves a memo file without its table; the next creation replaces it. An existing table
+// keeps its own memo file.
+TEST(TableStoreCreate, AMemoFileWithoutItsTableIsReplacedAndATablesOwnIsKept) {
+    storagetest::ProgramDirFixture fx;
+    const std::vector<FieldSpec> columns = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}};
+    testsupport::WriteFile(fx.file("LEFT.DBT"), std::string(1024, 'x'));
+    ASSERT_EQ(TableStore::CreateTable(fx.file("LEFT"), columns), 0);
+    const std::string emptyMemoFile = ReadFile(fx.file("LEFT.DBT"));
+    EXPECT_EQ(emptyMemoFile.size(), dbf::MemoBlockSize);
+    EXPECT_EQ(Hex(emptyMemoFile, 0, 4), "01 00 00 00");
+
+    TableHandle t = TableStore::OpenTable(fx.file("LEFT"));
+    std::uint32_t block = 0;
+    ASSERT_EQ(TableStore::WriteMemo(t, block, "kept"), 0);
+    TableStore::CloseTable(t);
+    const std::string memoFile = ReadFile(fx.file("LEFT.DBT"));
+    EXPECT_EQ(TableStore::CreateTable(fx.file("LEFT"), columns), -1);
+    EXPECT_EQ(ReadFile(fx.file("LEFT.DBT")), memoFile);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"LEFT.DBF", "LEFT.DBT"})) << "nothing left beside the table";
 }
 
 TEST(TableStoreCreate, RejectsInvalidColumns) {
