@@ -281,6 +281,47 @@ int ReplacementFile::Release() {
     return fd;
 }
 
+namespace {
+
+// The process id in a name ending in ".tmp<pid>-<n>", or 0 for any other name.
+long ReplacementOwner(std::string_view name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string_view::npos) return 0;
+    std::string_view rest = name.substr(at + 4);
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+    const std::string_view pid = rest.substr(0, dash);
+    const std::string_view counter = rest.substr(dash + 1);
+    const auto digits = [](std::string_view text) {
+        return text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(counter)) return 0;
+    return std::stol(std::string(pid));
+}
+
+}  // namespace
+
+int RemoveStaleReplacements(const std::string& directory) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const long pid = ReplacementOwner(entry->d_name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+        stale.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    const std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    int removed = 0;
+    for (const std::string& name : stale) {
+        struct stat st{};
+        const std::string path = prefix + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode) {
     ReplacementFile file;
     return file.Create(target, mode) && file.Append(bytes.data(), bytes.size()) && file.Commit();

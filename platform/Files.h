@@ -109,6 +109,12 @@ private:
     std::uint64_t written_ = 0;
 };
 
+// Removes the files a ReplacementFile of a process that no longer runs left in directory (a
+// write killed before its commit): names ending in ".tmp<pid>-<n>" whose process is gone.
+// Files of running processes, this one included, and every other file are kept. Returns how
+// many were removed.
+int RemoveStaleReplacements(const std::string& directory);
+
 // Replaces the file at target by bytes through a ReplacementFile with the given mode.
 bool ReplaceFile(const std::string& target, std::string_view bytes, unsigned mode);
 

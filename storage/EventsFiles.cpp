@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "storage/TableStore.h"
 
 #include <optional>
@@ -167,6 +168,9 @@ bool CreateEventsTable(std::string_view name) {
 }
 
 EventsFileState EnsureEventsFile() {
+    // What rewrites of a killed run left beside the tables and the settings goes first.
+    platform::RemoveStaleReplacements(ProgramDirectory());
+    platform::RemoveStaleReplacements(platform::DirectoryOf(platform::ProfilePath()));
     if (settings::LastDataAn.StoredText().empty())
         settings::LastDataAn.Write(settings::LastDataAn.def);
     std::string name = settings::LastDataAn.Text();

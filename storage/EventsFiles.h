@@ -32,7 +32,8 @@ bool MakeEventsTable(std::string_view name);
 // What EnsureEventsFile found: the current events table was there, was missing and has been
 // made, or was missing and could not be made (a read-only or full program directory).
 enum class EventsFileState { Existed, Created, NotCreated };
-// Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty).
+// Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty). Files that
+// rewrites of a killed run left beside the tables and KNOT.INI are removed first.
 EventsFileState EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -313,6 +315,30 @@ TEST(ReplacementFile, ReplacesTheTargetOnlyWhenCommitted) {
     platform::ReplacementFile nowhere;
     EXPECT_FALSE(nowhere.Create(dir.file("missing/KNOT.INI")));
     EXPECT_FALSE(nowhere.Commit());
+}
+
+// A replacement left by a killed write is removed; those of running processes and other files stay.
+TEST(ReplacementFile, WhatKilledWritesLeftIsRemovedLater) {
+    testsupport::TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);  // a process that no longer runs
+    const std::string gone = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    for (const std::string& name : std::vector<std::string>{"KNOTAN.DBF.tmp" + gone + "-3", "KNOT.INI.tmp" + gone + "-12",
+                                                     "KNOTAN.DBT.tmp" + self + "-1", "KNOTAN.DBF.tmp" + parent + "-2",
+                                                     "KNOTAN.DBF", "notes.tmp" + gone + "-x", "list.tmp" + gone, "old.tmp-4"})
+        testsupport::WriteFile(dir.file(name), "x");
+    EXPECT_EQ(platform::RemoveStaleReplacements(dir.path()), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{"KNOTAN.DBF", "KNOTAN.DBF.tmp" + parent + "-2", "KNOTAN.DBT.tmp" + self + "-1",
+                                      "list.tmp" + gone, "notes.tmp" + gone + "-x", "old.tmp-4"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(platform::RemoveStaleReplacements(dir.file("missing")), 0);
 }
 
 }  // namespace

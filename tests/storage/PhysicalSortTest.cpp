@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -181,6 +182,10 @@ TEST(PhysicalSort, AKillLeavesTheOldOrTheSortedTableWithEveryRow) {
         sortedSeen += inOrder;
     }
     RecordProperty("sorted tables seen", sortedSeen);
+    // The rewrites the kills cut short leave nothing once the events file is next looked for.
+    EnsureEventsFile();
+    for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace
