@@ -358,23 +358,21 @@ void CEventEditorDlg::OnKindChanged() {
     ApplyKindLayout();
 }
 
-bool CEventEditorDlg::SaveShownEvent() {
-    const double oldType = shown_.TYPE;
-    EventRecord event;
-    ClearEvent(event);
-    NotesBuffer notes;
-
+// The six texts of the boxes, cut to their columns, and the month and day.
+void CEventEditorDlg::readTextBoxes(EventRecord& event) {
     SetField(event.NAME, NameWidth, boxText(NameBox, TextBoxRead, NameWidth));
     SetField(event.EVENT, EventWidth, boxText(EventBox, TextBoxRead, EventWidth));
     SetField(event.ADDRESS1, AddressWidth, boxText(Address1Box, TextBoxRead, AddressWidth));
     SetField(event.ADDRESS2, AddressWidth, boxText(Address2Box, TextBoxRead, AddressWidth));
     SetField(event.ADDRESS3, AddressWidth, boxText(Address3Box, TextBoxRead, AddressWidth));
     SetField(event.PHONE, PhoneWidth, boxText(PhoneBox, PhoneBoxRead, PhoneWidth));
-    notes = boxText(NotesBox, std::string::npos, NotesBoxLimit);
-    const std::string dayText = boxText(DayBox, TextBoxRead);
     event.MONTH = ColumnNumber(platform::LeadingNumber(boxText(MonthBox, TextBoxRead)));
-    event.DAY = ColumnNumber(platform::LeadingNumber(dayText));
+    event.DAY = ColumnNumber(platform::LeadingNumber(boxText(DayBox, TextBoxRead)));
+}
 
+// TYPE by the kind button; the kinds without a month (or a start year) clear it. A marked
+// appointment saved as an appointment stays marked.
+void CEventEditorDlg::setKindColumns(EventRecord& event, double oldType) const {
     const int checked = Panel() ? Panel()->checkedRadioButton(AnnualButton, NthDayButton) : 0;
     switch (checked) {
     case AppointmentButton: event.TYPE = Is(oldType, MarkedAppointment) ? MarkedAppointment : Appointment; break;
@@ -385,7 +383,11 @@ bool CEventEditorDlg::SaveShownEvent() {
     case EveryOtherWeekButton: event.TYPE = EveryOtherWeek; break;
     default: event.TYPE = Annual; break;
     }
+}
 
+// What the year box holds for each kind: an appointment's time, the weekday of a weekly or nth
+// weekday event (with the week of the month from the day box), else the start year.
+void CEventEditorDlg::setYearBoxColumns(EventRecord& event) {
     std::string yearText = boxText(YearBox, TextBoxRead);
     auto weekday = [&yearText] {
         const int index = WeekdayIndex(TrimmedBothEnds(yearText));
@@ -394,21 +396,28 @@ bool CEventEditorDlg::SaveShownEvent() {
     if (Is(event.TYPE, Appointment) || Is(event.TYPE, MarkedAppointment)) {
         int hour = 0, minute = 0;
         ParseTime(yearText, hour, minute);
-        // The crossed columns of an appointment: MINUTES holds the hour, HOURS the minute.
-        event.MINUTES = ColumnNumber(hour);
-        event.HOURS = ColumnNumber(minute);
+        SetAppointmentTime(event, ColumnNumber(hour), ColumnNumber(minute));
         event.STARTYR = OccurrenceYear(AsInt(event.MONTH), AsInt(event.DAY));
     } else if (Is(event.TYPE, Weekly)) {
         event.DAY = weekday();
     } else if (Is(event.TYPE, NthDayOfMonth)) {
         event.DAY = weekday();
-        const int week = platform::LeadingNumber(dayText);
-        event.MINUTES = week < 1 || week > 5 ? 1 : week;
+        const int week = platform::LeadingNumber(boxText(DayBox, TextBoxRead));
+        SetNthOrdinal(event, week < 1 || week > LastWeekOrdinal ? 1 : week);
     } else if (Is(event.TYPE, EveryOtherWeek)) {
         event.STARTYR = CurrentYear();
     } else {
         event.STARTYR = ColumnNumber(platform::LeadingNumber(yearText));
     }
+}
+
+bool CEventEditorDlg::SaveShownEvent() {
+    const double oldType = shown_.TYPE;
+    EventRecord event;
+    readTextBoxes(event);
+    const NotesBuffer notes = boxText(NotesBox, std::string::npos, NotesBoxLimit);
+    setKindColumns(event, oldType);
+    setYearBoxColumns(event);
     State().lastSavedType = AsInt(event.TYPE);
     TrimEventTexts(event);
 
@@ -419,8 +428,12 @@ bool CEventEditorDlg::SaveShownEvent() {
     if (position < 1) return true;
     const int count = EventCount();
     if (position > count && (count > 0 || TableExists(settings::LastDataAn.Text()))) return true;
+    return writeShownEvent(position, event, notes);
+}
 
-    // Unchanged notes stay where they are; changed ones are stored as a new memo.
+// Writes the event at position; unchanged notes stay where they are, changed ones are stored as
+// a new memo. A failed write is told once; false when something typed did not reach the table.
+bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const NotesBuffer& notes) {
     const bool notesChanged = notes != storedNotes_;
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;

@@ -109,6 +109,11 @@ private:
     std::string boxText(int id, std::size_t maxChars, std::size_t maxBytes = std::string::npos);
     // The message the first time in a run; later a beep when the editor keeps the changes shown.
     void tellSaveFailure(bool changesKept);
+    // The steps of SaveShownEvent.
+    void readTextBoxes(EventRecord& event);
+    void setKindColumns(EventRecord& event, double oldType) const;
+    void setYearBoxColumns(EventRecord& event);
+    bool writeShownEvent(int position, EventRecord& event, const NotesBuffer& notes);
     void tell(const std::string& text);
     void keepNotesWithinLimit();
 
