@@ -69,15 +69,32 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-int KnotMain(int argc, char** argv) {
+namespace {
+
+// What the command line asks for.
+struct CommandLine {
     bool list = false;
     bool print = false;
     bool all = false;
-    std::optional<std::string> output;
     bool helpWindow = false;
+    bool holidays = false;
+    std::optional<std::string> output;
     std::optional<MonthDay> day;
     std::optional<std::string> exportPath, importPath;
-    bool holidays = false;
+};
+
+// The value of an option given as "--name VALUE" or "--name=VALUE" (prefix is "--name="); i
+// moves past a separate value. Nothing when the value is missing.
+std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::string_view prefix) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with(prefix)) return std::string(arg.substr(prefix.size()));
+    if (i + 1 >= argc) return std::nullopt;
+    return std::string(argv[++i]);
+}
+
+// Reads the options into line; -1 to go on, else the exit status (after --help, --version or a
+// usage error).
+int ReadCommandLine(int argc, char** argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -89,56 +106,61 @@ int KnotMain(int argc, char** argv) {
             return 0;
         }
         if (arg == "--list") {
-            list = true;
+            line.list = true;
         } else if (arg == "--print") {
-            print = true;
+            line.print = true;
         } else if (arg == "--all") {
-            all = true;
-        } else if (arg == "--output" || arg.starts_with("--output=")) {
-            if (arg == "--output") {
-                if (i + 1 >= argc) return UsageError("--output needs a file name");
-                output = argv[++i];
-            } else {
-                output = std::string(arg.substr(9));
-            }
-            if (output->empty()) return UsageError("--output needs a file name");
+            line.all = true;
         } else if (arg == "--help-window") {
-            helpWindow = true;
+            line.helpWindow = true;
+        } else if (arg == "--holidays") {
+            line.holidays = true;
+        } else if (arg == "--output" || arg.starts_with("--output=")) {
+            line.output = OptionValue(argc, argv, i, "--output=");
+            if (!line.output || line.output->empty()) return UsageError("--output needs a file name");
         } else if (arg == "--day" || arg.starts_with("--day=")) {
-            std::string_view value;
-            if (arg == "--day") {
-                if (i + 1 >= argc) return UsageError("--day needs a date MM-DD");
-                value = argv[++i];
-            } else {
-                value = arg.substr(6);
-            }
-            day = ParseDay(value);
-            if (!day) return UsageError("--day: no such day this year: '" + std::string(value) + "'");
+            const std::optional<std::string> value = OptionValue(argc, argv, i, "--day=");
+            if (!value) return UsageError("--day needs a date MM-DD");
+            line.day = ParseDay(*value);
+            if (!line.day) return UsageError("--day: no such day this year: '" + *value + "'");
         } else if (arg == "--export-ics" || arg == "--import-ics") {
             if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
-            (arg == "--export-ics" ? exportPath : importPath) = argv[++i];
-        } else if (arg == "--holidays") {
-            holidays = true;
+            (arg == "--export-ics" ? line.exportPath : line.importPath) = argv[++i];
         } else if (arg.starts_with("-")) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
     }
-    if (day && !list && !print) return UsageError("--day works with --list or --print");
-    if (holidays && !exportPath) return UsageError("--holidays works with --export-ics");
-    if ((all || output) && !print) return UsageError(all ? "--all works with --print" : "--output works with --print");
-    if ((list ? 1 : 0) + (print ? 1 : 0) + (exportPath ? 1 : 0) + (importPath ? 1 : 0) > 1)
+    return -1;
+}
+
+// -1 when the options go together, else the status of the usage error told.
+int CheckCombination(const CommandLine& line) {
+    if (line.day && !line.list && !line.print) return UsageError("--day works with --list or --print");
+    if (line.holidays && !line.exportPath) return UsageError("--holidays works with --export-ics");
+    if ((line.all || line.output) && !line.print)
+        return UsageError(line.all ? "--all works with --print" : "--output works with --print");
+    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) > 1)
         return UsageError("--list, --print, --export-ics and --import-ics go one at a time");
-    if (print && !output) return UsageError("--print needs --output FILE.pdf");
-    if (exportPath) return RunExportCommand(*exportPath, holidays, std::cout, std::cerr);
-    if (importPath) return RunImportCommand(*importPath, std::cout, std::cerr);
-    if (list) return RunListCommand(day, std::cout, std::cerr);
-    if (print) return RunPrintCommand(day, all, *output, std::cerr);
+    if (line.print && !line.output) return UsageError("--print needs --output FILE.pdf");
+    return -1;
+}
+
+}  // namespace
+
+int KnotMain(int argc, char** argv) {
+    CommandLine line;
+    if (const int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
+    if (const int status = CheckCombination(line); status >= 0) return status;
+    if (line.exportPath) return RunExportCommand(*line.exportPath, line.holidays, std::cout, std::cerr);
+    if (line.importPath) return RunImportCommand(*line.importPath, std::cout, std::cerr);
+    if (line.list) return RunListCommand(line.day, std::cout, std::cerr);
+    if (line.print) return RunPrintCommand(line.day, line.all, *line.output, std::cerr);
 
     if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
         return 2;
     }
-    if (helpWindow) return RunHelpWindow(argc, argv);
+    if (line.helpWindow) return RunHelpWindow(argc, argv);
     return RunWindowedProgram(argc, argv);
 }
 
