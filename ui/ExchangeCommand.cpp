@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ostream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace knot {
 namespace {
@@ -22,14 +21,7 @@ namespace {
 // it replaces (or that of a new file); an error text, or empty.
 std::string WriteBeside(const std::string& path, const std::string& bytes) {
     struct stat old {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const unsigned mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : platform::NewFileMode();
     errno = 0;
     if (platform::ReplaceFile(path, bytes, mode)) return {};
     return std::strerror(errno != 0 ? errno : EIO);
