@@ -29,7 +29,6 @@ namespace {
 using namespace editorctl;
 
 constexpr int EditorTemplate = 103;
-constexpr int EditorHelpTopic = 9;
 
 // Strings of the editor.
 constexpr int AreYouSureQuestion = 57351;

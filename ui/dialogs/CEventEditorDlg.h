@@ -50,6 +50,9 @@ inline constexpr int HelpButton = 1005;
 // with CR LF); a longer text typed or pasted is cut there.
 inline constexpr int NotesBoxLimit = 29998;
 
+// The help topic of the editor, and of the Event List and Year Finder it opens.
+inline constexpr int EditorHelpTopic = 9;
+
 // Values of the editor that outlive one run of it, for the whole program run.
 // EditorPosition: the number (from 1) of the shown event; 0 when the table is empty.
 int EditorPosition();

@@ -3,6 +3,7 @@
 
 #include "platform/windowing/Resources.h"
 #include "ui/CMainFrame.h"
+#include "ui/dialogs/CEventEditorDlg.h"
 
 namespace knot {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 constexpr int EventListTemplate = 105;
 constexpr int ListControl = 1000;
 constexpr int HelpButton = 1021;
-// The list serves the event editor; its Help is the editor's topic.
-constexpr int EditorHelpTopic = 9;
 
 constexpr int FirstEventName = 57352;
 constexpr int EventNamesEnd = 57381;  // its text is the end mark
@@ -40,6 +39,7 @@ CEventListDlg::CEventListDlg(EventListMode mode) : ResultDialog(EventListTemplat
     using platform::Notify;
     AddCommands({
         {ListControl, ListControl, [this](int) { OnOK(); }, Notify::DoubleClick},
+        // The list serves the event editor; its Help is the editor's topic.
         CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
     });
 }

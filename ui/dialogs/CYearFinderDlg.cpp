@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "platform/Profile.h"
 #include "ui/CMainFrame.h"
+#include "ui/dialogs/CEventEditorDlg.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,13 +15,12 @@ namespace {
 constexpr int YearFinderTemplate = 107;
 constexpr int YearsBox = 1022;
 constexpr int HelpButton = 1005;
-// The finder serves the event editor's Age button; its Help is the editor's topic.
-constexpr int EditorHelpTopic = 9;
 constexpr int YearsBoxLimit = 18;
 
 }  // namespace
 
 CYearFinderDlg::CYearFinderDlg() : ResultDialog(YearFinderTemplate) {
+    // The finder serves the event editor's Age button; its Help is the editor's topic.
     AddCommands({CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic)});
 }
 
