@@ -67,10 +67,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-}  // namespace
-
-namespace {
-
 // What the command line asks for.
 struct CommandLine {
     bool list = false;

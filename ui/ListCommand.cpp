@@ -21,20 +21,6 @@ namespace {
 
 constexpr int NewEventsFileMessage = 57346;
 
-}  // namespace
-
-bool EnsureTableForCommandLine(std::ostream& err) {
-    switch (EnsureEventsFile()) {
-    case EventsFileState::Existed: return true;
-    case EventsFileState::Created: err << res::LoadString(NewEventsFileMessage) << "\n"; return true;
-    case EventsFileState::NotCreated: break;
-    }
-    err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
-    return false;
-}
-
-namespace {
-
 // The build of a command-line run: makes sure the current events table exists (reporting a new
 // one on err; status 1 when it cannot be made), views today or day, and builds the list with
 // its row changes, without collecting missed appointments.
@@ -59,6 +45,16 @@ void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 }  // namespace
 
+bool EnsureTableForCommandLine(std::ostream& err) {
+    switch (EnsureEventsFile()) {
+    case EventsFileState::Existed: return true;
+    case EventsFileState::Created: err << res::LoadString(NewEventsFileMessage) << "\n"; return true;
+    case EventsFileState::NotCreated: break;
+    }
+    err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
+    return false;
+}
+
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
     int status = 0;
     const BuildResult result = BuildForCommandLine(day, err, status);
@@ -77,10 +73,6 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
     return status;
 }
-
-}  // namespace knot
-
-namespace knot {
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
     // A file that cannot be written is found before the build makes any table or row change.
