@@ -153,14 +153,13 @@ CEventDetailDlg::~CEventDetailDlg() = default;
 
 void CEventDetailDlg::ReadShownEvent() {
     ClearEvent(shown_);
-    if (!notes_) notes_ = std::make_unique<NotesBuffer>();
-    notes_->clear();
+    notes_.clear();
     const SelectedEventLine& line = SelectedLine();
-    const bool read = line.fromHoliday ? ReadHoliday(line.code + 1, shown_, notes_.get())
-                                            : ReadEvent(line.code + 1, shown_, notes_.get());
+    const bool read = line.fromHoliday ? ReadHoliday(line.code + 1, shown_, &notes_)
+                                            : ReadEvent(line.code + 1, shown_, &notes_);
     if (!read) {
         ClearEvent(shown_);
-        notes_->clear();
+        notes_.clear();
         return;
     }
     if (HasType(shown_.TYPE, NthDayOfMonth)) ResolveNthWeekday(shown_);
@@ -168,7 +167,6 @@ void CEventDetailDlg::ReadShownEvent() {
 
 bool CEventDetailDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
-    notes_ = std::make_unique<NotesBuffer>();
     ReadShownEvent();
 
     const SelectedEventLine& line = SelectedLine();
@@ -183,7 +181,7 @@ bool CEventDetailDlg::OnInitDialog() {
     if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && picture_.LoadBitmap(pictureId_))
         button->setFixedSize(picture_.Width(), picture_.Height());
 
-    GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, *notes_));
+    GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, notes_));
     CenterWindow();
     return true;
 }
@@ -192,7 +190,6 @@ void CEventDetailDlg::OnDestroy() {
     fw::Dialog::OnDestroy();
     colourIndex_ = NextColourIndex(colourIndex_);
     settings::ClrNm.Write(colourIndex_);
-    notes_.reset();
 }
 
 void CEventDetailDlg::OnDrawItem(fw::DrawItemInfo& item) {
@@ -207,7 +204,7 @@ void CEventDetailDlg::OnHelp() {
 
 void CEventDetailDlg::PrintEventDetail() {
     ReadShownEvent();
-    const std::vector<std::string> notesLines = NotesLines(notes_ ? *notes_ : NotesBuffer());
+    const std::vector<std::string> notesLines = NotesLines(notes_);
 
     PrintRequest request;
     InitPrintRequest(request, Window());

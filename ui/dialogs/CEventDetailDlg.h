@@ -8,7 +8,6 @@
 
 #include <QColor>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -93,7 +92,7 @@ private:
     int colourIndex_ = 0;
     QColor background_;
     EventRecord shown_{};
-    std::unique_ptr<NotesBuffer> notes_;
+    NotesBuffer notes_;
     std::string title_;
     TransparentBitmap picture_;
     int pictureId_ = 0;
