@@ -80,12 +80,12 @@ public:
     // Command handlers.
     void OnShowQuotes();
     void OnSoundsOn();
-    void ToggleMenuSwitch(int command, const settings::Setting& setting, std::string_view onText,
-                          std::string_view offText, const std::function<void(bool)>& apply);
     void OnAppAbout();
 
 private:
     void EndSplashPhase(bool fromInput);
+    void ToggleMenuSwitch(int command, const settings::Setting& setting, std::string_view onText,
+                          std::string_view offText, const std::function<void(bool)>& apply);
 
     ViewFactory makeView_;
     std::string programDirectory_;
