@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace knot {
 namespace {
@@ -334,13 +335,15 @@ void CMainView::PrintList() {
     request.setup.documentName = ListJobName;
     const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
     if (!job) return;
-    PrintListPages(*job, LinesToPrint(LineCount(), TodayCount()), [this](int i) { return GetPrintLine(i); });
-}
-
-std::string CMainView::GetPrintLine(int index) {
-    if (index < 0 || index >= ComingListSize) return {};
-    DirectEventRows rows;
-    return PrintLineText(rows, list_[index]);
+    // The texts come from one pass over the tables before the first page (not a table opened
+    // for every line of every copy), and the tables are closed again while the pages print.
+    const int count = LinesToPrint(LineCount(), TodayCount());
+    std::vector<std::string> texts;
+    {
+        TableEventRows rows;
+        for (int i = 0; i < count; ++i) texts.push_back(PrintLineText(rows, list_[i]));
+    }
+    PrintListPages(*job, count, [&texts](int i) { return texts[i]; });
 }
 
 void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }

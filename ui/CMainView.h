@@ -5,8 +5,6 @@
 #include "framework/FormView.h"
 #include "ui/TransparentBitmap.h"
 
-#include <string>
-
 namespace knot {
 
 // Commands of the main view (the internal ones 200, 201, 202 and 32791 are appcmd's).
@@ -62,8 +60,6 @@ public:
     virtual void OnViewCalendar();
     virtual void RefreshHeader();
     virtual TransparentBitmap& PictureFor(int code);
-    // The printed form of line `index` of the list (PrintList's only helper).
-    virtual std::string GetPrintLine(int index);
 
     void OnShowEvent();
     void OnViewDifferentDay();
