@@ -41,7 +41,6 @@ CToolTipBar::CToolTipBar(fw::FrameWindow* frame) : fw::ToolBar(frame), tipClass_
 CToolTipBar::~CToolTipBar() {
     SaveTipSettings();
     delete tipWindow_.data();
-    tipFont_.reset();
 }
 
 // Values outside their ranges have a defined meaning: FlyBy, Tips, Display and SystemFont are
@@ -80,20 +79,22 @@ void CToolTipBar::CreateTipFont() {
     tipFont_ = font;
 }
 
-void CToolTipBar::postClose(CTipWnd* tip) {
-    if (!tip) return;
-    QPointer<CTipWnd> target(tip);
-    QTimer::singleShot(0, tip, [target] {
-        if (target) target->close();
-    });
+// The tip window on screen, if any, is closed at the next turn of the event loop and forgotten now.
+void CToolTipBar::postCloseTip() {
+    if (CTipWnd* tip = tipWindow_.data()) {
+        QPointer<CTipWnd> target(tip);
+        QTimer::singleShot(0, tip, [target] {
+            if (target) target->close();
+        });
+    }
+    tipWindow_.clear();
 }
 
 void CToolTipBar::HideTip(bool forget) {
     if (shown_) {
         if (fw::FrameWindow* frame = Frame()) frame->SetMessageText(fw::IdleMessageString);
         shown_ = false;
-        postClose(tipWindow_.data());
-        tipWindow_.clear();
+        postCloseTip();
     }
     if (forget) currentId_ = 0;
     waitStart_ = 0;
@@ -158,8 +159,7 @@ bool CToolTipBar::CheckTip() {
     currentId_ = id;
     waitStart_ = 0;
     shown_ = true;
-    postClose(tipWindow_.data());
-    tipWindow_.clear();
+    postCloseTip();
     if (!tips_) return false;
 
     // 10., 11. The tip with the button's name.

@@ -68,7 +68,7 @@ private:
     void LoadTipSettings();
     void SaveTipSettings() const;
     void CreateTipFont();
-    void postClose(CTipWnd* tip);
+    void postCloseTip();
 
     bool flyBy_ = true;
     bool tips_ = true;
