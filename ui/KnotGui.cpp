@@ -2,9 +2,9 @@
 #include "ui/KnotGui.h"
 
 #include "ui/CKnotApp.h"
+#include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
 
-#include "platform/Files.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
 
@@ -22,7 +22,7 @@ int RunWindowedProgram(int argc, char** argv) {
 int RunHelpWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ApplyDialogColours();
-    platform::ShowHelp(platform::ExecutableDirectory() + "KNOT.HLP", platform::HelpRequestKind::Contents);
+    platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Contents);
     return app.exec();
 }
 
