@@ -62,7 +62,8 @@ CCalendarDlg::CCalendarDlg(QWidget* owner) : fw::Dialog(CalendarTemplate, owner)
     AddCommands({
         {calendarctl::PreviousMonth, calendarctl::PreviousMonth, [this](int) { OnPreviousMonth(); }},
         {calendarctl::NextMonth, calendarctl::NextMonth, [this](int) { OnNextMonth(); }},
-        {fw::cmd::Help, fw::cmd::Help, [this](int) { OnHelp(); }},
+        // The framework's Help command (F1): the help file at the calendar's context.
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, CalendarHelpContext),
     });
 }
 
@@ -104,10 +105,6 @@ void CCalendarDlg::OnPreviousMonth() {
         showMonth(1, year_);
     else
         showMonth(12, year_ - 1);
-}
-
-void CCalendarDlg::OnHelp() {
-    CMainFrame::ShowHelpTopic(CalendarHelpContext);
 }
 
 CalendarLayout CCalendarDlg::FitLayout(const fw::DeviceContext& dc, int clientWidth, int buttonsTop) {

@@ -56,8 +56,6 @@ public:
     // ">" and "<".
     void OnNextMonth();
     void OnPreviousMonth();
-    // The framework's Help command: the help file at context 18.
-    void OnHelp();
 
     int ShownMonth() const { return month_; }
     int ShownYear() const { return year_; }

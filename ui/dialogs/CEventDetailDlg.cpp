@@ -144,7 +144,7 @@ CEventDetailDlg::CEventDetailDlg()
       background_(DetailBackground(colourIndex_)) {
     ClearEvent(shown_);
     AddCommands({
-        {detailctl::Help, detailctl::Help, [this](int) { OnHelp(); }},
+        CMainFrame::HelpButtonCommand(detailctl::Help, EventDetailHelpTopic),
         {detailctl::Print, detailctl::Print, [this](int) { PrintEventDetail(); }},
     });
 }
@@ -196,10 +196,6 @@ void CEventDetailDlg::OnDrawItem(fw::DrawItemInfo& item) {
     if (item.controlId != detailctl::Picture || item.dc == nullptr) return;
     // The picture's own background colour (its top-left pixel) lets the dialog's colour through.
     if (picture_.IsLoaded()) picture_.DrawTransparent(*item.dc, item.rect.left(), item.rect.top());
-}
-
-void CEventDetailDlg::OnHelp() {
-    CMainFrame::ShowHelpTopic(EventDetailHelpTopic);
 }
 
 void CEventDetailDlg::PrintEventDetail() {

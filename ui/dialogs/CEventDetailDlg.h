@@ -79,8 +79,6 @@ public:
     // Button 1031: the stored event (read again, so without the gifts) printed under
     // EventJobName.
     void PrintEventDetail();
-    // Button 1005: help topic 5.
-    void OnHelp();
 
     int ColourIndex() const { return colourIndex_; }
     const EventRecord& ShownEvent() const { return shown_; }

@@ -63,8 +63,8 @@ CLoadEventsListDlg::CLoadEventsListDlg(QWidget* owner) : fw::ResultDialog<std::s
         {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnSelectionChange(); }, Notify::SelChange},
         {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnDoubleClick(); }, Notify::DoubleClick},
         {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnListKillFocus(); }, Notify::KillFocus},
-        {loadlistctl::Help, loadlistctl::Help, [this](int) { OnHelp(); }},
-        {fw::cmd::Help, fw::cmd::Help, [this](int) { OnHelp(); }},
+        CMainFrame::HelpButtonCommand(loadlistctl::Help, LoadEventsListHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, LoadEventsListHelpContext),
     });
 }
 
@@ -100,9 +100,5 @@ void CLoadEventsListDlg::OnDoubleClick() {
 void CLoadEventsListDlg::OnListKillFocus() { takeSelection(); }
 
 void CLoadEventsListDlg::OnOK() { Accept(ChosenListNameOf(GetControl(loadlistctl::Name).GetText())); }
-
-void CLoadEventsListDlg::OnHelp() {
-    CMainFrame::ShowHelpTopic(LoadEventsListHelpContext);
-}
 
 }  // namespace knot

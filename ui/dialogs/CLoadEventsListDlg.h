@@ -62,7 +62,6 @@ public:
     void OnSelectionChange();
     void OnDoubleClick();
     void OnListKillFocus();
-    void OnHelp();
 
 private:
     // The selected line's text into the name box; false when no line is selected.
