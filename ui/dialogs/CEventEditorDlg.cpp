@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "framework/Application.h"
 #include "framework/FrameWindow.h"
+#include "platform/ProcessState.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
@@ -68,6 +69,8 @@ ProcessState& State() {
     static ProcessState state;
     return state;
 }
+
+const platform::ProcessStateReset editorStateReset([] { State() = ProcessState{}; });
 
 // The kind buttons and the TYPE a save stores for each (the appointment button keeps a mark).
 struct KindButton {
@@ -140,7 +143,6 @@ int EditorPosition() { return State().editorPosition; }
 int LastSavedType() { return State().lastSavedType; }
 int LastFoundEvent() { return State().lastFoundEvent; }
 const SearchCriteria& EditorSearchCriteria() { return State().search; }
-void ResetEditorStateForTesting() { State() = ProcessState{}; }
 
 CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), startIndex_(startIndex) {
     ClearEvent(shown_);

@@ -62,8 +62,6 @@ int LastSavedType();
 int LastFoundEvent();
 // The criteria of the search, kept from one search to the next.
 const SearchCriteria& EditorSearchCriteria();
-// Back to the values of a fresh process (tests).
-void ResetEditorStateForTesting();
 
 // The editor. It opens on the event after the record index it is given (index 0, a heading or
 // a holiday opens on the first event), appends a blank event to an empty table, and writes the
