@@ -341,9 +341,18 @@ void CMainView::PrintList() {
     std::vector<std::string> texts;
     {
         TableEventRows rows;
-        for (int i = 0; i < count; ++i) texts.push_back(PrintLineText(rows, list_[i]));
+        printRows_ = &rows;
+        for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(i));
+        printRows_ = nullptr;
     }
     PrintListPages(*job, count, [&texts](int i) { return texts[i]; });
+}
+
+std::string CMainView::GetPrintLine(int index) {
+    if (index < 0 || index >= ComingListSize) return {};
+    if (printRows_ != nullptr) return PrintLineText(*printRows_, list_[index]);
+    DirectEventRows rows;
+    return PrintLineText(rows, list_[index]);
 }
 
 void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }

@@ -5,6 +5,8 @@
 #include "framework/FormView.h"
 #include "ui/TransparentBitmap.h"
 
+#include <string>
+
 namespace knot {
 
 // Commands of the main view (the internal ones 200, 201, 202 and 32791 are appcmd's).
@@ -60,6 +62,9 @@ public:
     virtual void OnViewCalendar();
     virtual void RefreshHeader();
     virtual TransparentBitmap& PictureFor(int code);
+    // The printed form of line `index` of the list (PrintList's only helper); while PrintList
+    // gathers the lines, their rows come from its one pass over the tables.
+    virtual std::string GetPrintLine(int index);
 
     void OnShowEvent();
     void OnViewDifferentDay();
@@ -91,6 +96,7 @@ private:
     int quoteNumber_ = 1;
     char dateSeparator_ = '/';
     bool missingListReported_ = false;
+    EventRows* printRows_ = nullptr;  // the rows of the print in progress
 };
 
 }  // namespace knot
