@@ -47,8 +47,7 @@ PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
 sleep 0.5
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
 press "$PRINT" Return
-for _ in $(seq 1 50); do [ -s "$PDF" ] && break; sleep 0.1; done
-[ -s "$PDF" ] || fail "no PDF after printing: $(ls "$HOME")"
+wait_until 50 test -s "$PDF" || fail "no PDF after printing: $(ls "$HOME")"
 sleep 0.5
 cp "$PDF" "$ARTIFACTS/knot-detail.pdf"
 printed=$(pdftotext -layout -fixed 6.0675 "$PDF" -)
