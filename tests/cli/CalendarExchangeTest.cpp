@@ -271,12 +271,13 @@ TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
     const std::string before = TableBytes();
     WriteFile(program_.file("lock.py"),
               "import fcntl, sys, time\nf = open(" + PythonText(program_.file("KNOTAN.dbf")) + ", 'r+b')\n"
-              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(4)\n");
+              "fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)\nprint('locked', flush=True)\ntime.sleep(60)\n");
+    // The holder keeps the lock until the import has ended, then it is ended in turn.
     const CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("lock.py")) + " > " +
                                        ShellQuote(program_.file("lock.out")) + " & p=$!; until [ -s " +
-                                       ShellQuote(program_.file("lock.out")) + " ]; do sleep 0.05; done; " +
+                                       ShellQuote(program_.file("lock.out")) + " ] || ! kill -0 $p; do sleep 0.05; done; " +
                                        "TZ=UTC faketime '2026-05-08 09:41:00' " + ShellQuote(program_.file("knot")) +
-                                       " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; wait $p; exit $s");
+                                       " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; kill $p; wait $p 2>/dev/null; exit $s");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "knot: " + program_.file("export.ics") +
                          ": the events table is in use by another program; no event was added\n");

@@ -243,24 +243,29 @@ TEST(ByteLock, LockWithinWaitsForTheHolderButNotForEver) {
         EXPECT_FALSE(waiter.LockWithin(150));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
     }
-    // A holder in another process that lets go after a while: the waiter gets the lock then.
-    int ready[2];
+    // A holder in another process that lets go a while after the waiter found the byte taken:
+    // the waiter gets the lock then.
+    int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         const int fd = ::open(path.c_str(), O_RDWR);
         platform::ByteLock lock(fd);
         const char c = lock.Lock() ? 'L' : 'F';
         (void)::write(ready[1], &c, 1);
+        Receive(go[0]);
         ::usleep(200 * 1000);
         ::_exit(0);  // the lock goes with the process
     }
     EXPECT_EQ(Receive(ready[0]), 'L');
     platform::ByteLock waiter(waiterFd);
     EXPECT_FALSE(waiter.Lock());
+    Send(go[1], 'g');
     EXPECT_TRUE(waiter.LockWithin(platform::LockWaitMilliseconds));
     int status = 0;
     ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
     // A descriptor open for reading gets its (read) lock at once when nobody writes, and
     // waits while a writer holds the byte.
     const int readerFd = ::open(path.c_str(), O_RDONLY);

@@ -54,8 +54,7 @@ xdotool key --clearmodifiers Return
 # The new table is made and announced once.
 NOTICE=$(find_window "Oh Knot!" 50) || fail "no message about the new events list"
 press "$NOTICE" Return
-sleep 0.5
-[ -f "$WORK/program/NEWLIST.DBF" ] || fail "the typed list NEWLIST was not made"
+wait_until 50 test -f "$WORK/program/NEWLIST.DBF" || fail "the typed list NEWLIST was not made"
 
 exit_by_file_menu "$MAIN"
 ini_has "LastDataAn=NEWLIST" || fail "KNOT.INI does not name NEWLIST as the current list"

@@ -47,9 +47,9 @@ PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
 sleep 0.5
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
 press "$PRINT" Return
-for _ in $(seq 1 50); do [ -s "$PDF" ] && break; sleep 0.1; done
-[ -s "$PDF" ] || fail "no PDF after printing: $(ls "$HOME")"
-sleep 0.5
+# The PDF is whole once it ends with its end-of-file marker.
+pdf_whole() { tail -c 32 "$PDF" 2>/dev/null | grep -q '%%EOF'; }
+wait_until 50 pdf_whole || fail "no whole PDF after printing: $(ls "$HOME")"
 cp "$PDF" "$ARTIFACTS/knot-detail.pdf"
 printed=$(pdftotext -layout -fixed 6.0675 "$PDF" -)
 printf '%s\n' "$printed" > "$ARTIFACTS/knot-detail-pdf.txt"

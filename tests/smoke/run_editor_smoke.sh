@@ -80,11 +80,15 @@ screenshot "$EDITOR" "$EDITOR_SHOT" "the editor"
 # Enter presses OK: the event is saved, the memo file packed, the list rebuilt.
 xdotool key Return
 wait_windows_gone 'Event\.\.\.$' 50 || fail "the editor did not close with Enter"
-sleep 1
-screenshot "$MAIN" "$AFTER" "the main window after the edit"
 
-# Grace's birthday is today's third line: the coming heading moved down by one line.
-blue_after=$(lowest_blue "$AFTER")
+# Grace's birthday is today's third line: the coming heading moved down by one line, once the
+# rebuilt list is drawn.
+heading_moved() {
+    screenshot "$MAIN" "$AFTER" "the main window after the edit"
+    blue_after=$(lowest_blue "$AFTER")
+    [ "$blue_after" -ne "$blue_before" ]
+}
+wait_until 50 heading_moved
 moved=$((blue_after - blue_before))
 [ "$moved" -ge 13 ] && [ "$moved" -le 24 ] ||
     fail "the list did not grow by one line today (coming heading moved by $moved pixels)"
@@ -92,11 +96,14 @@ moved=$((blue_after - blue_before))
 # Actions, View a Different Day: Christmas, whose list differs from today's.
 actions_menu v
 in_dialog "Day To View" knot-daytoview.png "ctrl+a" "type:12" "Tab" "type:25"
-sleep 0.5
-xdotool search --onlyvisible --name '^Day To View$' >/dev/null 2>&1 && fail "Day To View did not close with Enter"
-screenshot "$MAIN" "$ARTIFACTS/knot-otherday.png" "the other day"
-differing=$(compare -metric AE "$AFTER" "$ARTIFACTS/knot-otherday.png" null: 2>&1)
-[ "${differing%% *}" -gt 1000 ] 2>/dev/null || fail "the list did not change for another day ($differing pixels differ)"
+wait_window_gone "Day To View" 50 || fail "Day To View did not close with Enter"
+# The other day's list once it is drawn.
+list_changed() {
+    screenshot "$MAIN" "$ARTIFACTS/knot-otherday.png" "the other day"
+    differing=$(compare -metric AE "$AFTER" "$ARTIFACTS/knot-otherday.png" null: 2>&1)
+    [ "${differing%% *}" -gt 1000 ] 2>/dev/null
+}
+wait_until 50 list_changed || fail "the list did not change for another day ($differing pixels differ)"
 
 exit_by_file_menu "$MAIN"
 

@@ -45,8 +45,9 @@ sleep 0.5
 screenshot root "$MISSED" "the missed-appointments dialog"
 # Purge All Now is the default button.
 press "$DIALOG" Return
-wait_window_gone "Oh Knot!" 50
-[ "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" = "6" ] || fail "the missed root canal was not marked"
+wait_window_gone "Oh Knot!" 50 || fail "Enter did not close the missed-appointments dialog"
+root_canal_marked() { [ "$(types_of "$WORK/program/KNOTAN.DBF" "Root Canal")" = "6" ]; }
+wait_until 50 root_canal_marked || fail "the missed root canal was not marked"
 [ "$(types_of "$WORK/program/KNOTAN.DBF" "Checkup")" = "3" ] || fail "next year's checkup was marked"
 
 # File, Exit: the purge removes the marked appointment and reports it.

@@ -28,9 +28,13 @@ sleep 0.3
 screenshot root "$DIALOG" "the Preferences dialog"
 # OK is the default button.
 xdotool key Return
-wait_window_gone "Preferences" 50
-sleep 1
-screenshot "$MAIN" "$AFTER" "the main window after Preferences"
+wait_window_gone "Preferences" 50 || fail "Preferences did not close with Enter"
+# The list as redrawn with the new look-ahead: its blue headings changed.
+headings_redrawn() {
+    screenshot "$MAIN" "$AFTER" "the main window after Preferences"
+    [ "$(count_colour "$BEFORE" 'rgb(0,0,255)')" != "$(count_colour "$AFTER" 'rgb(0,0,255)')" ]
+}
+wait_until 50 headings_redrawn
 
 ini_has "DaysAhead=30" || fail "KNOT.INI lacks DaysAhead=30 after OK"
 

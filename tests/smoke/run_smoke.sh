@@ -18,7 +18,13 @@ launch_knot
 sleep 0.5
 import -window root "$ARTIFACTS/knot-splash.png" 2>/dev/null
 wait_splash
-# A message box at start-up (such as missed appointments) would stand in the way: none expected.
+# A message box at start-up (such as missed appointments) would stand in the way: none expected,
+# the main window is knot's one window shown.
+only_main_shown() {
+    shown=$(xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null)
+    [ "$shown" = "$MAIN" ]
+}
+wait_until 50 only_main_shown || fail "windows other than the main window are up after the splash: $shown"
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
 sleep 0.5
 screenshot root "$ARTIFACTS/knot-main.png" "the main window"

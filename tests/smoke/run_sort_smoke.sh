@@ -30,7 +30,7 @@ DONE=$(find_window "Sort..." 100) || fail "the sort did not end with its message
 sleep 0.3
 screenshot root "$ARTIFACTS/knot-sort-done.png" "the sort's message"
 press "$DONE" Return
-sleep 0.5
+wait_window_gone "Sort..." 50 || fail "Enter did not close the sort's message"
 
 after=$(rows) || fail "dbfread could not read the sorted events"
 [ "$(sort <<<"$before")" = "$(sort <<<"$after")" ] || fail "the sort lost or changed rows"

@@ -49,12 +49,16 @@ prompt=$(prompt_width "$WORK/prompt.png")
 xdotool mousemove $((X + 250)) $((Y + 200))
 wait_window_gone "Print Today's List" 30 || fail "the tip stayed after the mouse left the bar"
 
-# F10 opens the File menu; Escape closes it.
+# F10 opens the File menu, a window of knot's more; Escape closes it.
+shown_windows() { xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null | wc -l; }
+shown_windows_are() { [ "$(shown_windows)" -eq "$1" ]; }
+before_menu=$(shown_windows)
 xdotool key --clearmodifiers F10
-sleep 0.5
+wait_until 50 shown_windows_are $((before_menu + 1)) || fail "F10 opened no menu"
+sleep 0.3
 import -window root "$ARTIFACTS/knot-f10.png"
 xdotool key Escape
-sleep 0.3
+wait_until 50 shown_windows_are "$before_menu" || fail "Escape did not close the File menu"
 
 # F1: the help window, centred over the main window, titled with the help file's title;
 # Escape closes it.

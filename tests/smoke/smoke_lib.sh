@@ -113,6 +113,18 @@ start_xvfb() {
     fail "Xvfb did not start on $DISPLAY"
 }
 
+# Runs the command $2 ... every tenth of a second, up to $1 times, until it succeeds; false if it
+# never does: `wait_until 50 test -f "$file"`.
+wait_until() {
+    local tries=$1
+    shift
+    for _ in $(seq 1 "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to $2 tenths of a second for a shown window whose name matches the pattern $1; prints
 # its id.
 find_window_matching() {
