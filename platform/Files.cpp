@@ -229,12 +229,8 @@ void ByteLock::Unlock() {
 void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 ReplacementFile::~ReplacementFile() {
-    if (committed_) {
-        if (fd_ >= 0) ::close(fd_);
-        return;
-    }
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
 std::string ReplacementFile::NameBeside(const std::string& target) {
