@@ -13,10 +13,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -519,10 +521,12 @@ ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
         known.insert(identity);
     }
     if (failed) {
-        // Back to the rows the table had: the new ones go again, last first. Memos written for
-        // them stay behind unreferenced until the memo file is next packed.
-        bool removed = true;
-        for (auto row = added.rbegin(); row != added.rend(); ++row) removed = TableStore::RemoveRow(table, *row) == 0 && removed;
+        // Back to the rows the table had, in one rewrite: the new ones go all together or not
+        // at all. Memos written for them stay behind unreferenced until the memo file is next
+        // packed.
+        std::vector<std::uint32_t> before(static_cast<std::size_t>(count));
+        std::iota(before.begin(), before.end(), 1u);
+        const bool removed = added.empty() || TableStore::RewriteRows(table, before) == 0;
         outcome.error = removed ? "the events table could not be written; no event was added"
                                 : "the events table could not be written, and rows added to it could not be "
                                   "removed again";
