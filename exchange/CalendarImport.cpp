@@ -495,6 +495,7 @@ ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
         return outcome;
     }
     std::set<std::string> known;
+    (void)TableStore::LoadRows(table);  // one read for the pass; without it rows are read one by one
     const int count = TableStore::RowCount(table);
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
