@@ -1,5 +1,6 @@
 // The settings file KNOT.INI: case-blind lookups served from the file as last read, locked writes that keep every other line.
 #include "platform/Profile.h"
+
 #include "platform/Files.h"
 #include "platform/Text.h"
 

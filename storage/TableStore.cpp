@@ -566,7 +566,6 @@ int StoreRow(Table& t, int n, const char* row) {
     return 0;
 }
 
-
 // The header of a new table of these columns, dated today; nothing when a column is invalid.
 std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
     std::vector<Field> fields;
