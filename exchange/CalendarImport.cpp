@@ -230,7 +230,7 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, icaltimetype dt
                 for (int m = 1; m <= 12; ++m) months.push_back(m);
             }
             for (int month : months) {
-                if (month >= 1 && month <= 12) rows.push_back({NthDayOfMonth, weekday, month, position == -1 ? 5 : position, 0, 0});
+                if (month >= 1 && month <= 12) rows.push_back({NthDayOfMonth, weekday, month, position == -1 ? LastWeekOrdinal : position, 0, 0});
             }
             if (rows.size() != months.size()) rows.clear();
         } else if (yearly && byDay.empty() && byMonth.size() <= 1 && byMonthDay.size() <= 1) {
