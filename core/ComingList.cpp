@@ -1,12 +1,12 @@
 // The coming-events list builder and the values each build records.
 #include "core/ComingList.h"
-#include "platform/ProcessState.h"
-#include "core/Settings.h"
 
 #include "core/CalendarDayMap.h"
 #include "core/Dates.h"
 #include "core/Occurrences.h"
+#include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/ProcessState.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
 #include "core/Dates.h"
-#include "platform/ProcessState.h"
-#include "platform/Text.h"
-#include "core/Settings.h"
 
+#include "core/Settings.h"
 #include "platform/Clock.h"
+#include "platform/ProcessState.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <chrono>

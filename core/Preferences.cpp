@@ -1,7 +1,7 @@
 // The Preferences dialog's settings: reading them with their two flag readings, the checks, the write order.
 #include "core/Preferences.h"
-#include "core/Settings.h"
 
+#include "core/Settings.h"
 #include "platform/Profile.h"
 
 #include <string_view>

@@ -1,6 +1,8 @@
 // Texts of printed pages: centring on a 70-column line, underlining, and trimming of printed lines.
 #include "core/PrintText.h"
 
+#include "platform/Text.h"
+
 namespace knot {
 
 std::string CenterLine(std::string_view text) {
@@ -20,12 +22,6 @@ std::string UnderlineOf(std::string_view text) {
 
 std::string UnderlineOf() { return std::string(PrintLineWidth, '-'); }
 
-void TrimText(std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size() && text[start] == ' ') ++start;
-    std::size_t end = text.size();
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
-    text = text.substr(start, end - start);
-}
+void TrimText(std::string& text) { text = platform::Trimmed(text, " ", " \r\n"); }
 
 }  // namespace knot

@@ -142,8 +142,11 @@ void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool 
     else AddText(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
 
     // The columns a calendar has no place for, so that knot reads the event back as it was.
-    if (record.NAME[0] != '\0') AddX(event, "X-KNOT-NAME", record.NAME);
-    if (record.NAME[0] != '\0') AddX(event, "X-KNOT-EVENT", record.EVENT);
+    // Without a name the summary is the event itself; with one, both go apart.
+    if (record.NAME[0] != '\0') {
+        AddX(event, "X-KNOT-NAME", record.NAME);
+        AddX(event, "X-KNOT-EVENT", record.EVENT);
+    }
     const char* addressNames[] = {"X-KNOT-ADDRESS1", "X-KNOT-ADDRESS2", "X-KNOT-ADDRESS3"};
     const char* addresses[] = {record.ADDRESS1, record.ADDRESS2, record.ADDRESS3};
     for (int i = 0; i < 3; ++i) {

@@ -13,10 +13,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -228,7 +230,7 @@ std::vector<RowDates> RowsOfRule(const icalrecurrencetype& rule, icaltimetype dt
                 for (int m = 1; m <= 12; ++m) months.push_back(m);
             }
             for (int month : months) {
-                if (month >= 1 && month <= 12) rows.push_back({NthDayOfMonth, weekday, month, position == -1 ? 5 : position, 0, 0});
+                if (month >= 1 && month <= 12) rows.push_back({NthDayOfMonth, weekday, month, position == -1 ? LastWeekOrdinal : position, 0, 0});
             }
             if (rows.size() != months.size()) rows.clear();
         } else if (yearly && byDay.empty() && byMonth.size() <= 1 && byMonthDay.size() <= 1) {
@@ -493,6 +495,7 @@ ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
         return outcome;
     }
     std::set<std::string> known;
+    (void)TableStore::LoadRows(table);  // one read for the pass; without it rows are read one by one
     const int count = TableStore::RowCount(table);
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
@@ -519,10 +522,12 @@ ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
         known.insert(identity);
     }
     if (failed) {
-        // Back to the rows the table had: the new ones go again, last first. Memos written for
-        // them stay behind unreferenced until the memo file is next packed.
-        bool removed = true;
-        for (auto row = added.rbegin(); row != added.rend(); ++row) removed = TableStore::RemoveRow(table, *row) == 0 && removed;
+        // Back to the rows the table had, in one rewrite: the new ones go all together or not
+        // at all. Memos written for them stay behind unreferenced until the memo file is next
+        // packed.
+        std::vector<std::uint32_t> before(static_cast<std::size_t>(count));
+        std::iota(before.begin(), before.end(), 1u);
+        const bool removed = added.empty() || TableStore::RewriteRows(table, before) == 0;
         outcome.error = removed ? "the events table could not be written; no event was added"
                                 : "the events table could not be written, and rows added to it could not be "
                                   "removed again";

@@ -104,7 +104,7 @@ std::optional<CalendarRule> FortnightRule(const EventRecord& record, std::string
 std::optional<CalendarRule> NthWeekdayRule(const EventRecord& record, std::string& why) {
     const int month = FieldNumber(record.MONTH);
     const int weekday = FieldNumber(record.DAY);
-    const int n = FieldNumber(record.MINUTES);
+    const int n = FieldNumber(NthOrdinal(record));
     if (month < 1 || month > 12 || weekday < 0 || weekday > 6 || n < 1) {
         why = "it has no month, weekday or ordinal";
         return std::nullopt;
@@ -112,11 +112,18 @@ std::optional<CalendarRule> NthWeekdayRule(const EventRecord& record, std::strin
     const chr::year year{CurrentYear()};
     const chr::month m{static_cast<unsigned>(month)};
     const chr::weekday w{static_cast<unsigned>(weekday)};
-    const chr::sys_days date = n >= 5 ? chr::sys_days{year / m / w[chr::last]}
-                                      : chr::sys_days{year / m / w[static_cast<unsigned>(n)]};
-    const std::string ordinal = n >= 5 ? "-1" : std::to_string(n);
+    const bool last = n >= LastWeekOrdinal;
+    const chr::sys_days date = last ? chr::sys_days{year / m / w[chr::last]}
+                                    : chr::sys_days{year / m / w[static_cast<unsigned>(n)]};
+    const std::string ordinal = last ? "-1" : std::to_string(n);
     return AllDay(chr::year_month_day{date},
                   "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYDAY=" + ordinal + WeekdayCodes[weekday]);
+}
+
+// An appointment's hour of the day (0..23): a stored 24 is 12 pm, noon.
+int ClockHour(const EventRecord& record) {
+    const int hour = FieldNumber(AppointmentHour(record));
+    return hour == 24 ? 12 : hour;
 }
 
 std::optional<CalendarRule> AppointmentRule(const EventRecord& record, std::string& why) {
@@ -127,9 +134,8 @@ std::optional<CalendarRule> AppointmentRule(const EventRecord& record, std::stri
         why = "it has no date";
         return std::nullopt;
     }
-    int hour = FieldNumber(record.MINUTES);
-    const int minute = FieldNumber(record.HOURS);
-    if (hour == 24) hour = 12;
+    const int hour = ClockHour(record);
+    const int minute = FieldNumber(AppointmentMinute(record));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
         why = "its time is no time of day";
         return std::nullopt;
@@ -163,13 +169,10 @@ std::string EventIdentity(const EventRecord& record) {
     case BiMonthly: key = "1"; break;
     case Monthly: key = "2|" + Number(record.DAY); break;
     case Appointment:
-    case MarkedAppointment: {
-        int hour = FieldNumber(record.MINUTES);
-        if (hour == 24) hour = 12;
+    case MarkedAppointment:
         key = "3|" + Number(record.STARTYR) + "|" + Number(record.MONTH) + "|" + Number(record.DAY) + "|" +
-              std::to_string(hour) + "|" + Number(record.HOURS);
+              std::to_string(ClockHour(record)) + "|" + Number(AppointmentMinute(record));
         break;
-    }
     case Weekly: key = "4|" + Number(record.DAY); break;
     case EveryOtherWeek: {
         const std::optional<chr::sys_days> anchor = FortnightAnchor(record);
@@ -178,7 +181,7 @@ std::string EventIdentity(const EventRecord& record) {
     }
     case NthDayOfMonth:
         key = "7|" + Number(record.MONTH) + "|" + Number(record.DAY) + "|" +
-              std::to_string(std::min(FieldNumber(record.MINUTES), 5));
+              std::to_string(std::min(FieldNumber(NthOrdinal(record)), LastWeekOrdinal));
         break;
     default:
         key = Number(record.TYPE) + "|" + Number(record.MONTH) + "|" + Number(record.DAY) + "|" +

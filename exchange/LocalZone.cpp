@@ -1,6 +1,8 @@
 // The name of the local time zone, as the zone database names it.
 #include "exchange/LocalZone.h"
 
+#include "platform/Text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +23,6 @@ std::string NameBelowZoneinfo(std::string_view path) {
     return name;
 }
 
-std::string Trimmed(std::string text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::string LocalZoneName() {
@@ -40,7 +35,9 @@ std::string LocalZoneName() {
     }
     std::ifstream file("/etc/timezone");
     std::string line;
-    if (file && std::getline(file, line) && !Trimmed(line).empty()) return Trimmed(line);
+    if (file && std::getline(file, line)) {
+        if (std::string name = platform::Trimmed(line); !name.empty()) return name;
+    }
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink("/etc/localtime", error);
     if (!error) return NameBelowZoneinfo(target.string());

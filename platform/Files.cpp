@@ -182,6 +182,12 @@ int SetByteLock(int fd, short type) {
 
 }  // namespace
 
+bool IsFileAt(int fd, const std::string& path) {
+    struct stat held{}, named{};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -229,12 +235,8 @@ void ByteLock::Unlock() {
 void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 ReplacementFile::~ReplacementFile() {
-    if (committed_) {
-        if (fd_ >= 0) ::close(fd_);
-        return;
-    }
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
 std::string ReplacementFile::NameBeside(const std::string& target) {

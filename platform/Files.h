@@ -32,6 +32,10 @@ std::string DirectoryOf(const std::string& path);
 // Whether a regular file exists at the resolved path.
 bool FileExists(std::string_view path);
 
+// Whether the open file fd is the file path names now (same device and inode); false when path
+// names nothing. A file renamed over path or removed since fd was opened is no longer it.
+bool IsFileAt(int fd, const std::string& path);
+
 // The resolved path of an existing file, or an empty text when there is none.
 std::string FindExistingFile(std::string_view path);
 

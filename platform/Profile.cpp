@@ -1,5 +1,6 @@
 // The settings file KNOT.INI: case-blind lookups served from the file as last read, locked writes that keep every other line.
 #include "platform/Profile.h"
+
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -279,12 +280,8 @@ public:
             const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    deadline - std::chrono::steady_clock::now())
                                                    .count());
-            if (lock_->LockWithin(std::max(left, 0))) {
-                struct stat held{}, named{};
-                if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-                    return;  // locked, and still the lock file
-            }
+            // Locked, and still the lock file (not one its holder removed meanwhile).
+            if (lock_->LockWithin(std::max(left, 0)) && IsFileAt(fd_, path_)) return;
             lock_.reset();
             ::close(fd_);
             fd_ = -1;

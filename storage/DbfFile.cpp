@@ -21,7 +21,6 @@ std::string_view TrimPads(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-
 // Optional sign, digits with at most one point, at least one digit.
 bool IsDecimalNumber(std::string_view text) {
     std::size_t i = 0;

@@ -1,9 +1,9 @@
 // The program's tables: where they live, creation of the events list, row operations on it.
 #include "storage/EventsFiles.h"
-#include "platform/ProcessState.h"
-#include "core/Settings.h"
 
+#include "core/Settings.h"
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 #include "platform/Profile.h"
 #include "storage/TableStore.h"
 

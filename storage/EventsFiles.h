@@ -54,12 +54,6 @@ bool PackEventNotes();
 int HolidayCount();
 bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes);
 
-// The list builder's row interface over the real tables, for one pass over the rows: the
-// tables are looked up (LastDataAn) once, when the object is made; each is opened and locked
-// once, at its first use, and read whole into memory; markings and roll-overs are written
-// through the same handle under the same lock. EndPass (or the object's end) closes them.
-// When another program keeps the events table's lock longer than the lock's wait, the rows are
-// read all the same and none is written (RowsWritable is false).
 // The row operations above as the row interface, for a row read outside a pass (drawing one line
 // of the list): each call opens, locks, works on and closes its table.
 class DirectEventRows : public EventRows {
@@ -76,6 +70,12 @@ public:
     std::string CurrentListName() override { return knot::CurrentListName(); }
 };
 
+// The list builder's row interface over the real tables, for one pass over the rows: the
+// tables are looked up (LastDataAn) once, when the object is made; each is opened and locked
+// once, at its first use, and read whole into memory; markings and roll-overs are written
+// through the same handle under the same lock. EndPass (or the object's end) closes them.
+// When another program keeps the events table's lock longer than the lock's wait, the rows are
+// read all the same and none is written (RowsWritable is false).
 class TableEventRows : public EventRows {
 public:
     TableEventRows();

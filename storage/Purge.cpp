@@ -1,9 +1,9 @@
 // The purge of marked appointments into the archive, its schedule and its recovery, and the marking of missed appointments.
 #include "storage/Purge.h"
-#include "core/Settings.h"
 
 #include "core/Dates.h"
 #include "core/Occurrences.h"
+#include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"

@@ -1,8 +1,8 @@
 // The quotations table KNOTQ: the quotation of the day and its rotation from run to run.
 #include "storage/Quotations.h"
-#include "platform/Text.h"
-#include "core/Settings.h"
 
+#include "core/Settings.h"
+#include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 

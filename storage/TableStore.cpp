@@ -482,17 +482,11 @@ bool ReadHeader(Table& t) {
     return true;
 }
 
-bool SameFile(int fd, const std::string& path) {
-    struct stat held{}, named{};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 // Once the lock is held: the table as it now is. Another program may have put a new file in
 // place since the table was opened (the lock was then taken on the old one) or appended rows;
 // the file is opened again when its name leads elsewhere, and the header and count read afresh.
 bool Refresh(Table& t) {
-    for (int attempt = 0; attempt < 5 && !SameFile(t.fd, t.dbfPath); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !platform::IsFileAt(t.fd, t.dbfPath); ++attempt) {
         bool writable = false;
         std::string opened;
         const int fd = OpenExisting(t.dbfPath, opened, writable);
@@ -508,7 +502,7 @@ bool Refresh(Table& t) {
         t.writable = writable;
         t.lock = std::move(lock);
     }
-    if (t.memoFd >= 0 && !SameFile(t.memoFd, t.dbtPath)) {
+    if (t.memoFd >= 0 && !platform::IsFileAt(t.memoFd, t.dbtPath)) {
         ::close(t.memoFd);
         t.memoFd = -1;  // opened again when next needed
     }
@@ -571,7 +565,6 @@ int StoreRow(Table& t, int n, const char* row) {
     t.changed = true;
     return 0;
 }
-
 
 // The header of a new table of these columns, dated today; nothing when a column is invalid.
 std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
@@ -772,7 +765,7 @@ int TableStore::CreateTable(std::string_view path, const std::vector<FieldSpec>&
     if (header->hasMemo() && !PlaceNewMemoFile(memo, dbtPath, dbfPath)) return -1;
     if (!PlaceNewTable(table, dbfPath)) {
         // Another creation's table may have come first: it keeps the memo file it found.
-        if (header->hasMemo() && !platform::FileExists(dbfPath) && SameFile(memo.fd(), dbtPath))
+        if (header->hasMemo() && !platform::FileExists(dbfPath) && platform::IsFileAt(memo.fd(), dbtPath))
             ::unlink(dbtPath.c_str());
         return -1;
     }

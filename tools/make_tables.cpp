@@ -22,10 +22,10 @@
 // Empty lines and lines starting with "#" are skipped. Quotations sources hold one quotation per
 // line, at most 99 characters.
 #include "core/Dates.h"
-#include "platform/Text.h"
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 #include "storage/TableStore.h"

@@ -4,6 +4,7 @@
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
+#include "storage/StorageTestSupport.h"
 
 #include <fstream>
 
@@ -253,6 +254,30 @@ TEST_F(CalendarImportTest, EveryKindComesBackFromItsExport) {
         EXPECT_EQ(second.alreadyThere, static_cast<int>(cases.size()));
         EXPECT_EQ(EventCount(), static_cast<int>(cases.size()));
     }
+}
+
+TEST_F(CalendarImportTest, ARowThatCannotBeWrittenTakesTheRowsAddedBeforeItAway) {
+    ASSERT_TRUE(CreateEventsTable("FULL"));
+    ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed);
+    EventRecord kept = Event("Mom", "Birthday", Annual, 3, 12, 1990);
+    ASSERT_EQ(AppendEvent(), 1);
+    ASSERT_EQ(WriteEvent(1, kept, nullptr), 1);
+    const std::string before = TableRows();
+    const std::size_t size = testsupport::ReadFile(dir_.file("FULL.DBF")).size();
+
+    std::vector<ImportedEvent> events;
+    for (const char* what : {"Trip", "Parade", "Fair"})
+        events.push_back({Event("", what, Annual, 7, 4, 2026), ""});
+    ImportOutcome outcome;
+    {
+        // Room for one more row of 499 bytes: the second event cannot be written.
+        storagetest::FileSizeLimit limit(size + 499);
+        outcome = AddNewEvents(events);
+    }
+    EXPECT_EQ(outcome.error, "the events table could not be written; no event was added");
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_EQ(TableRows(), before);
+    EXPECT_EQ(testsupport::ReadFile(dir_.file("FULL.DBF")).size(), size);
 }
 
 }  // namespace
