@@ -6,6 +6,7 @@
 #include "core/ComingList.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
+#include "platform/Files.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace knot {
 namespace {
@@ -75,11 +78,13 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
 }
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
-    // A file that cannot be written is found before the build makes any table or row change.
-    // Opened for appending, an existing file stays as it is until the print replaces it.
-    if (std::FILE* file = std::fopen(output.c_str(), "ab")) {
-        std::fclose(file);
-    } else {
+    // The PDF is written beside its file and renamed into place once it is whole, so a failed
+    // print leaves an existing file as it was and makes no new one. Making it first finds a file
+    // that cannot be written before the build makes any table or row change.
+    struct stat existing {};
+    const unsigned mode = ::stat(output.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : platform::NewFileMode();
+    platform::ReplacementFile pdf;
+    if (!pdf.Create(output, mode)) {
         err << "knot: cannot write " << output << "\n";
         return 2;
     }
@@ -97,12 +102,15 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
     platform::PrintAnswer answer;
-    answer.outputFile = output;
+    answer.outputFile = pdf.path();
     platform::PrintJob job(answer);
     const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
     TableEventRows rows;
     switch (PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); })) {
-    case PrintOutcome::Printed: return status;
+    case PrintOutcome::Printed:
+        if (pdf.Commit()) return status;
+        err << "knot: cannot write " << output << "\n";
+        return 2;
     case PrintOutcome::StartFailed: err << "knot: cannot write " << output << "\n"; return 2;
     case PrintOutcome::PageFailed: err << "knot: printing to " << output << " failed\n"; return 1;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -311,6 +312,19 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
               (std::vector<std::string>{heading[0], heading[1], "***   TODAY   ***", "05/15  Honda Car Payment"}));
     const std::string ini = ReadFile(config_.iniPath());
     EXPECT_EQ(ini.find("LstMo"), std::string::npos) << "nothing of the end of a run: " << ini;
+
+    // The PDF replaces an earlier file of its name whole, keeping its mode, and leaves nothing
+    // beside it.
+    WriteFile(program_.file("day.pdf"), "an older file");
+    ::chmod(program_.file("day.pdf").c_str(), 0640);
+    ASSERT_EQ(Knot("--print --output " + ShellQuote(program_.file("day.pdf"))).exitCode, 0);
+    EXPECT_EQ(ReadFile(program_.file("day.pdf")).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(PrintedRows(program_.file("day.pdf")).front(), heading[0]);
+    struct stat st {};
+    ASSERT_EQ(::stat(program_.file("day.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
