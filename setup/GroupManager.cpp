@@ -3,7 +3,6 @@
 
 #include "platform/Files.h"
 #include "setup/DesktopEntry.h"
-#include "setup/FileCopy.h"
 #include "setup/TextEditor.h"
 
 #include <cstdlib>
@@ -222,7 +221,7 @@ bool GroupManager::CreateGroup(const std::string& group) {
         "    </Include>\n"
         "  </Menu>\n"
         "</Menu>\n";
-    if (!WriteFileBeside(directoryFile, FormatDesktopEntry(directory)) || !WriteFileBeside(menuFile, menu)) return false;
+    if (!platform::ReplaceFile(directoryFile, FormatDesktopEntry(directory), 0644) || !platform::ReplaceFile(menuFile, menu, 0644)) return false;
     current_ = group;
     return true;
 }
@@ -246,7 +245,7 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     if (Exists(path) && !IsOurEntry(path, entry.name)) return false;
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!platform::MakeDirectories(folder, IsStartup(current_) ? 0700 : 0755)) return false;
-    return WriteFileBeside(path, FormatDesktopEntry(entry));
+    return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
 }
 
 bool GroupManager::DeleteItem(const std::string& title) {
