@@ -2,6 +2,7 @@
 #include "setup/GroupManager.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "setup/DesktopEntry.h"
 #include "setup/TextEditor.h"
 
@@ -106,8 +107,7 @@ std::string EntrySlug(std::string_view title) {
 }
 
 std::vector<std::string> ItemCommand(std::string_view line) {
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    line = platform::TrimView(line, " ", " ");
     if (line.empty()) return {};
     std::string program;
     std::string_view rest;
@@ -243,8 +243,7 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     if (!IsStartup(current_)) entry.categories = "X-Fernware-" + EntrySlug(current_) + ";";
     const std::string path = ItemPath(current_, entry.name);
     if (Exists(path) && !IsOurEntry(path, entry.name)) return false;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (!platform::MakeDirectories(folder, IsStartup(current_) ? 0700 : 0755)) return false;
+    if (!platform::MakeDirectories(platform::DirectoryOf(path), IsStartup(current_) ? 0700 : 0755)) return false;
     return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
 }
 
