@@ -1,12 +1,12 @@
 // The frame: its window style, menu, accelerators, bars, prompt line and the routing of commands.
 #include "framework/FrameWindow.h"
-#include "platform/Text.h"
 
 #include "framework/Application.h"
 #include "framework/Commands.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
 #include "framework/View.h"
+#include "platform/Text.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
 
