@@ -7,7 +7,6 @@
 #include "framework/ToolBar.h"
 #include "framework/View.h"
 #include "platform/Text.h"
-#include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
 
 #include <QAction>
@@ -91,7 +90,6 @@ bool FrameWindow::LoadFrame(int resourceId) {
     std::string title = res::LoadString(resourceId);
     title = title.substr(0, title.find('\n'));
     setWindowTitle(QString::fromStdString(title));
-    if (QIcon icon = platform::ProgramIcon(); !icon.isNull()) setWindowIcon(icon);
     return OnCreate() != -1;
 }
 
