@@ -1,12 +1,12 @@
 // The application object: start-up, the loop's idle processing, input pre-translation, standard settings.
 #include "framework/Application.h"
-#include "platform/Text.h"
 
 #include "framework/Commands.h"
 #include "framework/DocTemplate.h"
 #include "framework/FrameWindow.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/FileDialogs.h"
@@ -104,7 +104,6 @@ private:
         pause_.setInterval(next);
         pause_.start();
     }
-
 
     Application& app_;
     QTimer pause_;

@@ -1,7 +1,7 @@
 // Control handles and the exchange of member values with controls.
 #include "framework/Control.h"
-#include "platform/Text.h"
 
+#include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 
 #include <charconv>

@@ -215,8 +215,8 @@ private:
     QPoint current_;
 };
 
-// The font a fresh image context starts with: a bold sans-serif face 13 pixels high. Contexts over other devices (printers) start with a 10-point
-// fixed-pitch font, like a printer's own.
+// The font a fresh image context starts with: a bold sans-serif face 13 pixels high. Contexts
+// over other devices (printers) start with a 10-point fixed-pitch font, like a printer's own.
 QFont SystemFont();
 QFont DeviceDefaultFont();
 

@@ -1,13 +1,12 @@
 // The frame: its window style, menu, accelerators, bars, prompt line and the routing of commands.
 #include "framework/FrameWindow.h"
-#include "platform/Text.h"
 
 #include "framework/Application.h"
 #include "framework/Commands.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
 #include "framework/View.h"
-#include "platform/windowing/Appearance.h"
+#include "platform/Text.h"
 #include "platform/windowing/HelpViewer.h"
 
 #include <QAction>
@@ -91,7 +90,6 @@ bool FrameWindow::LoadFrame(int resourceId) {
     std::string title = res::LoadString(resourceId);
     title = title.substr(0, title.find('\n'));
     setWindowTitle(QString::fromStdString(title));
-    if (QIcon icon = platform::ProgramIcon(); !icon.isNull()) setWindowIcon(icon);
     return OnCreate() != -1;
 }
 

@@ -86,12 +86,14 @@ QRect StatusBar::PaneRect(int index) const {
 
 QRect StatusBar::textRect(int index) const { return PaneRect(index).adjusted(Border + 2, Border, -Border - 1, -Border); }
 
-std::string StatusBar::ShownPaneText(int index) const {
+QString StatusBar::shownText(int index) const {
     if (index < 0 || index >= PaneCount()) return {};
     const QString text = QString::fromStdString(panes_[static_cast<std::size_t>(index)].text);
     // A text that does not fit ends in an ellipsis.
-    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, textRect(index).width())).toStdString();
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, textRect(index).width()));
 }
+
+std::string StatusBar::ShownPaneText(int index) const { return shownText(index).toStdString(); }
 
 QSize StatusBar::sizeHint() const { return QSize(200, fontMetrics().height() + 2 * Margin + 2 * Border + 2); }
 
@@ -106,7 +108,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
         p.setPen(palette().color(QPalette::WindowText));
         const QRect text = textRect(i);
         p.setClipRect(text);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(ShownPaneText(i)));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shownText(i));
         p.setClipping(false);
     }
 }

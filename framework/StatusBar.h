@@ -46,6 +46,7 @@ protected:
 
 private:
     QRect textRect(int index) const;
+    QString shownText(int index) const;
     struct Pane {
         std::string text;
         unsigned style = PaneNormal;

@@ -1,10 +1,10 @@
-// Copying one distribution file: SZDD expansion, plain copies, writing beside and renaming.
+// Copying one distribution file: SZDD expansion and plain copies, written beside and renamed into place.
 #include "setup/FileCopy.h"
+
+#include "platform/Files.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,28 +50,7 @@ bool ReadAll(const std::string& path, std::string& bytes, mode_t& mode) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 }  // namespace
-
-bool WriteFileBeside(const std::string& path, std::string_view bytes, unsigned mode) {
-    std::string temporary = path + ".setup-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
-}
 
 bool HasSzddSignature(std::string_view bytes) { return bytes.substr(0, Signature.size()) == Signature; }
 
@@ -124,7 +103,7 @@ CopyResult CopyExpanded(const std::string& source, const std::string& destinatio
         if (ExpandSzdd(bytes, expanded) != ExpandResult::Ok) return CopyResult::Damaged;
         bytes = std::move(expanded);
     }
-    return WriteFileBeside(destination, bytes, mode) ? CopyResult::Copied : CopyResult::WriteFailed;
+    return platform::ReplaceFile(destination, bytes, mode) ? CopyResult::Copied : CopyResult::WriteFailed;
 }
 
 }  // namespace setup

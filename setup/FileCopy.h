@@ -46,8 +46,4 @@ enum class CopyResult {
 // executable). The source may be a pipe: it is read to its end.
 CopyResult CopyExpanded(const std::string& source, const std::string& destination);
 
-// Writes bytes to a new file beside path and renames it over path: the old file stays as it
-// was when anything fails. False on failure.
-bool WriteFileBeside(const std::string& path, std::string_view bytes, unsigned mode = 0644);
-
 }  // namespace setup

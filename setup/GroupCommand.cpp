@@ -1,7 +1,7 @@
 // Parsing of the group manager's command texts and quoting of their arguments.
 #include "setup/GroupCommand.h"
 
-#include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <optional>
 
@@ -10,12 +10,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 struct Shape {
     std::string_view name;
@@ -114,7 +108,7 @@ private:
                 while (!atEnd() && peek() != ',' && peek() != ')' && peek() != '"' && peek() != '(' &&
                        peek() != '[' && peek() != ']')
                     ++at_;
-                arg = Trim(text_.substr(start, at_ - start));
+                arg = platform::TrimView(text_.substr(start, at_ - start), " \t", " \t");
             }
             args.push_back(std::move(arg));
             if (peek() == ',') {

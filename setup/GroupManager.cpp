@@ -2,8 +2,8 @@
 #include "setup/GroupManager.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "setup/DesktopEntry.h"
-#include "setup/FileCopy.h"
 #include "setup/TextEditor.h"
 
 #include <cstdlib>
@@ -107,8 +107,7 @@ std::string EntrySlug(std::string_view title) {
 }
 
 std::vector<std::string> ItemCommand(std::string_view line) {
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    line = platform::TrimView(line, " ", " ");
     if (line.empty()) return {};
     std::string program;
     std::string_view rest;
@@ -222,7 +221,7 @@ bool GroupManager::CreateGroup(const std::string& group) {
         "    </Include>\n"
         "  </Menu>\n"
         "</Menu>\n";
-    if (!WriteFileBeside(directoryFile, FormatDesktopEntry(directory)) || !WriteFileBeside(menuFile, menu)) return false;
+    if (!platform::ReplaceFile(directoryFile, FormatDesktopEntry(directory), 0644) || !platform::ReplaceFile(menuFile, menu, 0644)) return false;
     current_ = group;
     return true;
 }
@@ -244,9 +243,8 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     if (!IsStartup(current_)) entry.categories = "X-Fernware-" + EntrySlug(current_) + ";";
     const std::string path = ItemPath(current_, entry.name);
     if (Exists(path) && !IsOurEntry(path, entry.name)) return false;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (!platform::MakeDirectories(folder, IsStartup(current_) ? 0700 : 0755)) return false;
-    return WriteFileBeside(path, FormatDesktopEntry(entry));
+    if (!platform::MakeDirectories(platform::DirectoryOf(path), IsStartup(current_) ? 0700 : 0755)) return false;
+    return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
 }
 
 bool GroupManager::DeleteItem(const std::string& title) {

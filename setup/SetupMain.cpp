@@ -99,7 +99,7 @@ int WindowedSetup(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     platform::ApplyDialogColours();
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SetupIcon())));
+    platform::SetProgramIcon(QIcon(QPixmap::fromImage(SetupIcon())));
     BackdropWindow* backdrop = nullptr;
     BackdropWindow window([&] {
         RunSetup(*backdrop);

@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 #include "setup/FileCopy.h"
 #include "setup/GroupCommand.h"
 #include "setup/GroupManager.h"
@@ -19,13 +20,6 @@
 
 namespace setup {
 namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::vector<std::string> Pieces(std::string_view text) {
     std::vector<std::string> pieces;
@@ -96,7 +90,7 @@ int SendCommands(const std::vector<std::string>& texts) {
 std::string SourceDirectory() { return WithoutTrailingSlash(platform::ExecutableDirectory()); }
 
 bool IsKeptDataFile(std::string_view name) {
-    const std::string upper = Upper(name);
+    const std::string upper = platform::UpperAscii(name);
     for (std::string_view kept : {"KNOTAN", "KNOTQ", "HOLIDAY"})
         if (upper.find(kept) != std::string::npos) return true;
     return false;
@@ -237,8 +231,7 @@ UninstallResult UninstallFiles() {
     RemoveProgramGroups();
     platform::DeleteProfileFile();
     // The settings directory goes too when nothing else is in it.
-    const std::string ini = platform::ProfilePath();
-    ::rmdir(ini.substr(0, ini.rfind('/')).c_str());
+    ::rmdir(platform::DirectoryOf(platform::ProfilePath()).c_str());
     result.kind = UninstallResult::Kind::Done;
     result.message = RemoveInstallDir(result.directory);
     return result;

@@ -2,6 +2,7 @@
 #include "setup/TextEditor.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "setup/DesktopEntry.h"
 
 #include <algorithm>
@@ -108,11 +109,8 @@ std::vector<std::string> TextEditorCommand(const std::string& file) {
     std::vector<std::string> names;
     if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP")) {
         std::stringstream parts(desktops);
-        for (std::string name; std::getline(parts, name, ':');) {
-            for (char& c : name)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (!name.empty()) names.push_back(name + "-mimeapps.list");
-        }
+        for (std::string name; std::getline(parts, name, ':');)
+            if (!name.empty()) names.push_back(platform::LowerAscii(name) + "-mimeapps.list");
     }
     names.push_back("mimeapps.list");
     std::vector<std::string> lists;

@@ -7,13 +7,6 @@
 
 namespace platform {
 
-namespace {
-QIcon& StoredIcon() {
-    static QIcon icon;
-    return icon;
-}
-}  // namespace
-
 QColor DialogGrey() { return QColor(192, 192, 192); }
 
 QColor ButtonHighlight() { return QColor(Qt::white); }
@@ -30,11 +23,8 @@ void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const Q
 }
 
 void SetProgramIcon(const QIcon& icon) {
-    StoredIcon() = icon;
     if (qApp) QApplication::setWindowIcon(icon);
 }
-
-QIcon ProgramIcon() { return StoredIcon(); }
 
 void ApplyDialogColours() {
     if (!qApp) return;

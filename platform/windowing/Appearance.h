@@ -23,10 +23,9 @@ void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const Q
 // insides of edits and lists white. Needs a QApplication.
 void ApplyDialogColours();
 
-// The program's icon: the window icon of its main window and of every dialog made after it is
-// set, and the application's default icon for every other window (message boxes, help).
+// The program's icon: the application's icon, which every window without one of its own shows
+// (the main window, dialogs, message boxes, help), those already open included. Needs a
+// QApplication.
 void SetProgramIcon(const QIcon& icon);
-// Null until SetProgramIcon.
-QIcon ProgramIcon();
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Dialog-unit conversion and the mapping of template fonts onto this desktop's fonts.
 #include "platform/windowing/DialogUnits.h"
+
 #include "platform/Text.h"
 
 #include <QFontDatabase>

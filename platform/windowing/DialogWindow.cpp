@@ -1,8 +1,6 @@
 // Top-level dialogs from templates: modal runs, modeless windows, keys, closing and the test hook.
 #include "platform/windowing/DialogWindow.h"
 
-#include "platform/windowing/Appearance.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -48,7 +46,6 @@ DialogWindow::DialogWindow(const res::DialogTemplate& t, QWidget* owner)
     }
     setWindowFlags(flags);
     setWindowTitle(QString::fromStdString(t.caption));
-    if (QIcon icon = ProgramIcon(); !icon.isNull()) setWindowIcon(icon);
     setSizeGripEnabled(false);
     panel_ = new ControlPanel(t, this);
     panel_->move(0, 0);

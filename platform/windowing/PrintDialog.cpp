@@ -44,7 +44,7 @@ PrintJob::~PrintJob() {
 }
 
 void PrintJob::record() {
-    State().done.push_back(PrintJobRecord{documentName_, pages_, static_cast<JobEnd>(end_)});
+    State().done.push_back(PrintJobRecord{documentName_, pages_, end_});
 }
 
 int PrintJob::pageWidth() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).width(); }
@@ -72,7 +72,7 @@ bool PrintJob::newPage() {
 bool PrintJob::endDocument() {
     if (!painter_.isActive()) return false;
     bool ok = painter_.end();
-    end_ = static_cast<int>(JobEnd::Ended);
+    end_ = JobEnd::Ended;
     return ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
 }
 
@@ -80,7 +80,7 @@ void PrintJob::abortDocument() {
     if (!painter_.isActive()) return;
     printer_->abort();
     painter_.end();
-    end_ = static_cast<int>(JobEnd::Aborted);
+    end_ = JobEnd::Aborted;
 }
 
 std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup) {

@@ -33,6 +33,13 @@ struct PrintAnswer {
     std::optional<QPageLayout> layout;  // the paper and margins; none: the printer's default
 };
 
+// What became of a print job, recorded when the job is released (always recorded).
+enum class JobEnd {
+    NotStarted,  // released without a document
+    Ended,       // the document was ended
+    Aborted,     // the document was dropped unfinished
+};
+
 // The printer chosen in the dialog. The job prints exactly what it is given: the printer itself
 // is set to one copy, and the copies the user asked for are the caller's to lay out.
 // Sizes are in the printer's device pixels (300 per inch).
@@ -72,7 +79,7 @@ private:
     QPainter painter_;
     std::string documentName_;
     int pages_ = 0;
-    int end_ = 0;
+    JobEnd end_ = JobEnd::NotStarted;
 };
 
 // Shows the print dialog over owner; null when the user cancels.
@@ -90,12 +97,6 @@ void ClearPrintLog();
 // never), as a spooler does when its disk is full or the user cancelled the job in the queue.
 void SetPageFailureForTesting(int nthNewPage);
 
-// What became of a print job, recorded when the job is released (always recorded).
-enum class JobEnd {
-    NotStarted,  // released without a document
-    Ended,       // the document was ended
-    Aborted,     // the document was dropped unfinished
-};
 struct PrintJobRecord {
     std::string documentName;
     int pages = 0;             // pages begun: the first one and every new page granted

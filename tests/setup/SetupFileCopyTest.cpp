@@ -120,8 +120,8 @@ TEST(SetupFileCopy, DamagedCompressedFilesFailAndLeaveTheDestination) {
     EXPECT_EQ(setup::ExpandSzdd(withLength(1234), expanded), setup::ExpandResult::Ok);
     EXPECT_EQ(expanded, Mixed(20000).substr(0, 1234));
     // Nothing of a failed copy is left beside the destination.
-    auto r = testsupport::RunCommand("ls " + ShellQuote(dir.path()));
-    EXPECT_EQ(r.out.find(".setup-"), std::string::npos) << r.out;
+    auto r = testsupport::RunCommand("ls -A " + ShellQuote(dir.path()));
+    EXPECT_EQ(r.out, "damaged\ndest\nin.dat\nin.dat_\n");
 }
 
 TEST(SetupFileCopy, PlainFilesAreCopiedByteForByteWithTheirPermissions) {
