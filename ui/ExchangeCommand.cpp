@@ -11,19 +11,53 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <streambuf>
 #include <ostream>
 #include <sys/stat.h>
 
 namespace knot {
 namespace {
 
-// Writes bytes to a new file beside path and renames it into place, with the mode of the file
-// it replaces (or that of a new file); an error text, or empty.
-std::string WriteBeside(const std::string& path, const std::string& bytes) {
+// A stream buffer that writes through a ReplacementFile in blocks of 64 KiB, so an export
+// of any size is written as it is made, and nothing replaces the target until Commit.
+class ReplacementBuffer : public std::streambuf {
+public:
+    explicit ReplacementBuffer(platform::ReplacementFile& file) : file_(file) { setp(block_, block_ + sizeof block_); }
+    bool Flush() {
+        const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+        if (size != 0 && !file_.Append(pbase(), size)) failed_ = true;
+        setp(block_, block_ + sizeof block_);
+        return !failed_;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+private:
+    platform::ReplacementFile& file_;
+    char block_[64 * 1024];
+    bool failed_ = false;
+};
+
+// Writes the export into a new file beside path and renames it into place, with the mode of
+// the file it replaces (or that of a new file); an error text, or empty.
+std::string ExportBeside(const std::string& path, bool holidays, ExportOutcome& outcome) {
     struct stat old {};
     const unsigned mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : platform::NewFileMode();
     errno = 0;
-    if (platform::ReplaceFile(path, bytes, mode)) return {};
+    platform::ReplacementFile file;
+    if (!file.Create(path, mode)) return std::strerror(errno != 0 ? errno : EIO);
+    ReplacementBuffer buffer(file);
+    std::ostream out(&buffer);
+    TableEventRows rows;
+    outcome = ExportCalendar(rows, holidays, LocalZoneName(), out);
+    errno = 0;
+    if (buffer.Flush() && file.Commit()) return {};
     return std::strerror(errno != 0 ? errno : EIO);
 }
 
@@ -31,15 +65,17 @@ std::string WriteBeside(const std::string& path, const std::string& bytes) {
 
 int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, std::ostream& err) {
     if (!EnsureTableForCommandLine(err)) return 1;
-    TableEventRows rows;
-    const ExportOutcome outcome = ExportCalendar(rows, holidays, LocalZoneName());
-    for (const std::string& line : outcome.skipped) err << "knot: " << line << "\n";
+    ExportOutcome outcome;
+    std::string error;
     if (path == "-") {
-        out << outcome.calendar;
+        TableEventRows rows;
+        outcome = ExportCalendar(rows, holidays, LocalZoneName(), out);
         out.flush();
-        return out ? 0 : 1;
+    } else {
+        error = ExportBeside(path, holidays, outcome);
     }
-    const std::string error = WriteBeside(path, outcome.calendar);
+    for (const std::string& line : outcome.skipped) err << "knot: " << line << "\n";
+    if (path == "-") return out ? 0 : 1;
     if (!error.empty()) {
         err << "knot: cannot write " << path << ": " << error << "\n";
         return 1;
@@ -57,15 +93,13 @@ int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& e
         return 1;
     }
     if (!EnsureTableForCommandLine(err)) return 1;
-    for (const std::string& line : reading.skipped) err << "knot: " << line << "\n";
+    for (const std::string& line : reading.lines) err << "knot: " << line << "\n";
     const ImportOutcome outcome = AddNewEvents(reading.events);
     if (!outcome.error.empty()) {
         err << "knot: " << path << ": " << outcome.error << "\n";
         return 1;
     }
-    out << "knot: " << outcome.added << (outcome.added == 1 ? " event" : " events") << " added to "
-        << CurrentListName() << ", " << outcome.alreadyThere << " already there, " << reading.skipped.size()
-        << " not imported\n";
+    out << "knot: " << CalendarImportSummary(reading, outcome, CurrentListName()) << "\n";
     return 0;
 }
 
