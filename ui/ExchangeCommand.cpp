@@ -1,10 +1,11 @@
-// knot --export-ics and --import-ics: events to and from iCalendar files, without windows.
+// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files, without windows.
 #include "ui/ExchangeCommand.h"
 #include "ui/ListCommand.h"
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
 #include "exchange/LocalZone.h"
+#include "exchange/VCardImport.h"
 #include "platform/Files.h"
 #include "storage/EventsFiles.h"
 
@@ -100,6 +101,23 @@ int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& e
         return 1;
     }
     out << "knot: " << CalendarImportSummary(reading, outcome, CurrentListName()) << "\n";
+    return 0;
+}
+
+int RunVCardImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    const AddressBookReading reading = ReadAddressBookFile(path);
+    if (!reading.error.empty()) {
+        err << "knot: " << path << ": " << reading.error << "; nothing was imported\n";
+        return 1;
+    }
+    if (!EnsureTableForCommandLine(err)) return 1;
+    for (const std::string& line : reading.lines) err << "knot: " << line << "\n";
+    const ImportOutcome outcome = AddNewEvents(reading.events);
+    if (!outcome.error.empty()) {
+        err << "knot: " << path << ": " << outcome.error << "\n";
+        return 1;
+    }
+    out << "knot: " << AddressBookSummary(reading, outcome, CurrentListName()) << "\n";
     return 0;
 }
 

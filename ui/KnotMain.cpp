@@ -20,6 +20,7 @@ constexpr std::string_view HelpText =
     "       knot --list [--day MM-DD]\n"
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
+    "       knot --import-vcard FILE\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --help-window\n"
     "       knot --help | --version\n"
@@ -33,6 +34,7 @@ constexpr std::string_view HelpText =
     "  --export-ics FILE  write the events as an iCalendar file (- for standard output)\n"
     "  --holidays     with --export-ics: the holidays too\n"
     "  --import-ics FILE  add the events of an iCalendar file to the events list\n"
+    "  --import-vcard FILE  add the birthdays and anniversaries of an address book (.vcf)\n"
     "  --print        print the list into a PDF file, as Print Today's List does, and exit\n"
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
@@ -76,7 +78,7 @@ struct CommandLine {
     bool holidays = false;
     std::optional<std::string> output;
     std::optional<MonthDay> day;
-    std::optional<std::string> exportPath, importPath;
+    std::optional<std::string> exportPath, importPath, vcardPath;
 };
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (prefix is "--name="); i
@@ -119,9 +121,9 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
             if (!value) return UsageError("--day needs a date MM-DD");
             line.day = ParseDay(*value);
             if (!line.day) return UsageError("--day: no such day this year: '" + *value + "'");
-        } else if (arg == "--export-ics" || arg == "--import-ics") {
+        } else if (arg == "--export-ics" || arg == "--import-ics" || arg == "--import-vcard") {
             if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
-            (arg == "--export-ics" ? line.exportPath : line.importPath) = argv[++i];
+            (arg == "--export-ics" ? line.exportPath : arg == "--import-ics" ? line.importPath : line.vcardPath) = argv[++i];
         } else if (arg.starts_with("-")) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
@@ -135,8 +137,10 @@ int CheckCombination(const CommandLine& line) {
     if (line.holidays && !line.exportPath) return UsageError("--holidays works with --export-ics");
     if ((line.all || line.output) && !line.print)
         return UsageError(line.all ? "--all works with --print" : "--output works with --print");
-    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) > 1)
-        return UsageError("--list, --print, --export-ics and --import-ics go one at a time");
+    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) +
+            (line.vcardPath ? 1 : 0) >
+        1)
+        return UsageError("--list, --print, --export-ics, --import-ics and --import-vcard go one at a time");
     if (line.print && !line.output) return UsageError("--print needs --output FILE.pdf");
     return -1;
 }
@@ -149,6 +153,7 @@ int KnotMain(int argc, char** argv) {
     if (const int status = CheckCombination(line); status >= 0) return status;
     if (line.exportPath) return RunExportCommand(*line.exportPath, line.holidays, std::cout, std::cerr);
     if (line.importPath) return RunImportCommand(*line.importPath, std::cout, std::cerr);
+    if (line.vcardPath) return RunVCardImportCommand(*line.vcardPath, std::cout, std::cerr);
     if (line.list) return RunListCommand(line.day, std::cout, std::cerr);
     if (line.print) return RunPrintCommand(line.day, line.all, *line.output, std::cerr);
 
