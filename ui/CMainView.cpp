@@ -352,7 +352,7 @@ void CMainView::OnImportAddressBook() {
         std::string text = AddressBookSummary(reading, outcome, CurrentListName()) + ".";
         for (std::size_t i = 0; i < reading.lines.size() && i < 10; ++i) text += "\n" + reading.lines[i];
         if (reading.lines.size() > 10) text += "\n...";
-        platform::ShowMessage(messageOwner(), text, ImportAddressBookCaption, platform::MessageIcon::Information);
+        platform::ShowMessage(messageOwner(), text, ImportSummaryCaption, platform::MessageIcon::Information);
     }
     BuildComingList();
 }

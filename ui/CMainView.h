@@ -30,8 +30,9 @@ inline constexpr int QuotationControl = 1002;
 
 // Caption of the program's messages.
 inline constexpr const char* MessageCaption = "Oh Knot!";
-// Caption of the address-book import's file dialog and summary.
+// Captions of the address-book import's file dialog and of its summary.
 inline constexpr const char* ImportAddressBookCaption = "Import Birthdays from an Address Book";
+inline constexpr const char* ImportSummaryCaption = "Import Birthdays...";
 
 class CMainView : public fw::FormView {
     Q_OBJECT

@@ -50,7 +50,7 @@ TEST_F(ImportAddressBook, AddsTheBirthdaysAndSaysSo) {
     Import(path);
     EXPECT_EQ(asked, knot::ImportAddressBookCaption);
     EXPECT_EQ(w.Messages(),
-              "Import Birthdays from an Address Book | information | OK | 2 events added to KNOTAN, 1 already there; "
+              "Import Birthdays... | information | OK | 2 events added to KNOTAN, 1 already there; "
               "3 birthdays and 0 anniversaries of 3 contacts, 1 skipped.\n'Max Roe': its anniversary 'circa 2000' is "
               "not a date; not imported -> OK\n");
     EXPECT_EQ(knot::EventCount(), 3);
