@@ -109,30 +109,11 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     return bytes;
 }
 
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// 8-bit text of Windows-1252 (ISO 8859-1 with printable characters in 0x80..0x9F) as UTF-8.
-std::string FromWindows1252(std::string_view text) {
-    static constexpr unsigned high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                          0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+// 8-bit text of a named 8-bit charset as UTF-8, byte by byte (a byte alone at 0x80 or above is
+// never UTF-8, so AsUtf8 reads it as Windows-1252, of which ISO 8859-1's printable part is part).
+std::string FromEightBit(std::string_view text) {
     std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte);
-    }
+    for (char c : text) out += platform::AsUtf8(std::string_view(&c, 1));
     return out;
 }
 
@@ -142,8 +123,7 @@ std::string DecodedValue(const Property& p) {
     const std::string charset = Upper(p.Param("CHARSET"));
     const bool eightBit = charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "LATIN1" ||
                           charset == "WINDOWS-1252" || charset == "CP1252";
-    if (eightBit || !IsUtf8(bytes)) return FromWindows1252(bytes);
-    return bytes;
+    return eightBit ? FromEightBit(bytes) : platform::AsUtf8(bytes);
 }
 
 // The components of a structured value split at unescaped ';', each unescaped.
