@@ -32,7 +32,7 @@ class KnownRows {
 public:
     void Add(const EventRecord& record) {
         identities_.insert(EventIdentity(record));
-        if (!IsAppointment(record)) byTitle_.emplace(TitleKey(record), record);
+        if (!IsAppointment(record)) byTitle_.emplace(TitleKey(record), DateColumns{record.TYPE, record.DAY, record.MONTH, record.MINUTES, record.HOURS, record.STARTYR});
         else if (const std::optional<std::int64_t> wall = WallMinute(record)) appointments_.emplace(TitleKey(record), *wall);
     }
 
@@ -50,7 +50,15 @@ public:
         // A single day that a repeating row of the same title lists already.
         const auto [first, last] = byTitle_.equal_range(TitleKey(event.record));
         for (auto it = first; it != last; ++it) {
-            if (RowListsOn(it->second, FieldNumber(event.record.STARTYR), FieldNumber(event.record.MONTH),
+            EventRecord row;
+            ClearEvent(row);
+            row.TYPE = it->second.type;
+            row.DAY = it->second.day;
+            row.MONTH = it->second.month;
+            row.MINUTES = it->second.minutes;
+            row.HOURS = it->second.hours;
+            row.STARTYR = it->second.startYear;
+            if (RowListsOn(row, FieldNumber(event.record.STARTYR), FieldNumber(event.record.MONTH),
                         FieldNumber(event.record.DAY)))
                 return true;
         }
@@ -71,7 +79,11 @@ private:
     }
 
     std::set<std::string> identities_;
-    std::multimap<std::string, EventRecord> byTitle_;
+    // The columns RowListsOn reads, kept small: a table holds many rows.
+    struct DateColumns {
+        double type, day, month, minutes, hours, startYear;
+    };
+    std::multimap<std::string, DateColumns> byTitle_;
     std::multimap<std::string, std::int64_t> appointments_;
 };
 
