@@ -150,9 +150,7 @@ std::string Exporter::Uid(const EventRecord& record, bool holiday) {
 }
 
 void Exporter::Write(icalcomponent* component) {
-    char* text = icalcomponent_as_ical_string_r(component);
-    if (text) out_ << text;
-    icalmemory_free_buffer(text);
+    if (const IcalTextPtr text{icalcomponent_as_ical_string_r(component)}) out_ << text.get();
 }
 
 void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row) {

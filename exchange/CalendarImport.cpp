@@ -152,10 +152,8 @@ std::vector<int> Values(const short* array, int size) {
 }
 
 std::string RuleText(const icalrecurrencetype& rule) {
-    char* text = icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule));
-    std::string value = text ? text : "";
-    icalmemory_free_buffer(text);
-    return value;
+    const IcalTextPtr text(icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule)));
+    return text ? text.get() : "";
 }
 
 // Why a time zone cannot be used, or empty. Zones change their clocks at most a few times a
@@ -259,15 +257,14 @@ std::vector<LocalStart> FirstWeekDates(icalrecurrencetype rule, icaltimetype sta
     rule.until = icaltime_null_time();
     const auto daysOf = [](const icaltimetype& t) { return DaysOf(t.year, t.month, t.day); };
     std::vector<LocalStart> dates;
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+    const IcalRecurIteratorPtr it(icalrecur_iterator_new(rule, start));
     if (!it) return dates;
     for (int guard = 0; guard < 64; ++guard) {
-        icaltimetype next = icalrecur_iterator_next(it);
+        icaltimetype next = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(next) || (daysOf(next) - daysOf(start)).count() >= 7 * rule.interval) break;
         next.zone = start.zone;
         dates.push_back(LocalOf(next));
     }
-    icalrecur_iterator_free(it);
     return dates;
 }
 
@@ -366,15 +363,14 @@ std::optional<chr::sys_days> LastDate(const icalrecurrencetype& rule, icaltimety
         return DaysOf(LocalOf(until));
     }
     if (rule.count <= 0 || rule.count > MaxCountSteps) return std::nullopt;
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
+    const IcalRecurIteratorPtr it(icalrecur_iterator_new(rule, dtstart));
     if (!it) return std::nullopt;
     icaltimetype last = icaltime_null_time();
     for (int step = 0; step < MaxCountSteps; ++step) {
-        const icaltimetype next = icalrecur_iterator_next(it);
+        const icaltimetype next = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(next)) break;
         last = next;
     }
-    icalrecur_iterator_free(it);
     if (icaltime_is_null_time(last)) return std::nullopt;
     last.zone = dtstart.zone;
     return DaysOf(LocalOf(last));
