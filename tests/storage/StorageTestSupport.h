@@ -5,6 +5,7 @@
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "storage/EventsFiles.h"
+#include "storage/Table.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -68,12 +69,11 @@ inline std::string Describe(const knot::EventRecord& r) {
 
 // Appends an event with notes to the current events list; returns its row number.
 inline int AddEvent(const knot::EventRecord& event, const std::string& notes) {
-    int n = knot::AppendEvent();
-    if (n < 1) return n;
-    knot::EventRecord copy = event;
-    knot::NotesBuffer buffer = notes;
-    knot::WriteEvent(n, copy, &buffer);
-    return n;
+    knot::Table table = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+    knot::NewRow row{event, notes};
+    knot::TrimEventTexts(row.record);
+    if (!table.Append({row})) return -1;
+    return table.RowCount();
 }
 
 // Limits the size of files this process may write, as a full disk would.
