@@ -239,10 +239,11 @@ EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& ide
         }
         added.push_back(std::move(row));
     }
-    TableResult result = table.Append(added);
-    const TableResult ended = lock.End();
-    if (result) result = ended;
-    outcome.result = Closing(table, result);
+    // The append commits the rows with the row count: its result alone says whether they are
+    // there (the lock's end and the close write nothing more).
+    outcome.result = table.Append(added);
+    (void)lock.End();
+    (void)table.Close();
     if (outcome.result) {
         outcome.added = static_cast<int>(added.size());
     } else {

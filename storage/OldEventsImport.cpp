@@ -116,9 +116,7 @@ OldImportOutcome ImportOldEvents(std::string_view fileName, const AddToExistingT
 
     Table table = Table::Open(tablePath);
     if (!table.IsOpen()) return stop(OldImportStop::TableFailed, table.OpenResult());
-    TableResult appended = table.Append(rows);
-    const TableResult closed = table.Close();
-    if (appended) appended = closed;
+    const TableResult appended = table.Append(rows);
     if (!appended) return stop(OldImportStop::TableFailed, appended);
     outcome.imported = static_cast<int>(rows.size());
     return outcome;

@@ -159,12 +159,16 @@ TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedR
     std::vector<NewRow> copies;
     copies.reserve(rows.size());
     for (const MarkedRow& row : rows) copies.push_back(NewRow{row.record, row.notes});
-    TableResult result = archive.Append(copies);
-    const TableResult ended = lock.End();
-    if (result) result = ended;
-    const TableResult closed = archive.Close();
-    if (result) result = closed;
-    if (!result) return result;
+    // The append commits the copies with the row count: that result alone says whether they
+    // are there (the lock's end and the close write nothing more).
+    const TableResult result = archive.Append(copies);
+    (void)lock.End();
+    (void)archive.Close();
+    if (!result) {
+        // Nothing was copied: a note of this purge alone goes again (an earlier one stays).
+        if (!pending) RemovePendingNote(eventsPath);
+        return result;
+    }
     const std::string file = platform::FindExistingFile(archivePath + ".DBF");
     const std::string memo = platform::FindExistingFile(archivePath + ".DBT");
     // Copies that may not be on disk are no copies yet.
