@@ -90,8 +90,8 @@ private:
 
 // The first pass over the text: size, bytes, line lengths, framing (the first and last lines,
 // and as many BEGIN lines as END lines); it keeps the texts of the time zones, which events
-// anywhere in the file may name. An error text, or empty.
-std::string CheckText(std::istream& in, std::vector<std::string>& zones) {
+// anywhere in the file may name, and counts its events. An error text, or empty.
+std::string CheckText(std::istream& in, std::vector<std::string>& zones, std::size_t& events) {
     PhysicalLines lines(in);
     std::string line, first, last;
     std::size_t bytes = 0, zoneBytes = 0;
@@ -109,6 +109,7 @@ std::string CheckText(std::istream& in, std::vector<std::string>& zones) {
         const std::string_view content = Trimmed(line);
         if (StartsNoCase(line, "BEGIN:")) ++depth;
         if (StartsNoCase(line, "END:") && --depth < 0) break;
+        if (StartsNoCase(content, "BEGIN:VEVENT")) ++events;
         if (StartsNoCase(content, "BEGIN:VTIMEZONE")) {
             inZone = true;
             zones.emplace_back();
@@ -651,8 +652,8 @@ void Reader::Store(icalcomponent* event, const std::string& summary, const std::
         r.STARTYR = dates.startYear;
         const bool yearKept = dates.type != Appointment && dates.type != EveryOtherWeek;
         if (startYear && yearKept) r.STARTYR = *startYear;
-        if (dates.type == Appointment && rows.size() == 1) imported.utcMinute = utcMinute;
         reading_.events.push_back(std::move(imported));
+        reading_.moments.push_back(dates.type == Appointment && rows.size() == 1 ? utcMinute : std::nullopt);
     }
 }
 
@@ -748,8 +749,12 @@ CalendarReading ReadStream(std::istream& in) {
     PrepareIcalLibrary();
     CalendarReading reading;
     std::vector<std::string> zoneTexts;
-    reading.error = CheckText(in, zoneTexts);
+    std::size_t events = 0;
+    reading.error = CheckText(in, zoneTexts, events);
     if (!reading.error.empty()) return reading;
+    // Room for a row an event (most give one), so the list does not grow by copies.
+    reading.events.reserve(events);
+    reading.moments.reserve(events);
     // The file's time zones, checked, in one calendar that each event joins while it is read.
     const IcalComponentPtr zones(icalcomponent_new_vcalendar());
     for (const std::string& text : zoneTexts) {
@@ -779,6 +784,7 @@ CalendarReading ReadStream(std::istream& in) {
     if (reading.error.empty() && in.bad()) reading.error = "it cannot be read";
     if (!reading.error.empty()) {
         reading.events.clear();
+        reading.moments.clear();
         reading.lines.clear();
         reading.exact = reading.changed = reading.skipped = 0;
     }

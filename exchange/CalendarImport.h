@@ -21,6 +21,7 @@ inline constexpr int MaxListedSpan = 31;
 struct CalendarReading {
     std::string error;                  // empty when the whole calendar was read
     std::vector<ImportedEvent> events;  // the rows to store, in the calendar's order
+    EventMoments moments;               // beside each row: the moment of a timed single event
     // One line for each event stored otherwise than the file has it ("'Yoga': repeats without
     // its time 18:00") and for each event not stored ("'Old' is not imported: ..."), in the
     // calendar's order.

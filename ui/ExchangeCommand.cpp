@@ -88,14 +88,14 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
 
 int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
     // The whole file is read before anything is written.
-    const CalendarReading reading = ReadCalendarFile(path);
+    CalendarReading reading = ReadCalendarFile(path);
     if (!reading.error.empty()) {
         err << "knot: " << path << ": " << reading.error << "; nothing was imported\n";
         return 1;
     }
     if (!EnsureTableForCommandLine(err)) return 1;
     for (const std::string& line : reading.lines) err << "knot: " << line << "\n";
-    const ImportOutcome outcome = AddNewEvents(reading.events);
+    const ImportOutcome outcome = AddNewEvents(std::move(reading.events), reading.moments);
     if (!outcome.error.empty()) {
         err << "knot: " << path << ": " << outcome.error << "\n";
         return 1;
@@ -105,14 +105,14 @@ int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& e
 }
 
 int RunVCardImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
-    const AddressBookReading reading = ReadAddressBookFile(path);
+    AddressBookReading reading = ReadAddressBookFile(path);
     if (!reading.error.empty()) {
         err << "knot: " << path << ": " << reading.error << "; nothing was imported\n";
         return 1;
     }
     if (!EnsureTableForCommandLine(err)) return 1;
     for (const std::string& line : reading.lines) err << "knot: " << line << "\n";
-    const ImportOutcome outcome = AddNewEvents(reading.events);
+    const ImportOutcome outcome = AddNewEvents(std::move(reading.events));
     if (!outcome.error.empty()) {
         err << "knot: " << path << ": " << outcome.error << "\n";
         return 1;
