@@ -6,10 +6,8 @@
 #include "core/Occurrences.h"
 #include "exchange/CalendarRules.h"
 #include "exchange/EventTexts.h"
-#include "platform/Files.h"
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
 
 #include <chrono>
 #include <cstdint>
@@ -95,27 +93,10 @@ private:
     std::multimap<std::string, std::int64_t> appointments_;
 };
 
-// The holiday table's rows, when it is another table than the events list; they are listed
-// beside the events, so an event they hold is not added again.
-void LearnHolidays(KnownRows& known) {
-    const std::string events = platform::FindExistingFile(EventsListPath(EventsList::Current) + ".DBF");
-    const std::string holidays = ProgramFilePath("HOLIDAY");
-    if (!events.empty() && events == platform::FindExistingFile(holidays + ".DBF")) return;
-    Table table = Table::Open(holidays);
-    std::vector<EventRow> rows;
-    if (!table.IsOpen() || !table.ReadAll(rows)) return;
-    for (EventRow& row : rows) {
-        if (row.state != RowState::Live) continue;
-        TrimEventTexts(row.record);
-        known.Learn(row.record);
-    }
-}
-
 }  // namespace
 
 ImportOutcome AddNewEvents(std::vector<ImportedEvent> events, const EventMoments& moments) {
     KnownRows known(moments);
-    LearnHolidays(known);
     const EventsAdded stored = AddEventsOnce(std::move(events), known);
     ImportOutcome outcome{stored.added, stored.alreadyThere, {}, stored.result};
     switch (stored.result.failure) {

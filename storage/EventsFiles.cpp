@@ -204,8 +204,27 @@ TableResult PackEventNotes() {
     return Closing(table, table.PackMemos());
 }
 
+namespace {
+
+// Every live row of the table at path into known; nothing when it cannot be read.
+void LearnRows(const std::string& path, KnownEvents& known) {
+    Table table = Table::Open(path);
+    std::vector<EventRow> rows;
+    if (!table.IsOpen() || !table.ReadAll(rows)) return;
+    for (EventRow& row : rows) {
+        if (row.state != RowState::Live) continue;
+        TrimEventTexts(row.record);
+        known.Learn(row.record);
+    }
+}
+
+}  // namespace
+
 EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known) {
     EventsAdded outcome;
+    const std::string eventsFile = platform::FindExistingFile(EventsListPath(EventsList::Current) + ".DBF");
+    const std::string holidays = ProgramFilePath("HOLIDAY");
+    if (eventsFile.empty() || eventsFile != platform::FindExistingFile(holidays + ".DBF")) LearnRows(holidays, known);
     Table table = Table::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) {
         outcome.result = table.OpenResult();
