@@ -14,7 +14,6 @@
 #include <cstring>
 #include <streambuf>
 #include <ostream>
-#include <sys/stat.h>
 
 namespace knot {
 namespace {
@@ -48,11 +47,9 @@ private:
 // Writes the export into a new file beside path and renames it into place, with the mode of
 // the file it replaces (or that of a new file); an error text, or empty.
 std::string ExportBeside(const std::string& path, bool holidays, ExportOutcome& outcome) {
-    struct stat old {};
-    const unsigned mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : platform::NewFileMode();
     errno = 0;
     platform::ReplacementFile file;
-    if (!file.Create(path, mode)) return std::strerror(errno != 0 ? errno : EIO);
+    if (!file.Create(path, platform::ReplacementMode(path))) return std::strerror(errno != 0 ? errno : EIO);
     ReplacementBuffer buffer(file);
     std::ostream out(&buffer);
     TableEventRows rows;
