@@ -321,6 +321,23 @@ TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
     EXPECT_NE(Knot("--help").out.find("--export-ics FILE"), std::string::npos);
 }
 
+// The export is written as the rows are read, beside its file: one that cannot be finished (a
+// file-size limit) leaves the earlier file as it was and nothing beside it.
+TEST_F(CalendarExchangeTest, AnExportThatCannotBeFinishedLeavesTheEarlierFile) {
+    std::vector<EventRow> many;
+    for (int i = 0; i < 200; ++i) many.push_back({"P" + std::to_string(i), "Birthday", 0, 1 + i % 28, 1 + i % 12, 0, 0, 1990, ""});
+    WriteEventsTable("KNOTAN", many);
+    WriteFile(program_.file("cal.ics"), "an earlier file");
+    const CommandResult r = RunCommand("ulimit -f 16; TZ=UTC faketime '2026-05-08 09:41:00' " +
+                                       ShellQuote(program_.file("knot")) + " --export-ics " +
+                                       ShellQuote(program_.file("cal.ics")));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "knot: cannot write " + program_.file("cal.ics") + ": File too large\n");
+    EXPECT_EQ(ReadFile(program_.file("cal.ics")), "an earlier file");
+    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+        EXPECT_EQ(entry.path().filename().string().find("cal.ics.tmp"), std::string::npos) << entry.path();
+}
+
 // calcurse, another calendar program, reads the export without a complaint and shows the events
 // on the days knot lists them.
 TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
