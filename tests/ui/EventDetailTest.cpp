@@ -366,10 +366,10 @@ TEST(EventDetailGifts, NotesAndGiftsTogetherStayBelowTheNotesBuffer) {
     const knot::EventRecord wedding = MakeEvent("", "Wedding Anniversary", knot::Annual, 10, 5, 1970);
     const std::string gifts = knot::BuildGiftsText(25);
     const std::string fits(29999 - gifts.size() - 1, 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, fits), fits + "\r\n" + gifts);
+    EXPECT_EQ(knot::NotesWithGifts(wedding, fits, 1995), fits + "\r\n" + gifts);
     const std::string full(29999 - gifts.size(), 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, full), full) << "29999 together: no gifts";
-    EXPECT_EQ(knot::NotesWithGifts(wedding, ""), gifts) << "no line break before gifts in empty notes";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, full, 1995), full) << "29999 together: no gifts";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, "", 1995), gifts) << "no line break before gifts in empty notes";
     platform::SetClockForTesting(std::nullopt);
 }
 
