@@ -217,8 +217,8 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
 
 void Builder::CollectMissed(const EventRecord& record, int row) {
     if (!IsMissedAppointment(record, lastRun_, {viewedDay_.month, viewedDay_.day, currentYear_})) return;
-    Recorded().missed.push_back(MissedAppointment{AppointmentLineText(record), FieldNumber(record.DAY),
-                                                  FieldNumber(record.MONTH), FieldNumber(record.STARTYR), row + 1});
+    Recorded().missed.push_back(
+        MissedAppointment{AppointmentLineText(record), FieldNumber(record.DAY), FieldNumber(record.MONTH), row + 1});
 }
 
 void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing) {

@@ -113,8 +113,7 @@ struct MissedAppointment {
     std::string text;  // AppointmentLineText of the row
     int day = 0;
     int month = 0;
-    int year = 0;  // its STARTYR: the year of its own date
-    int row = 0;   // its row in the events table (from 1), 0 when not known
+    int row = 0;  // its row in the events table (from 1), 0 when not known
 };
 
 // The day of the last run (LstMo, LstDa, LstYe), or nothing when the three make no real date.

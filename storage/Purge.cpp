@@ -227,10 +227,6 @@ std::vector<std::uint32_t> RowsKept(const std::vector<bool>& removed) {
     return kept;
 }
 
-}  // namespace
-
-namespace {
-
 // The date of day number `day` of year (1 January = 1), held within the year.
 OccurrenceDate DayOfYearDate(int year, int day) {
     const int length = DayOfYear(12, 31, year);

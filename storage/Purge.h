@@ -57,9 +57,8 @@ PurgeOutcome PurgeAppointments();
 // Appointment rows that are missed by IsMissedAppointment (own date, MONTH, DAY, STARTYR, after
 // the last run and before today), the rule the list of missed was made by, and that an entry
 // of missed names: the entry of its row, or one on the same month and day whose text contains
-// the row's EVENT or NAME. A row of a later date,
-// or of any later year, is never marked. The rows keep their notes as stored. Returns the
-// number of rows marked.
+// the row's EVENT or NAME. A row of a later date, or of any later year, is never marked. The
+// rows keep their notes as stored. Returns the number of rows marked.
 int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed);
 
 }  // namespace knot

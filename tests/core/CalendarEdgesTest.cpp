@@ -16,11 +16,6 @@ using knottest::Event;
 using knottest::MemoryEventRows;
 namespace chr = std::chrono;
 
-chr::sys_days SysDays(const OccurrenceDate& d) {
-    return chr::sys_days{chr::year{d.year} / chr::month{static_cast<unsigned>(d.month)} /
-                         chr::day{static_cast<unsigned>(d.day)}};
-}
-
 std::string DateName(chr::sys_days day) { return knottest::DateString(day); }
 
 // The dates each event row is listed on (today's lines and coming lines), as yyyy-mm-dd, and
@@ -38,10 +33,7 @@ Listed ListedDates(const BuildResult& result, MemoryEventRows& rows) {
         const OccurrenceDate date = LineDate(rows.events[static_cast<std::size_t>(line.code)], line);
         const chr::year_month_day ymd{chr::year{date.year} / chr::month{static_cast<unsigned>(date.month)} /
                                       chr::day{static_cast<unsigned>(date.day)}};
-        listed.dates[line.code].push_back(ymd.ok() ? DateName(chr::sys_days{ymd}) : "no such day " +
-                                                                                        std::to_string(date.year) + "-" +
-                                                                                        std::to_string(date.month) + "-" +
-                                                                                        std::to_string(date.day));
+        listed.dates[line.code].push_back(ymd.ok() ? DateName(chr::sys_days{ymd}) : "no such day");
         listed.texts.push_back(ListedLineText(rows, line, result.daysAhead));
     }
     for (auto& [row, dates] : listed.dates) std::sort(dates.begin(), dates.end());
