@@ -1,12 +1,12 @@
 // The events-list chooser (template 111): the listed files, the name box and the confirmed name.
 #include "ui/dialogs/CLoadEventsListDlg.h"
 
+#include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
 #include "storage/OldEventsImport.h"
-#include "core/Settings.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
 
