@@ -35,16 +35,23 @@ TEST(SetupSteps, InstallDirectoriesAreMadeAsTyped) {
         {"a file in the way", "C:\\afile\\sub", std::nullopt},
         {"quote", "C:\\say \"hi\"", std::nullopt},
         {"too long for RemoveFrom", box.root() + std::string(240, 'x'), std::nullopt},
+        {"too long after a level it made", "C:\\newone\\" + std::string(240, 'x'), std::nullopt},
+        {"dot dot after a new level", "C:\\fresh\\..\\b", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::current_path(box.root());
-        const auto made = setup::MakeInstallDir(row.typed);
+        const std::string before = Join(setuptest::Tree(box.root()));
+        std::vector<std::string> dirs;
+        const auto made = setup::MakeInstallDir(row.typed, &dirs);
         EXPECT_EQ(made, row.expected);
         if (made) {
             EXPECT_TRUE(fs::is_directory(*made));
             EXPECT_TRUE(setup::SameDirectory(fs::current_path().string(), *made));
+            // What it made goes again, and only that.
+            setup::RemoveMadeDirectories(dirs);
         }
+        EXPECT_EQ(Join(setuptest::Tree(box.root())), before) << "a refused or undone path leaves no directory";
     }
 }
 
