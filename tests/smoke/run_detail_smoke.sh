@@ -46,6 +46,11 @@ press "$DETAIL" alt+p
 PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
 sleep 0.5
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
+press "$PRINT" alt+o
+sleep 0.5
+screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-options.png" "the print options"
+press "$PRINT" alt+o
+sleep 0.3
 press "$PRINT" Return
 # The PDF is whole once it ends with its end-of-file marker.
 pdf_whole() { tail -c 32 "$PDF" 2>/dev/null | grep -q '%%EOF'; }
