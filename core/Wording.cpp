@@ -59,8 +59,12 @@ const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::
     return nullptr;
 }
 
-std::string DateAndDescription(int month, int day, const EventRecord& record) {
-    return DateText(month, day) + "  " + EventDescription(record);
+std::string Description(const EventRecord& record, DescriptionLength length) {
+    return length == DescriptionLength::Whole ? FullEventDescription(record) : EventDescription(record);
+}
+
+std::string DateAndDescription(int month, int day, const EventRecord& record, DescriptionLength length) {
+    return DateText(month, day) + "  " + Description(record, length);
 }
 
 }  // namespace
@@ -116,10 +120,10 @@ std::string EventDescription(const EventRecord& record) {
     return text;
 }
 
-std::string AppointmentLineText(const EventRecord& record) {
+std::string AppointmentLineText(const EventRecord& record, DescriptionLength length) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
            TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
-           EventDescription(record);
+           Description(record, length);
 }
 
 OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
@@ -139,10 +143,10 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
     return date;
 }
 
-std::string ListLineText(const EventRecord& record, const ListItem& line) {
-    if (IsAppointment(record)) return AppointmentLineText(record);
+std::string ListLineText(const EventRecord& record, const ListItem& line, DescriptionLength length) {
+    if (IsAppointment(record)) return AppointmentLineText(record, length);
     const OccurrenceDate date = LineDate(record, line);
-    return DateAndDescription(date.month, date.day, record);
+    return DateAndDescription(date.month, date.day, record, length);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {
@@ -157,11 +161,11 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) 
     return read;
 }
 
-std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead) {
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead, DescriptionLength length) {
     if (IsEventLine(line)) {
         EventRecord record;
         ReadLineRecord(rows, line, record);
-        return ListLineText(record, line);
+        return ListLineText(record, line, length);
     }
     if (!line.heading || line.code == BlankSeparator) return {};
     return HeadingText(line.code, daysAhead);
