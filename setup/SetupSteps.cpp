@@ -266,7 +266,8 @@ UninstallResult UninstallFiles(const EventsQuestion& askRemoveEvents) {
     const std::string dir = WithoutTrailingSlash(platform::ResolvePath(result.directory));
     RemoveLeftovers(dir);
     const std::optional<InstallManifest> manifest = InstallManifest::Read(dir);
-    result.noRecord = !manifest;
+    struct stat dirStat{};
+    result.noRecord = !manifest && ::stat(dir.c_str(), &dirStat) == 0;
     const std::vector<std::string> names = EntryNames(dir);
     std::vector<std::string> events;
     for (const std::string& name : names)

@@ -282,6 +282,32 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
     }
 }
 
+TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
+    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory.
+    if (testsupport::RunCommand("unshare -rm true").exitCode != 0) GTEST_SKIP() << "no mount namespaces here";
+    const std::string dir = box.root() + "small";
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string big;
+    };
+    for (const Case& c : {Case{"the first copy", "KNOT.EXE"}, Case{"a middle copy", "README.DOC"}}) {
+        SCOPED_TRACE(c.name);
+        WriteFile(box.dist() + "/" + c.big, std::string(100000, 'x'));
+        const std::string inside = "mount -t tmpfs -o size=64k tmpfs " + ShellQuote(dir) + " && " +
+                                   ShellQuote(box.dist() + "/setup") + " --install " + ShellQuote(dir) +
+                                   "; echo \"status $?\"; ls -A " + ShellQuote(dir);
+        auto r = testsupport::RunCommand("unshare -rm sh -c " + ShellQuote(inside));
+        EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.out.substr(r.out.find("status 1\n") + 9), "") << "nothing stays on the full disk";
+        EXPECT_NE(r.err.find("(No space left on device). The installation of Knot! Keepmind! in " + dir + " failed"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(EntryFiles(), "");
+        EXPECT_FALSE(fs::exists(box.ini()));
+        WriteFile(box.dist() + "/" + c.big, Sandbox::Contents(c.big));
+    }
+}
+
 TEST_F(SetupInstall, AnEntryOfAnotherProgramInSetupsPlaceIsReported) {
     const std::string foreign = box.config() + "/autostart/fernware-knot.desktop";
     const std::string text = "[Desktop Entry]\nType=Application\nName=Knot!\nExec=something-else\n";
