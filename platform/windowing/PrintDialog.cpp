@@ -2,6 +2,7 @@
 #include "platform/windowing/PrintDialog.h"
 
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -60,6 +61,14 @@ PrintState& State() {
     static PrintState state;
     return state;
 }
+
+const ProcessStateReset printSeamReset(
+    "printing", [] { State() = PrintState{}; },
+    [] {
+        return std::string(State().answerer ? "answerer" : "no answerer") + ", " + std::to_string(State().shown.size()) +
+               " dialogs, " + std::to_string(State().done.size()) + " jobs, page failure " +
+               std::to_string(State().failingPage);
+    });
 
 constexpr int Resolution = 300;
 
