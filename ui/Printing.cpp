@@ -68,7 +68,8 @@ std::string PrintFailureText(PrintOutcome outcome, const platform::PrintJob& job
                             : "Printing to " + file + " stopped at page " + page + ". The file was not changed.";
     case PrintOutcome::EndFailed:
         return file.empty() ? "The printer could not finish the document. It may not have been printed whole."
-                            : "Could not write the whole of " + file + " (the disk may be full). The file was not changed.";
+                            : "Could not write the whole of " + file +
+                                  ": the disk may be full, or the file too large. The file was not changed.";
     }
     return {};
 }

@@ -358,7 +358,7 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
                                          ShellQuote(program_.file("day.pdf")));
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_EQ(cut.err, "knot: Could not write the whole of " + program_.file("day.pdf") +
-                           " (the disk may be full). The file was not changed.\n");
+                           ": the disk may be full, or the file too large. The file was not changed.\n");
     EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();

@@ -355,7 +355,7 @@ TEST(EventDetailPrint, CancelAndFailuresPrintNothingFurther) {
         OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
         ::setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Could not write the whole of " + answers.pdf() +
-                                        " (the disk may be full). The file was not changed. -> OK\n");
+                                        ": the disk may be full, or the file too large. The file was not changed. -> OK\n");
         EXPECT_EQ(testsupport::ReadFile(answers.pdf()), "an earlier print");
     }
 }

@@ -243,7 +243,8 @@ TEST_F(PrintedListPages, FailuresStopTheJobKeepTheEarlierFileAndAreReported) {
          [](const std::string& pdf) { return "Printing to " + pdf + " stopped at page 4. The file was not changed."; }},
         {"the file size limit cuts the PDF short", [](PrintAnswers&) {}, "Knot! Keepmind! list: 6 pages, ended\n",
          [](const std::string& pdf) {
-             return "Could not write the whole of " + pdf + " (the disk may be full). The file was not changed.";
+             return "Could not write the whole of " + pdf +
+                    ": the disk may be full, or the file too large. The file was not changed.";
          }},
     };
     for (const Case& c : cases) {
