@@ -222,8 +222,10 @@ void RemoveProgramGroups() { SendCommands(RemoveGroupCommands()); }
 
 std::string ForeignEntriesText(const std::vector<std::string>& paths) {
     if (paths.empty()) return {};
-    return "Setup did not write " + NameList(paths) + (paths.size() == 1 ? ", so it left that entry" : ", so it left those entries") +
-           " as it was: it, not Setup's own, stays in charge. Remove it and run Setup again to get Setup's entry.";
+    const bool one = paths.size() == 1;
+    return "Setup did not write " + NameList(paths) + (one ? ", so it left that entry as it was" : ", so it left those entries as they were") +
+           "; the desktop goes on using " + (one ? "it instead of Setup's entry. Remove it" : "them instead of Setup's entries. Remove them") +
+           " and run Setup again to get Setup's " + (one ? "entry." : "entries.");
 }
 
 std::optional<std::string> RemoveFromRefusal(std::string_view directory) {

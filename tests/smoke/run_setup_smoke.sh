@@ -149,6 +149,49 @@ left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o 
 [ "$(ls -A "$INSTALLED" | tr '\n' ' ')" = "KNOTAN.DBF KNOTAN.DBT " ] ||
     fail "the aborted copy left files in $INSTALLED: $(ls -A "$INSTALLED")"
 
+# ---- An installation whose copy fails: README.DOC can not be read. Setup says so, and nothing of
+# the copy, no entry and no KNOT.INI stay.
+rm -f "$WORK/dist/README.DOC"
+mkdir "$WORK/dist/README.DOC"
+start_setup "the failing run"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the failing run"
+press "$DIR" Return
+FAILED=$(find_window "Error" 100) || fail "no message about the failed installation"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-install-failed.png"
+press "$FAILED" Return
+wait_program_end setup
+[ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "a failed installation wrote KNOT.INI"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
+[ -z "$left" ] || fail "a failed installation made entries: $left"
+[ "$(ls -A "$INSTALLED" | tr '\n' ' ')" = "KNOTAN.DBF KNOTAN.DBT " ] ||
+    fail "the failed copy left files in $INSTALLED: $(ls -A "$INSTALLED")"
+rmdir "$WORK/dist/README.DOC"
+cp "$WORK/README.DOC.real" "$WORK/dist/README.DOC"
+
+# ---- An entry of another program where setup puts its "Read Me": reported, and left as it was.
+mkdir -p "$XDG_DATA_HOME/applications/fernware-knot"
+FOREIGN="$XDG_DATA_HOME/applications/fernware-knot/read-me.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Read Me\nExec=someone-elses-reader\n' >"$FOREIGN"
+cp "$FOREIGN" "$WORK/foreign.desktop"
+start_setup "the run with another program's entry"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear with another program's entry"
+press "$DIR" Return
+WARN=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "no message about the other program's entry"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-foreign-entry.png"
+press "$WARN" Return
+DONE=$(find_other_window "Fernware Installation" "$WARN" 100) || fail "dialog 104 did not appear after the message"
+press "$DONE" Return
+wait_program_end setup
+cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "setup replaced another program's entry"
+grep -qx "RemoveFrom=$INSTALLED" "$XDG_CONFIG_HOME/knot/KNOT.INI" || fail "no RemoveFrom after the installation"
+"$WORK/dist/setup" --uninstall </dev/null >"$WORK/uninstall.out" 2>&1 || fail "setup --uninstall failed: $(cat "$WORK/uninstall.out")"
+cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "uninstalling removed another program's entry"
+rm -rf "$XDG_DATA_HOME/applications/fernware-knot"
+
 # ---- Uninstalling with nothing installed: "Can Not Uninstall".
 start_setup "the last run"
 press "$OPTIONS" Down Down Down
