@@ -59,8 +59,20 @@ CopyOutcome InstallCopy::Stage(std::string_view name) {
         failure_ = "Setup could not copy " + std::string(name) + ": the file " + source + " can not be read.";
         return CopyOutcome::Failed;
     }
+    const FileIdentity identity = IdentityOf(bytes);
+    // A file there of the same name is replaced only when it is the copy an earlier installation
+    // wrote, or holds what this one writes: another file is the user's.
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) == 0) {
+        const std::string there = NameIn(target);
+        const bool ours = previous_ && previous_->HoldsCopy(installDir_, there);
+        if (!ours && IdentityOfFile(target) != identity) {
+            failure_ = "Setup did not write " + target + ", or it was changed since, so Setup will not replace it.";
+            return CopyOutcome::Failed;
+        }
+    }
     if (!StageBytes(target, bytes, mode)) return CopyOutcome::Failed;
-    manifest_.Add(NameIn(target), IdentityOf(bytes));
+    manifest_.Add(NameIn(target), identity);
     return CopyOutcome::Copied;
 }
 

@@ -16,7 +16,9 @@ enum class CopyOutcome { Copied, Kept, Failed };
 
 // Stage() copies one distribution file from the source directory (expanding it when
 // compressed) into a new file beside its place in the installation directory; a kept data file
-// that exists already is left alone. Commit() then puts every staged file in place, together
+// that exists already is left alone, and any other file of the same name there is replaced only
+// when an earlier installation wrote it (and it is unchanged) or it holds the same contents:
+// another file fails the copy. Commit() then puts every staged file in place, together
 // with the record of what this installation wrote (InstallManifest), and removes the files they
 // replaced. When a step fails nothing stays changed: the staged files go, and a commit that
 // fails part way puts the replaced files back and removes the new ones. Files not committed

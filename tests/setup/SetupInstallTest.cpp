@@ -235,8 +235,8 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
         {"the last copy", "HOLIDAY.DBT", false, "Setup could not write " + dir + "/HOLIDAY.DBT (File too large)."},
         {"a middle copy over an earlier installation", "README.DOC", true,
          "Setup could not write " + dir + "/README.DOC (File too large)."},
-        {"the commit of a middle file over an earlier installation", "", true,
-         "Setup could not write " + dir + "/NOKNOT.WAV (Is a directory)."},
+        {"the record, after every copy is in place", "", false,
+         "Setup could not write " + dir + "/KNOTSETUP.LST (Is a directory)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,17 +246,14 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
         fs::create_directories(box.config());
         std::string before;
         if (c.overEarlier) {
+            // An earlier installation, of files that differ from the new ones.
+            for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, "earlier " + name);
             Install();
-            // The earlier installation's files differ from the new ones.
-            for (const std::string& name : AllNames()) WriteFile(dir + "/" + name, "earlier " + name);
-            WriteFile(box.ini(), "[REMOVE]\nRemoveFrom=" + dir + "\n");
+            for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, Sandbox::Contents(name));
             before = ReadFile(dir + "/" + std::string(setup::ManifestName));
         }
         if (!c.big.empty()) WriteFile(box.dist() + "/" + c.big, std::string(20000, 'x'));
-        if (c.big.empty()) {
-            fs::remove(dir + "/NOKNOT.WAV");
-            fs::create_directory(dir + "/NOKNOT.WAV");
-        }
+        if (c.big.empty()) fs::create_directories(dir + "/" + std::string(setup::ManifestName));
         const std::string entriesBefore = EntryFiles();
         auto r = testsupport::RunCommand("ulimit -f 8 && " + ShellQuote(box.dist() + "/setup") + " --install 'C:\\KNOT4W'");
         EXPECT_EQ(r.exitCode, 1);
@@ -265,15 +262,12 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
         EXPECT_EQ(EntryFiles(), entriesBefore) << "no entry made or changed";
         if (c.overEarlier) {
             EXPECT_EQ(ReadFile(box.ini()), "[REMOVE]\nRemoveFrom=" + dir + "\n");
-            for (const std::string& name : AllNames()) {
-                if (c.big.empty() && name == "NOKNOT.WAV") {
-                    EXPECT_TRUE(fs::is_directory(dir + "/" + name));
-                } else {
-                    EXPECT_EQ(ReadFile(dir + "/" + name), "earlier " + name) << name;
-                }
-            }
+            for (const std::string& name : AllNames()) EXPECT_EQ(ReadFile(dir + "/" + name), "earlier " + name) << name;
             EXPECT_EQ(ReadFile(dir + "/" + std::string(setup::ManifestName)), before);
             EXPECT_EQ(Tree(dir).size(), AllNames().size() + 1) << Join(Tree(dir));
+        } else if (c.big.empty()) {
+            EXPECT_EQ(Join(Tree(dir)), std::string(setup::ManifestName) + "/\n") << "only what was there before";
+            EXPECT_FALSE(fs::exists(box.ini()));
         } else {
             EXPECT_FALSE(fs::exists(dir)) << Join(Tree(dir));
             EXPECT_FALSE(fs::exists(box.ini()));
@@ -324,14 +318,31 @@ TEST_F(SetupInstall, AnEntryOfAnotherProgramInSetupsPlaceIsReported) {
 
 TEST_F(SetupInstall, ReinstallingKeepsTheDataAndFollowsTheAutostartChoice) {
     Install();
-    for (const std::string& name : AllNames()) WriteFile(installDir() + "/" + name, "the user's " + name);
+    // The user's data, and a newer distribution: the program's files are replaced, the data kept.
+    for (const std::string& name : AllNames()) {
+        if (setup::IsKeptDataFile(name)) WriteFile(installDir() + "/" + name, "the user's " + name);
+        WriteFile(box.dist() + "/" + name, "newer " + name);
+    }
     Install("--autostart every");
     for (const std::string& name : AllNames()) {
         SCOPED_TRACE(name);
-        const bool kept = setup::IsKeptDataFile(name);
-        EXPECT_EQ(ReadFile(installDir() + "/" + name) == "the user's " + name, kept);
+        EXPECT_EQ(ReadFile(installDir() + "/" + name), (setup::IsKeptDataFile(name) ? "the user's " : "newer ") + name);
     }
     EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE");
+    // A program file the user changed is not replaced: the installation fails, changing nothing.
+    WriteFile(installDir() + "/README.DOC", "the user's notes");
+    const std::string record = ReadFile(installDir() + "/" + std::string(setup::ManifestName));
+    for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, Sandbox::Contents(name));
+    auto refused = box.Setup("--install 'C:\\KNOT4W' --autostart once");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "setup: " + setup::InstallFailedText(installDir(), "Setup did not write " + installDir() +
+                                                                         "/README.DOC, or it was changed since, so Setup will not replace it.") +
+                               "\n");
+    EXPECT_EQ(ReadFile(installDir() + "/README.DOC"), "the user's notes");
+    EXPECT_EQ(ReadFile(installDir() + "/KNOT.EXE"), "newer KNOT.EXE");
+    EXPECT_EQ(ReadFile(installDir() + "/" + std::string(setup::ManifestName)), record);
+    EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE") << "the entries as they were";
+    fs::remove(installDir() + "/README.DOC");
     EXPECT_EQ(EntryFiles(), AllEntries);
     // No automatic start leaves the earlier one in place.
     Install("--autostart once");
