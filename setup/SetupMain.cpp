@@ -94,9 +94,10 @@ int InstallCommand(const std::string& typed, AutostartMode mode) {
     return 0;
 }
 
-// The events question on the terminal; without one the events list is kept.
+// The events question on the terminal; without one to ask on and answer from, the events list
+// is kept.
 bool AskOnTerminal(const std::string& question) {
-    if (::isatty(STDIN_FILENO) == 0) return false;
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return false;
     std::cout << question << " [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
