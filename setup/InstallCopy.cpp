@@ -13,8 +13,6 @@
 namespace setup {
 namespace {
 
-std::string NameIn(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
 std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
@@ -31,7 +29,7 @@ bool InstallCopy::StageBytes(const std::string& target, std::string_view bytes, 
         failure_ = "Setup could not write " + target + " (" + Reason(errno) + ").";
         return false;
     }
-    staged_.push_back(Staged{NameIn(target), target, std::move(file)});
+    staged_.push_back(Staged{std::string(platform::FileNameOf(target)), target, std::move(file)});
     return true;
 }
 
@@ -40,7 +38,7 @@ CopyOutcome InstallCopy::Stage(std::string_view name) {
     std::string target = platform::FindExistingFile(wanted);
     if (!target.empty() && IsKeptDataFile(name)) {
         // A kept file that is still the copy an earlier installation wrote stays on the record.
-        const std::string kept = NameIn(target);
+        const std::string kept = std::string(platform::FileNameOf(target));
         if (previous_ && previous_->HoldsCopy(installDir_, kept)) manifest_.Add(kept, previous_->Find(kept)->identity);
         return CopyOutcome::Kept;
     }
@@ -64,7 +62,7 @@ CopyOutcome InstallCopy::Stage(std::string_view name) {
     // wrote, or holds what this one writes: another file is the user's.
     struct stat st{};
     if (::lstat(target.c_str(), &st) == 0) {
-        const std::string there = NameIn(target);
+        const std::string there = std::string(platform::FileNameOf(target));
         const bool ours = previous_ && previous_->HoldsCopy(installDir_, there);
         if (!ours && IdentityOfFile(target) != identity) {
             failure_ = "Setup did not write " + target + ", or it was changed since, so Setup will not replace it.";
@@ -72,7 +70,7 @@ CopyOutcome InstallCopy::Stage(std::string_view name) {
         }
     }
     if (!StageBytes(target, bytes, mode)) return CopyOutcome::Failed;
-    manifest_.Add(NameIn(target), identity);
+    manifest_.Add(std::string(platform::FileNameOf(target)), identity);
     return CopyOutcome::Copied;
 }
 

@@ -24,11 +24,7 @@ namespace detail {
 // The new version of a PDF file, beside it until the document is whole.
 class PdfOutput {
 public:
-    explicit PdfOutput(const std::string& target) {
-        struct stat existing{};
-        const unsigned mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-        ready_ = file_.Create(target, mode);
-    }
+    explicit PdfOutput(const std::string& target) { ready_ = file_.Create(target, ReplacementMode(target)); }
     bool ready() const { return ready_; }
     const std::string& path() const { return file_.path(); }
     // Puts the file in place if it holds a whole PDF.
