@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Smoke test of setup in a real X window, all by the keyboard: install with the once-a-day start,
-# uninstall (keeping the events list at its question), an installation aborted in the copy, and
-# an uninstall with nothing installed; screenshots of the backdrop and of every dialog kept.
+# uninstall (keeping the events list at its question), an installation aborted in the copy, one
+# whose copy fails, one that finds another program's entry in its place, an uninstall that
+# deletes the events list (Yes), and an uninstall with nothing installed; screenshots of the
+# backdrop and of every dialog kept.
 # Usage: run_setup_smoke.sh DIST_DIR ARTIFACT_DIR
 set -uo pipefail
 DIST_DIR=$1
@@ -188,7 +190,19 @@ press "$DONE" Return
 wait_program_end setup
 cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "setup replaced another program's entry"
 grep -qx "RemoveFrom=$INSTALLED" "$XDG_CONFIG_HOME/knot/KNOT.INI" || fail "no RemoveFrom after the installation"
-"$WORK/dist/setup" --uninstall </dev/null >"$WORK/uninstall.out" 2>&1 || fail "setup --uninstall failed: $(cat "$WORK/uninstall.out")"
+# Uninstalling again, now with Yes (Alt+Y) to the question: the events list goes too, and so
+# does the directory; the other program's entry stays.
+start_setup "the uninstall that deletes the events"
+press "$OPTIONS" Down Down Down
+press "$OPTIONS" Return
+ASK=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "no question about the events list the second time"
+press "$ASK" alt+y
+DONE=$(find_other_window "Fernware Installation" "$ASK" 100) || fail "dialog 107 did not appear after Yes"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-uninstalled-with-events.png"
+press "$DONE" Return
+wait_program_end setup
+[ -e "$INSTALLED" ] && fail "the installation directory stayed after Yes: $(ls -A "$INSTALLED")"
 cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "uninstalling removed another program's entry"
 rm -rf "$XDG_DATA_HOME/applications/fernware-knot"
 
