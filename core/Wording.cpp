@@ -59,12 +59,12 @@ const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::
     return nullptr;
 }
 
-std::string Description(const EventRecord& record, DescriptionLength length) {
-    return length == DescriptionLength::Whole ? FullEventDescription(record) : EventDescription(record);
+std::string Description(const EventRecord& record, int year, DescriptionLength length) {
+    return length == DescriptionLength::Whole ? FullEventDescription(record, year) : EventDescription(record, year);
 }
 
-std::string DateAndDescription(int month, int day, const EventRecord& record, DescriptionLength length) {
-    return DateText(month, day) + "  " + Description(record, length);
+std::string DateAndDescription(const OccurrenceDate& date, const EventRecord& record, DescriptionLength length) {
+    return DateText(date.month, date.day) + "  " + Description(record, date.year, length);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ std::string OrdinalText(int n) {
     return std::to_string(n) + suffix;
 }
 
-std::string FullEventDescription(const EventRecord& record) {
+std::string FullEventDescription(const EventRecord& record, int year) {
     const std::string name = record.NAME;
     const std::string event = record.EVENT;
     const int code = PictureCode(event);
@@ -101,7 +101,7 @@ std::string FullEventDescription(const EventRecord& record) {
     if (code == 101 || code == 102) {
         if (record.STARTYR != 0) {
             const int startYear = FieldNumber(record.STARTYR);
-            const int years = startYear == NoFieldNumber ? 0 : CurrentYear() - startYear;
+            const int years = startYear == NoFieldNumber ? 0 : year - startYear;
             text = name + "'s " + OrdinalText(years) + event;
         } else {
             text = name + "'s " + event;
@@ -114,16 +114,23 @@ std::string FullEventDescription(const EventRecord& record) {
     return text;
 }
 
-std::string EventDescription(const EventRecord& record) {
-    std::string text = FullEventDescription(record);
+std::string EventDescription(const EventRecord& record, int year) {
+    std::string text = FullEventDescription(record, year);
     if (text.size() > 79) text.resize(79);
     return text;
 }
 
+int DescriptionYear(const EventRecord& record) {
+    if (IsAppointment(record)) return FieldNumber(record.STARTYR);
+    return OccurrenceYear(FieldNumber(record.MONTH), FieldNumber(record.DAY));
+}
+
+std::string EventDescription(const EventRecord& record) { return EventDescription(record, DescriptionYear(record)); }
+
 std::string AppointmentLineText(const EventRecord& record, DescriptionLength length) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
            TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
-           Description(record, length);
+           Description(record, FieldNumber(record.STARTYR), length);
 }
 
 OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
@@ -145,8 +152,7 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
 
 std::string ListLineText(const EventRecord& record, const ListItem& line, DescriptionLength length) {
     if (IsAppointment(record)) return AppointmentLineText(record, length);
-    const OccurrenceDate date = LineDate(record, line);
-    return DateAndDescription(date.month, date.day, record, length);
+    return DateAndDescription(LineDate(record, line), record, length);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {

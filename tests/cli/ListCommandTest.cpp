@@ -357,8 +357,11 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
                                          ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
                                          ShellQuote(program_.file("day.pdf")));
     EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_EQ(cut.err, "knot: Could not write the whole of " + program_.file("day.pdf") +
-                           ": the disk may be full, or the file too large. The file was not changed.\n");
+    // The font library may say that it could not write its cache under the limit as well.
+    const std::string said = "knot: Could not write the whole of " + program_.file("day.pdf") +
+                             ": the disk may be full, or the file too large. The file was not changed.\n";
+    EXPECT_TRUE(cut.err.ends_with(said)) << cut.err;
+    EXPECT_EQ(cut.err.find("knot:"), cut.err.size() - said.size()) << "knot says it once: " << cut.err;
     EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
