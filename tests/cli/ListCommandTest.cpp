@@ -353,7 +353,7 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
 
     // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
     WriteFile(program_.file("day.pdf"), "an older file");
-    const CommandResult cut = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 faketime '2026-05-08 09:41:00' " +
+    const CommandResult cut = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
                                          ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
                                          ShellQuote(program_.file("day.pdf")));
     EXPECT_EQ(cut.exitCode, 1);
