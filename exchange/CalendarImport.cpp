@@ -661,7 +661,7 @@ void Reader::Store(icalcomponent* event, const std::string& summary, const std::
 // the file's time zones, read into rows and freed before the next one.
 class CalendarStream {
 public:
-    CalendarStream(CalendarReading& reading, icalcomponent* zones) : reading_(reading), reader_(reading), zones_(zones) {}
+    CalendarStream(CalendarReading& reading, icalcomponent* zones) : reader_(reading), zones_(zones) {}
 
     // The error text, or empty.
     std::string Read(std::istream& in) {
@@ -736,7 +736,6 @@ private:
         return {};
     }
 
-    CalendarReading& reading_;
     Reader reader_;
     icalcomponent* zones_;
     int depth_ = 0;
