@@ -29,8 +29,6 @@ namespace {
 
 using namespace editorctl;
 
-constexpr int EditorTemplate = 103;
-
 // Strings of the editor.
 constexpr int AreYouSureQuestion = 57351;
 constexpr int CantFindText = 57461;

@@ -3,48 +3,13 @@
 
 #include "core/EventRecord.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "storage/EventSearch.h"
 
 #include <string>
 
 namespace knot {
 
-// Controls of template 103.
-namespace editorctl {
-inline constexpr int MonthLabel = 1045;
-inline constexpr int MonthBox = 1013;
-inline constexpr int DayLabel = 1044;
-inline constexpr int DayBox = 1014;
-inline constexpr int YearLabel = 1041;
-inline constexpr int YearBox = 1016;
-inline constexpr int AgeButton = 1043;
-inline constexpr int NameBox = 1002;
-inline constexpr int EventBox = 1004;
-inline constexpr int ChooseButton = 1027;
-inline constexpr int Address1Box = 1006;
-inline constexpr int Address2Box = 1008;
-inline constexpr int Address3Box = 1010;
-inline constexpr int PhoneBox = 1011;
-inline constexpr int NotesBox = 1015;
-inline constexpr int AnnualButton = 1031;
-inline constexpr int MonthlyButton = 1032;
-inline constexpr int BiMonthlyButton = 1033;
-inline constexpr int AppointmentButton = 1034;
-inline constexpr int WeeklyButton = 1035;
-inline constexpr int EveryOtherWeekButton = 1036;
-inline constexpr int NthDayButton = 1037;
-inline constexpr int FirstButton = 32778;
-inline constexpr int PreviousButton = 1009;
-inline constexpr int NextButton = 1012;
-inline constexpr int LastButton = 32779;
-inline constexpr int CalendarButton = 32797;
-inline constexpr int SearchButton = 1017;
-inline constexpr int SearchNextButton = 1023;
-inline constexpr int NewButton = 1021;
-inline constexpr int DeleteButton = 1022;
-inline constexpr int PositionText = 1024;
-inline constexpr int HelpButton = 1005;
-}  // namespace editorctl
 
 // The notes box holds at most this many bytes of notes as they are stored (UTF-8, lines ending
 // with CR LF); a longer text typed or pasted is cut there.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <cstddef>
 #include <string>
@@ -16,7 +17,7 @@ inline constexpr int LoadEventsListHelpContext = 6;
 namespace loadlistctl {
 inline constexpr int FileList = 1000;
 inline constexpr int Name = 1022;
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 }  // namespace loadlistctl
 
 // The longest name the chooser hands back.
