@@ -762,4 +762,32 @@ TEST(EventEditorFailures, ATableThatWentAwayIsAFailedSaveThatKeepsTheTypedEvent)
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Annie|Event|0 14 7 0 0 0|\nBob|Event|0 3 4 0 0 0|\n");
 }
 
+TEST(EventEditorFailures, ANotesPackThatFailsIsToldAndTheEditorStaysOpen) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7)});
+    {
+        knot::EventRecord ann;
+        knot::ReadEvent(1, ann, nullptr);
+        const knot::NotesBuffer notes = "A note";
+        ASSERT_EQ(knot::WriteEvent(1, ann, &notes), 1);
+    }
+    UnwritableTable notesReadOnly(world.programDir(), true);
+    if (!notesReadOnly.Works()) GTEST_SKIP() << "the memo file stays writable for this user";
+    const int result = world.RunEditor(0, [&](Editor& e) {
+        e.Type(NameBox, "Annie");
+        e.Click(platform::IdOk);  // the row is saved, its notes cannot be packed
+        EXPECT_TRUE(e.panel.window()->isVisible());
+        world.answer = platform::IdYes;  // no question comes: the event is saved
+        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+        EXPECT_FALSE(e.panel.window()->isVisible());
+    });
+    notesReadOnly.Restore();
+    EXPECT_EQ(result, platform::IdCancel);
+    EXPECT_EQ(world.Messages(),
+              "Oh Knot! | stop | OK | The notes of the events list could not be compacted (the disk may be full, or "
+              "the list may be read-only).  Every event is saved with its notes; the editor stays open, and Escape "
+              "closes it. -> OK\n");
+    EXPECT_EQ(RowsByDbfread(world.programDir()), "Annie|Event|0 14 7 0 0 0|A note\n");
+}
+
 }  // namespace
