@@ -154,22 +154,33 @@ const res::RegisterStrings eventsFileStrings{
             "the disk may be full.  Nothing can be kept until it can be created."},
 };
 
+// A purge that failed: %n the appointments that stay, %f the file, %r why.
+const res::RegisterStrings purgeFailureStrings{
+    {57493, "%n appointments could not be purged: the archive %f cannot be written (%r).  They stay in "
+            "the events list, and the purge is tried again when knot next ends."},
+    {57494, "The purge could not change the events list %f (%r).  The appointments it was to remove "
+            "stay in it, and the purge is tried again when knot next ends."},
+};
+
 // The Preferences dialog's refusal of a date separator that KNOT.INI cannot hold as typed.
 const res::RegisterStrings preferencesStrings{
     {57490, "The date separator can't be a line break or \"=\"."},
+    {57492, "Your preferences could not be saved: the settings file KNOT.INI cannot be written (it may be "
+            "read-only, or the disk may be full).  It is as it was; OK tries again, Cancel keeps the old "
+            "preferences."},
 };
 
 // The event editor's messages about an events list that cannot be written, and its question at Escape.
 const res::RegisterStrings editorFailureStrings{
-    {59420, "This event could not be saved: the events list cannot be written (it may be read-only, or the "
-            "disk may be full).  The events list is as it was; what you typed stays in the editor.  Escape "
-            "closes the editor without saving."},
-    {59421, "No new event could be added: the events list cannot be written (it may be read-only, or the "
-            "disk may be full).  The events list is as it was."},
-    {59422, "This event could not be deleted: the events list cannot be written.  The events list is as it was."},
+    {59420, "This event could not be saved: the events list cannot be written (%s).  The events list is as it "
+            "was; what you typed stays in the editor."},
+    {59421, "No new event could be added: the events list cannot be written (%s).  The events list is as it "
+            "was."},
+    {59422, "This event could not be deleted: the events list cannot be written (%s).  The events list is as "
+            "it was."},
     {59423, "This event has changes that are not saved.  Do you want to save them?"},
-    {59424, "The notes of the events list could not be compacted (the disk may be full, or the list may be "
-            "read-only).  Every event is saved with its notes; the editor stays open, and Escape closes it."},
+    {59424, "The notes of the events list could not be compacted (%s).  Every event is saved with its notes; "
+            "the editor stays open, and Escape closes it."},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Tests of the event editor on a real events table: layout by kind, saving by kind, browsing, adding, deleting, searching, failures.
 #include "EditorTestSupport.h"
+#include "storage/StorageTestSupport.h"
 
 #include "core/Dates.h"
 #include "storage/EventSearch.h"
@@ -382,7 +383,9 @@ TEST(EventEditorEscape, ChangesAreSavedOnYesDroppedOnNoAndKeptOnCancel) {
             if (c.typedName) e.Type(NameBox, c.typedName);
             e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape, or the close box
             EXPECT_EQ(e.panel.window()->isVisible(), c.stillOpen);
-            if (c.stillOpen) EXPECT_EQ(e.Text(NameBox), c.typedName);
+            if (c.stillOpen) {
+                EXPECT_EQ(e.Text(NameBox), c.typedName);
+            }
         });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(RowsByDbfread(world.programDir()), c.rows);
@@ -582,6 +585,45 @@ TEST(EventEditorPickers, ChooseAgeAndDayFillTheirBoxes) {
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Ann|Birthday|0 14 7 0 0 1956|\nWes|Event|4 2 0 0 0 0|\n");
 }
 
+// The Year Finder answers for the occurrence of the month and day in the boxes: 40 years
+// celebrated on 8 May 1996 on a day still to come this year began in 1956, on a day already
+// past (whose next occurrence is in 1997) in 1957.
+TEST(EventEditorPickers, AgeCountsToTheOccurrenceOfTheBoxesMonthAndDay) {
+    struct Case {
+        const char* name;
+        const char* month;
+        const char* day;
+        const char* year;
+    } cases[] = {
+        {"14 July, still to come", "7", "14", "1956"},
+        {"8 May, today", "5", "8", "1956"},
+        {"7 May, passed yesterday", "5", "7", "1957"},
+        {"5 January, passed", "1", "5", "1957"},
+        {"31 December", "12", "31", "1956"},
+        {"29 February, passed", "2", "29", "1957"},
+        {"no month: the current year", "", "5", "1956"},
+        {"month 13: the current year", "13", "5", "1956"},
+        {"day 0: the current year", "1", "0", "1956"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7)});
+        platform::SetClockForTesting(platform::LocalTime{1996, 5, 8, 9, 41, 0});
+        world.pickers[107] = [](DialogWindow& d) {
+            d.panel().typeText(1022, "40");
+            d.panel().click(platform::IdOk);
+        };
+        world.RunEditor(0, [&](Editor& e) {
+            e.Type(MonthBox, c.month);
+            e.Type(DayBox, c.day);
+            e.Click(AgeButton);
+            EXPECT_EQ(e.Text(YearBox), c.year);
+            e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape: nothing written
+        });
+    }
+}
+
 TEST(EventEditorSearch, EventMatchesByTextMonthAndDay) {
     knot::EventRecord r = Row("Ann Smith", 0, 14, 7);
     knot::SetField(r.ADDRESS2, knot::AddressWidth, "Elm Street");
@@ -705,11 +747,10 @@ TEST(EventEditorFailures, AReadOnlyTableLosesNothingAndSaysSoOnce) {
     });
     readOnly.Restore();
     EXPECT_EQ(world.Messages(),
-              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it may be "
-              "read-only, or the disk may be full).  The events list is as it was; what you typed stays in the "
-              "editor.  Escape closes the editor without saving. -> OK\n"
-              "Oh Knot! | stop | OK | No new event could be added: the events list cannot be written (it may be "
-              "read-only, or the disk may be full).  The events list is as it was. -> OK\n"
+              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it is "
+              "read-only).  The events list is as it was; what you typed stays in the editor. -> OK\n"
+              "Oh Knot! | stop | OK | No new event could be added: the events list cannot be written (it is "
+              "read-only).  The events list is as it was. -> OK\n"
               "Save Event! | question | Yes/No/Cancel | This event has changes that are not saved.  Do you want to "
               "save them? -> No\n");
     EXPECT_EQ(RowsByDbfread(world.programDir()), before);
@@ -784,10 +825,33 @@ TEST(EventEditorFailures, ANotesPackThatFailsIsToldAndTheEditorStaysOpen) {
     notesReadOnly.Restore();
     EXPECT_EQ(result, platform::IdCancel);
     EXPECT_EQ(world.Messages(),
-              "Oh Knot! | stop | OK | The notes of the events list could not be compacted (the disk may be full, or "
-              "the list may be read-only).  Every event is saved with its notes; the editor stays open, and Escape "
-              "closes it. -> OK\n");
+              "Oh Knot! | stop | OK | The notes of the events list could not be compacted (it is read-only).  Every "
+              "event is saved with its notes; the editor stays open, and Escape closes it. -> OK\n");
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Annie|Event|0 14 7 0 0 0|A note\n");
+}
+
+TEST(EventEditorFailures, AFileSizeLimitLikeAFullDiskIsToldWithItsCauseAndLeavesTheFilesAsTheyWere) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+    const std::string dbf = testsupport::ReadFile(world.programDir() + "KNOTAN.DBF");
+    const std::string dbt = testsupport::ReadFile(world.programDir() + "KNOTAN.DBT");
+    world.RunEditor(0, [&](Editor& e) {
+        storagetest::FileSizeLimit limit(dbt.size());  // no room for a new note
+        e.Type(NotesBox, "A note that needs a new block");
+        e.Click(NextButton);
+        EXPECT_EQ(e.Position(), "1 of 2");  // the editor stays on what it could not store
+        EXPECT_EQ(e.Text(NotesBox), "A note that needs a new block");
+        world.answer = platform::IdNo;
+        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+    });
+    EXPECT_EQ(world.Messages(),
+              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it has "
+              "reached the largest file size allowed here).  The events list is as it was; what you typed stays in "
+              "the editor. -> OK\n"
+              "Save Event! | question | Yes/No/Cancel | This event has changes that are not saved.  Do you want to "
+              "save them? -> No\n");
+    EXPECT_EQ(testsupport::ReadFile(world.programDir() + "KNOTAN.DBF"), dbf);
+    EXPECT_EQ(testsupport::ReadFile(world.programDir() + "KNOTAN.DBT"), dbt);
 }
 
 }  // namespace

@@ -66,7 +66,18 @@ ProcessState& State() {
     return state;
 }
 
-const platform::ProcessStateReset editorStateReset([] { State() = ProcessState{}; });
+std::string DescribeSearch(const SearchCriteria& c) {
+    return "'" + c.text + "' " + std::to_string(c.month) + "/" + std::to_string(c.day);
+}
+
+const platform::ProcessStateReset editorStateReset(
+    "event editor", [] { State() = ProcessState{}; },
+    [] {
+        const ProcessState& s = State();
+        return "position " + std::to_string(s.editorPosition) + ", last saved type " + std::to_string(s.lastSavedType) +
+               ", last found " + std::to_string(s.lastFoundEvent) + ", search " + DescribeSearch(s.search) +
+               ", before " + DescribeSearch(s.searchBefore);
+    });
 
 // The kind buttons and the TYPE a save stores for each (the appointment button keeps a mark).
 struct KindButton {
@@ -200,10 +211,11 @@ bool CEventEditorDlg::OnInitDialog() {
     const int count = EventCount();
     int added = 0;
     if (count == 0) {
-        added = AppendEvent();
+        const AppendedEvent appended = AppendEvent();
+        added = appended.number;
         if (added < 1) {
             State().editorPosition = 0;
-            tell(res::LoadString(AppendFailedMessage));
+            tell(withReason(AppendFailedMessage, appended.result));
         } else {
             State().editorPosition = added;
         }
@@ -226,10 +238,18 @@ void CEventEditorDlg::tell(const std::string& text) {
     platform::ShowMessage(Window(), text, MessageCaption, platform::MessageIcon::Stop, platform::MessageButtons::Ok);
 }
 
-void CEventEditorDlg::tellSaveFailure(bool changesKept) {
+// A message of the string table with the reason of a failed table operation in place of its %s.
+std::string CEventEditorDlg::withReason(int message, const TableResult& result) {
+    std::string text = res::LoadString(message);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, FailureReason(result.failure));
+    return text;
+}
+
+void CEventEditorDlg::tellSaveFailure(bool changesKept, const TableResult& result) {
     if (!saveFailureTold_) {
         saveFailureTold_ = true;
-        tell(res::LoadString(SaveFailedMessage));
+        tell(withReason(SaveFailedMessage, result));
     } else if (changesKept) {
         platform::Beep(platform::BeepKind::Stop);  // the editor stays on the event once more
     }
@@ -375,20 +395,16 @@ bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const No
     const bool notesChanged = notes != storedNotes_;
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;
-    const int written = WriteEvent(position, event, notesChanged ? &notes : &none);
-    if (written == 1) {
+    // All or none: a failed write leaves the row and its notes as they were.
+    const TableResult written = ChangeEvent(position, event, notesChanged ? &notes : &none);
+    if (written) {
         CopyEvent(stored_, event);
         storedNotes_ = notes;
         form_.Saved(event, notes);
         return true;
     }
-    bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
-    if (written == -1) {
-        // The row went in with its old notes.
-        CopyEvent(stored_, event);
-        lost = notes != storedNotes_;
-    }
-    tellSaveFailure(lost);
+    const bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
+    tellSaveFailure(lost, written);
     return !lost;
 }
 
@@ -406,7 +422,7 @@ bool CEventEditorDlg::untouchedNewEvent() {
 
 bool CEventEditorDlg::moveTo(int target, bool refreshSame) {
     const int position = EditorPosition();
-    if (target != position && untouchedNewEvent() && RemoveEvent(position)) {
+    if (target != position && untouchedNewEvent() && removeNewEvent()) {
         if (target > position) --target;
     } else {
         if (!SaveShownEvent()) return false;
@@ -423,7 +439,7 @@ void CEventEditorDlg::GoLast() {
     // The last event as it is once the shown one is left (an untouched new one goes).
     const int position = EditorPosition();
     const int count = EventCount();
-    if (count != position && untouchedNewEvent() && RemoveEvent(position)) {
+    if (count != position && untouchedNewEvent() && removeNewEvent()) {
         State().editorPosition = EventCount();
         ShowEvent();
         return;
@@ -452,20 +468,19 @@ void CEventEditorDlg::OnNewEvent() {
         return;
     }
     if (!SaveShownEvent()) return;
-    const int added = AppendEvent();
-    if (added < 1) {
-        // The shown event stays; a failed append is never taken for a position.
-        tell(res::LoadString(AppendFailedMessage));
-        return;
-    }
-    State().editorPosition = added;
     EventRecord blank;
     ClearEvent(blank);
     // A new event marked for purging would go at the next purge before it ever came.
     const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
     blank.TYPE = type;
-    const NotesBuffer none;
-    WriteEvent(added, blank, &none);
+    const AppendedEvent appended = AppendEvent(blank);
+    const int added = appended.number;
+    if (added < 1) {
+        // The shown event stays; a failed append is never taken for a position.
+        tell(withReason(AppendFailedMessage, appended.result));
+        return;
+    }
+    State().editorPosition = added;
     ClearBoxes();
     ShowEvent();
     newRow_ = added;
@@ -476,9 +491,11 @@ void CEventEditorDlg::OnDeleteEvent() {
                                              platform::MessageIcon::Question, platform::MessageButtons::YesNo);
     if (answer != platform::IdYes) return;
     const int position = EditorPosition();
-    if (position >= 1 && position <= EventCount() && !RemoveEvent(position)) {
-        tell(res::LoadString(RemoveFailedMessage));
-        return;
+    if (position >= 1 && position <= EventCount()) {
+        if (const TableResult removed = RemoveEvent(position); !removed) {
+            tell(withReason(RemoveFailedMessage, removed));
+            return;
+        }
     }
     const int count = EventCount();
     if (EditorPosition() > count) State().editorPosition = count;
@@ -492,13 +509,23 @@ void CEventEditorDlg::OnChooseEvent() {
     GetControl(Address1Box).SetFocus();
 }
 
+// The years typed into the Year Finder are those reached on the next occurrence of the month
+// and day in the boxes: a birthday still to come this year counts to this year, one already
+// past to the next. Without a real month and day, to the current year.
+int CEventEditorDlg::AgeCountYear() {
+    const int month = platform::LeadingNumber(CutCharacters(GetControl(MonthBox).GetText(), FormTextRead));
+    const int day = platform::LeadingNumber(CutCharacters(GetControl(DayBox).GetText(), FormTextRead));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
+    return OccurrenceYear(month, day);
+}
+
 void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         // OK without a chosen weekday, like Cancel, keeps the weekday shown.
         std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run();
         const std::string weekday = line ? TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()) : "";
         if (!weekday.empty()) yearBox_.SetText(weekday);
-    } else if (std::optional<int> year = CYearFinderDlg().Run()) {
+    } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
     }
     nameBox_.SetFocus();
@@ -542,14 +569,21 @@ void CEventEditorDlg::ShowCalendar() {
 }
 
 bool CEventEditorDlg::packNotes() {
-    if (PackEventNotes()) return true;
-    tell(res::LoadString(PackFailedMessage));
+    const TableResult packed = PackEventNotes();
+    if (packed) return true;
+    tell(withReason(PackFailedMessage, packed));
     return false;
+}
+
+bool CEventEditorDlg::removeNewEvent() {
+    // A blank row that cannot be removed stays (nothing typed is lost); the next New or a
+    // delete can take it.
+    return static_cast<bool>(RemoveEvent(EditorPosition()));
 }
 
 void CEventEditorDlg::OnOK() {
     if (untouchedNewEvent()) {
-        RemoveEvent(EditorPosition());
+        removeNewEvent();
     } else if (!SaveShownEvent()) {
         return;
     }
@@ -559,7 +593,7 @@ void CEventEditorDlg::OnOK() {
 
 void CEventEditorDlg::OnCancel() {
     if (untouchedNewEvent()) {
-        RemoveEvent(EditorPosition());
+        removeNewEvent();
         EndDialog(platform::IdCancel);
         return;
     }
@@ -572,7 +606,7 @@ void CEventEditorDlg::OnCancel() {
         }
         if (answer != platform::IdNo) return;  // Cancel: back to the form
         // No: what was typed goes; a new event that was never saved goes with it.
-        if (newRow_ >= 1 && newRow_ == EditorPosition()) RemoveEvent(newRow_);
+        if (newRow_ >= 1 && newRow_ == EditorPosition()) removeNewEvent();
     }
     EndDialog(platform::IdCancel);
 }

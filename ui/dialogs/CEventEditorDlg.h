@@ -6,6 +6,7 @@
 #include "framework/Dialog.h"
 #include "resources/DialogIds.h"
 #include "storage/EventSearch.h"
+#include "storage/TableResult.h"
 
 #include <string>
 
@@ -89,8 +90,13 @@ private:
     // moving up when it came after it), any other is saved. Shows the target when it differs
     // from the shown event, or always with refreshSame; false when the editor stays.
     bool moveTo(int target, bool refreshSame = false);
+    // The year the Age button's count of years is counted to (see the .cpp).
+    int AgeCountYear();
     // The message the first time in a run; later a beep when the editor keeps the changes shown.
-    void tellSaveFailure(bool changesKept);
+    void tellSaveFailure(bool changesKept, const TableResult& result);
+    static std::string withReason(int message, const TableResult& result);
+    // Removes the shown event, a new one left untouched; false when it stays.
+    bool removeNewEvent();
     bool writeShownEvent(int position, EventRecord& event, const NotesBuffer& notes);
     // Compacts the memo file; a failure is told and false.
     bool packNotes();
