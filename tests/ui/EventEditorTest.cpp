@@ -358,6 +358,7 @@ TEST(EventEditorEscape, ChangesAreSavedOnYesDroppedOnNoAndKeptOnCancel) {
     struct Case {
         const char* name;
         const char* typedName;  // null: nothing typed
+        const char* month;      // typed into the Month box; null leaves it
         int answer;
         int result;       // DoModal's
         bool stillOpen;   // after Escape
@@ -365,14 +366,18 @@ TEST(EventEditorEscape, ChangesAreSavedOnYesDroppedOnNoAndKeptOnCancel) {
         std::string messages;
     };
     const Case cases[] = {
-        {"nothing changed: no question", nullptr, platform::IdYes, platform::IdCancel, false,
+        {"nothing changed: no question", nullptr, nullptr, platform::IdYes, platform::IdCancel, false,
          "Ann|Event|0 14 7 0 0 0|\n", ""},
-        {"Yes saves", "Annie", platform::IdYes, platform::IdOk, false, "Annie|Event|0 14 7 0 0 0|\n",
+        {"Yes saves", "Annie", nullptr, platform::IdYes, platform::IdOk, false, "Annie|Event|0 14 7 0 0 0|\n",
          question + "Yes\n"},
-        {"No discards", "Annie", platform::IdNo, platform::IdCancel, false, "Ann|Event|0 14 7 0 0 0|\n",
+        {"No discards", "Annie", nullptr, platform::IdNo, platform::IdCancel, false, "Ann|Event|0 14 7 0 0 0|\n",
          question + "No\n"},
-        {"Cancel returns to the form", "Annie", platform::IdCancel, platform::IdCancel, true,
+        {"Cancel returns to the form", "Annie", nullptr, platform::IdCancel, platform::IdCancel, true,
          "Ann|Event|0 14 7 0 0 0|\n", question + "Cancel\n" + question + "No\n"},
+        {"Yes with a month no event can have: refused, the form stays", "Annie", "13", platform::IdYes,
+         platform::IdCancel, true, "Ann|Event|0 14 7 0 0 0|\n",
+         question + "Yes\nOh Knot! | exclamation | OK | The Month box holds \"13\", which is no month: type a "
+                    "month from 1 to 12. -> OK\n" + question + "No\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,6 +386,7 @@ TEST(EventEditorEscape, ChangesAreSavedOnYesDroppedOnNoAndKeptOnCancel) {
         world.answer = c.answer;
         const int result = world.RunEditor(0, [&](Editor& e) {
             if (c.typedName) e.Type(NameBox, c.typedName);
+            if (c.month) e.Type(MonthBox, c.month);
             e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape, or the close box
             EXPECT_EQ(e.panel.window()->isVisible(), c.stillOpen);
             if (c.stillOpen) {
