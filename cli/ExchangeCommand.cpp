@@ -1,6 +1,7 @@
-// knot --export-ics and --import-ics: events to and from iCalendar files, without windows.
-#include "ui/ExchangeCommand.h"
-#include "ui/ListCommand.h"
+// knot --export-ics and --import-ics: events to and from iCalendar files (run in the exchange module).
+#include "cli/ExchangeCommand.h"
+
+#include "cli/CommandLineBuild.h"
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
