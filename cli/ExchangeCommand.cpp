@@ -7,6 +7,7 @@
 #include "exchange/CalendarImport.h"
 #include "exchange/LocalZone.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 
 #include <cerrno>
@@ -31,6 +32,7 @@ std::string WriteBeside(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     if (!EnsureTableForCommandLine(err)) return 1;
     TableEventRows rows;
     const ExportOutcome outcome = ExportCalendar(rows, holidays, LocalZoneName());
@@ -51,6 +53,7 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
 }
 
 int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     // The whole file is read before anything is written.
     const CalendarReading reading = ReadCalendarFile(path);
     if (!reading.error.empty()) {

@@ -6,6 +6,7 @@
 #include "core/HeaderLine.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
 
@@ -14,6 +15,7 @@
 namespace knot {
 
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     int status = 0;
     TableEventRows rows;
     const BuildResult result = BuildForCommandLine(day, rows, err, status);
@@ -24,9 +26,9 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
         const std::string quote = ReadQuote(QuoteNumber());
         if (!quote.empty()) out << quote << "\n";
     }
-    // One pass over the tables for the texts of all lines.
-    TableEventRows texts;
-    for (int i = 0; i < knot::LineCount(result.list); ++i) out << ListedLineText(texts, result.list[i], result.daysAhead) << "\n";
+    // The lines are worded from the rows the build read: the tables are read once.
+    const int lines = LineCount(result.list);
+    for (int i = 0; i < lines; ++i) out << ListedLineText(result.records[i], result.list[i], result.daysAhead) << "\n";
     out.flush();
 
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";

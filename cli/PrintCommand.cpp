@@ -3,6 +3,7 @@
 
 #include "cli/CommandLineBuild.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "ui/Printing.h"
 
@@ -26,6 +27,7 @@ void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& messag
 }  // namespace
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
+    platform::ReadProfileOnce();
     // The PDF is written beside its file and renamed into place once it is whole, so a failed
     // print leaves an existing file as it was and makes no new one. Making it first finds a file
     // that cannot be written before the build makes any table or row change.
@@ -54,8 +56,8 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     answer.outputFile = pdf.path();
     platform::PrintJob job(answer);
     const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
-    TableEventRows texts;
-    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(texts, result.list[i]); })) {
+    // The lines are worded from the rows the build read.
+    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(result.records[i], result.list[i]); })) {
     case PrintOutcome::Printed:
         if (pdf.Commit()) return status;
         err << "knot: cannot write " << output << "\n";

@@ -6,6 +6,7 @@
 #include "core/Occurrences.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/Clock.h"
 #include "platform/ProcessState.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ struct ScratchEntry {
     bool fromHoliday = false;
     bool heading = false;
     int year = 0;  // the year the date falls in
+    int record = -1;  // index of the row's record in the builder's records
 };
 using Scratch = std::array<ScratchEntry, ComingListSize>;
 
@@ -68,9 +70,17 @@ private:
     void SortComing();
     void Merge();
 
+    // At the end of a row's visit, keeps its record (marked, rolled over) for the lines the
+    // visit added, so they are worded without reading the row again.
+    void KeepRecord(const EventRecord& record, int todayBefore, int scratchBefore);
+
     EventRows& rows_;
     BuildResult& result_;
     Scratch scratch_{};
+    // The records of the rows that gave lines, as the pass left them, and for each line of
+    // today's part the index of its record there.
+    std::vector<EventRecord> records_;
+    std::array<int, ComingListSize> todayRecord_{};
     MonthDay viewedDay_{};
     DateInfo viewed_{};
     int currentYear_ = 0;
@@ -130,6 +140,7 @@ void Builder::Run() {
         result_.mode = mode;
         result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
         result_.list[0].heading = true;
+        result_.records.assign(1, EventRecord{});
         return;
     }
 
@@ -169,6 +180,7 @@ void Builder::VisitRow(int row, bool holiday) {
     const bool read = holiday ? rows_.ReadHoliday(row + 1, record, nullptr)
                               : rows_.ReadEvent(row + 1, record, nullptr);
     if (!read) return;  // a cleared record, which yields no line
+    const int todayBefore = today_, scratchBefore = scratchIndex_;
 
     if (HasType(record.TYPE, EveryOtherWeek) && isToday_ && record.STARTYR != currentYear_) {
         RollOver(record, row, holiday);
@@ -204,6 +216,15 @@ void Builder::VisitRow(int row, bool holiday) {
             lost_ = true;
         }
     }
+    KeepRecord(record, todayBefore, scratchBefore);
+}
+
+void Builder::KeepRecord(const EventRecord& record, int todayBefore, int scratchBefore) {
+    if (today_ == todayBefore && scratchIndex_ == scratchBefore) return;
+    const int index = static_cast<int>(records_.size());
+    records_.push_back(record);
+    for (int i = todayBefore + 1; i <= today_ && i < ComingListSize; ++i) todayRecord_[i] = index;
+    for (int i = scratchBefore + 1; i <= scratchIndex_ && i < ComingListSize; ++i) scratch_[i].record = index;
 }
 
 // Moves an every-other-week row into the current year. The row is read and written without
@@ -349,11 +370,21 @@ void Builder::Merge() {
     while (k < ComingListSize && result_.list[k].code != EndOfList) ++k;
     if (today_ == 0 && scratchIndex_ > 1) result_.selection = 3;
 
+    // The record of each line: today's lines from their slots, the coming ones from their
+    // entries, which the sort moved.
+    std::array<int, ComingListSize> lineRecord;
+    lineRecord.fill(-1);
+    for (int i = 1; i < k; ++i) lineRecord[i] = todayRecord_[i];
     int j = 0;
     for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
         const ScratchEntry& entry = scratch_[j];
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
                                    entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading, entry.year};
+        lineRecord[k] = entry.record;
+    }
+    result_.records.assign(static_cast<std::size_t>(k), EventRecord{});
+    for (int i = 0; i < k; ++i) {
+        if (IsEventLine(result_.list[i]) && lineRecord[i] >= 0) result_.records[i] = records_[lineRecord[i]];
     }
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
@@ -370,6 +401,8 @@ void Builder::Merge() {
 }  // namespace
 
 BuildResult BuildComingList(EventRows& rows) {
+    // One reading of the clock and the time zone for every date of the build.
+    const platform::HeldClock clock;
     BuildResult result;
     Builder(rows, result).Run();
     result.rowsNotRewritten = !rows.RowsWritable();

@@ -2,6 +2,7 @@
 // process-wide values each build records.
 #pragma once
 
+#include "core/EventRecord.h"
 #include "core/EventRows.h"
 
 #include <array>
@@ -80,6 +81,10 @@ struct BuildResult {
     int todayCount = 0;
     int eventLineCount = 0;
     int viewedWeekday = 0;
+    // The record of each line, by line index, as the build read it and left it (marked, rolled
+    // over; read without notes): the lines are worded from these without reading their rows
+    // again. Cleared records for the headings and the blank line. One entry a line.
+    std::vector<EventRecord> records;
 };
 
 // Builds the list for the ViewedDay from the current events rows and then the holiday rows.

@@ -145,9 +145,9 @@ std::string ListLineText(const EventRecord& record, const ListItem& line) {
     return DateAndDescription(date.month, date.day, record);
 }
 
-int LinePictureCode(const EventRecord& record, const ListItem& line) {
+int LinePictureCode(const ListItem& line, std::string_view lineText) {
     if (line.fromHoliday) return HolidayPicture;
-    return PictureCode(ListLineText(record, line));
+    return PictureCode(lineText);
 }
 
 bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) {
@@ -158,11 +158,13 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) 
 }
 
 std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead) {
-    if (IsEventLine(line)) {
-        EventRecord record;
-        ReadLineRecord(rows, line, record);
-        return ListLineText(record, line);
-    }
+    EventRecord record;
+    if (IsEventLine(line)) ReadLineRecord(rows, line, record);
+    return ListedLineText(record, line, daysAhead);
+}
+
+std::string ListedLineText(const EventRecord& record, const ListItem& line, int daysAhead) {
+    if (IsEventLine(line)) return ListLineText(record, line);
     if (!line.heading || line.code == BlankSeparator) return {};
     return HeadingText(line.code, daysAhead);
 }

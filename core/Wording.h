@@ -49,9 +49,9 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line);
 // the line refers to, dated by LineDate.
 std::string ListLineText(const EventRecord& record, const ListItem& line);
 
-// The picture code of an event line: HolidayPicture for a line of the holiday table, else
-// PictureCode of its ListLineText.
-int LinePictureCode(const EventRecord& record, const ListItem& line);
+// The picture code of an event line whose ListLineText is lineText: HolidayPicture for a line of
+// the holiday table, else PictureCode of the text (so a drawn line is worded once).
+int LinePictureCode(const ListItem& line, std::string_view lineText);
 
 // Reads the row an event line refers to (row code + 1, without notes) through rows, from the
 // holiday table when the line comes from there, else from the events table. A row that cannot
@@ -63,5 +63,7 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record);
 // past the end, an event line as the ListLineText of its row (of a cleared event when the row
 // cannot be read).
 std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead);
+// The same for a line whose record was read already (a BuildResult's records): no row is read.
+std::string ListedLineText(const EventRecord& record, const ListItem& line, int daysAhead);
 
 }  // namespace knot

@@ -26,7 +26,13 @@ std::unique_ptr<platform::PrintJob> RunPrintRequest(const PrintRequest& request)
 }
 
 std::string PrintLineText(EventRows& rows, const ListItem& line) {
-    const std::string text = ListedLineText(rows, line, settings::DaysAhead.Number());
+    EventRecord record;
+    if (IsEventLine(line)) ReadLineRecord(rows, line, record);
+    return PrintLineText(record, line);
+}
+
+std::string PrintLineText(const EventRecord& record, const ListItem& line) {
+    const std::string text = ListedLineText(record, line, settings::DaysAhead.Number());
     return IsEventLine(line) || text.empty() ? text : CenterLine(text);
 }
 
