@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,16 +140,7 @@ Run RunProgram(const std::vector<std::string>& command, const fs::path& config) 
 
 Run RunList(const fs::path& knot, const fs::path& config) { return RunProgram({knot.string(), "--list"}, config); }
 
-// The runs sorted by time, after one to warm up: many runs of the short ones, whose times are
-// mostly start-up and vary the most.
-std::vector<Run> Runs(int count, const std::function<Run()>& once) {
-    once();
-    std::vector<Run> runs;
-    for (int i = 0; i < count; ++i) runs.push_back(once());
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    return runs;
-}
-
+// The median time of runs sorted by time.
 double Median(const std::vector<Run>& runs) { return runs[runs.size() / 2].seconds; }
 
 bool HaveRemind() { return std::system("command -v remind >/dev/null 2>&1") == 0; }
@@ -195,16 +185,25 @@ int main(int argc, char** argv) {
         fs::create_directories(config / "knot");
         std::ofstream(config / "knot" / "KNOT.INI") << "[KNOT]\nDaysAhead=21\nQuoteOn=OFF\n";
         RunList(program / "knot", config);  // first run: marks today's appointments
+        // knot and Remind in turn, so a change of the machine's load falls on both alike.
         const int count = rows <= 1000 ? 41 : rows <= 10000 ? 15 : 7;
-        const std::vector<Run> runs = Runs(count, [&] { return RunList(program / "knot", config); });
+        std::vector<Run> runs, remindRuns;
+        for (int i = 0; i <= count; ++i) {
+            const Run knotRun = RunList(program / "knot", config);
+            const Run remindRun = RunProgram({"remind", "-q", "-s+3", (program / "events.rem").string()}, config);
+            if (i == 0) continue;  // the first of each warms the caches
+            runs.push_back(knotRun);
+            remindRuns.push_back(remindRun);
+        }
+        const auto byTime = [](const Run& a, const Run& b) { return a.seconds < b.seconds; };
+        std::sort(runs.begin(), runs.end(), byTime);
+        std::sort(remindRuns.begin(), remindRuns.end(), byTime);
         long peak = 0;
         for (const Run& r : runs) {
             peak = std::max(peak, r.peakKiB);
             failures += r.status != 0;
         }
-        const double remindSeconds = Median(Runs(count, [&] {
-            return RunProgram({"remind", "-q", "-s+3", (program / "events.rem").string()}, config);
-        }));
+        const double remindSeconds = Median(remindRuns);
         const double knotSeconds = Median(runs);
         const double ratio = knotSeconds / remindSeconds;
         std::printf("%8d %12.4f %12.4f %10ld %12.4f %8.2f\n", rows, runs.front().seconds, knotSeconds, peak,

@@ -6,6 +6,7 @@
 #include "core/HeaderLine.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
@@ -16,6 +17,8 @@ namespace knot {
 
 int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
     platform::ReadProfileOnce();
+    // One reading of the clock for the build and the wording of its lines.
+    const platform::HeldClock clock;
     int status = 0;
     TableEventRows rows;
     const BuildResult result = BuildForCommandLine(day, rows, err, status);

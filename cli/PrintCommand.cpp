@@ -3,6 +3,7 @@
 
 #include "cli/CommandLineBuild.h"
 #include "platform/Files.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "ui/Printing.h"
@@ -28,6 +29,8 @@ void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
     platform::ReadProfileOnce();
+    // One reading of the clock for the build and the wording of its lines.
+    const platform::HeldClock clock;
     // The PDF is written beside its file and renamed into place once it is whole, so a failed
     // print leaves an existing file as it was and makes no new one. Making it first finds a file
     // that cannot be written before the build makes any table or row change.

@@ -134,6 +134,7 @@ void Builder::Run() {
     scratch_[1].heading = true;  // its code is filled in after the pass
     ClearCalendarDayMap();
 
+    records_.reserve(std::min(eventRows + holidayRows, ComingListSize));
     const ListMode mode = ListModeOf(rows_.CurrentListName());
     if (mode != ListMode::Events) {
         const bool archive = mode == ListMode::Archive;
@@ -382,9 +383,10 @@ void Builder::Merge() {
                                    entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading, entry.year};
         lineRecord[k] = entry.record;
     }
-    result_.records.assign(static_cast<std::size_t>(k), EventRecord{});
+    result_.records.reserve(static_cast<std::size_t>(k));
     for (int i = 0; i < k; ++i) {
-        if (IsEventLine(result_.list[i]) && lineRecord[i] >= 0) result_.records[i] = records_[lineRecord[i]];
+        const bool kept = IsEventLine(result_.list[i]) && lineRecord[i] >= 0;
+        result_.records.push_back(kept ? records_[lineRecord[i]] : EventRecord{});
     }
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.

@@ -45,10 +45,12 @@ MonthDay Today() {
 }
 
 // Sum of the lengths of the first (month - 1) months of the year; month 13 gives the whole year.
+// Months before 1 count as none and months past 13 as 13. February is taken as 28 days in the
+// table and mended by FebruaryLength, so the year's own length decides.
 int DaysBeforeMonth(int month, int year) {
-    int total = 0;
-    for (int m = 1; m < month; ++m) total += MonthLength(m, year);
-    return total;
+    static constexpr int before[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    month = std::clamp(month, 0, 13);
+    return before[month] + (month > 2 ? FebruaryLength(year) - 28 : 0);
 }
 
 }  // namespace

@@ -56,12 +56,17 @@ protected:
     }
 
     // The list as text: one line per list line as every view words it (ListedLineText), with
-    // " [H]" after holiday rows, then a line of the recorded values.
+    // " [H]" after holiday rows, then a line of the recorded values. Each line's text from its
+    // row read afresh must be the text from the record the build kept for it.
     static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
         std::string text;
+        EXPECT_EQ(result.records.size(), static_cast<std::size_t>(knot::LineCount(result.list)));
         for (int i = 0; i < knot::LineCount(result.list); ++i) {
             const knot::ListItem& line = result.list[i];
-            text += knot::ListedLineText(rows, line, result.daysAhead);
+            const std::string lineText = knot::ListedLineText(rows, line, result.daysAhead);
+            if (static_cast<std::size_t>(i) < result.records.size())
+                EXPECT_EQ(knot::ListedLineText(result.records[i], line, result.daysAhead), lineText) << "line " << i;
+            text += lineText;
             text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";
         }
         text += "selection=" + std::to_string(result.selection) +
