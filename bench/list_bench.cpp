@@ -109,6 +109,7 @@ bool WriteTable(const fs::path& directory, int rows) {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child
     long peakKiB = 0;
     int status = -1;
 };
@@ -134,6 +135,8 @@ Run RunProgram(const std::vector<std::string>& command, const fs::path& config) 
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -167,7 +170,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "remind is not installed (scripts/install-deps.sh installs it)\n");
         return 1;
     }
-    std::printf("%8s %12s %12s %10s %12s %8s\n", "rows", "best s", "median s", "peak KiB", "remind med s", "ratio");
+    std::printf("%8s %12s %12s %10s %12s %8s %12s %12s\n", "rows", "best s", "median s", "peak KiB", "remind med s",
+                "ratio", "cpu med s", "remind cpu s");
     int failures = 0;
     long emptyPeak = 0, growth100k = 0;
     double knot100k = 0;
@@ -206,8 +210,13 @@ int main(int argc, char** argv) {
         const double remindSeconds = Median(remindRuns);
         const double knotSeconds = Median(runs);
         const double ratio = knotSeconds / remindSeconds;
-        std::printf("%8d %12.4f %12.4f %10ld %12.4f %8.2f\n", rows, runs.front().seconds, knotSeconds, peak,
-                    remindSeconds, ratio);
+        // The processor time beside the wall time: the machine's load moves the latter.
+        const auto cpuMedian = [](std::vector<Run> all) {
+            std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.cpuSeconds < b.cpuSeconds; });
+            return all[all.size() / 2].cpuSeconds;
+        };
+        std::printf("%8d %12.4f %12.4f %10ld %12.4f %8.2f %12.4f %12.4f\n", rows, runs.front().seconds, knotSeconds, peak,
+                    remindSeconds, ratio, cpuMedian(runs), cpuMedian(remindRuns));
         if (rows == 0) emptyPeak = peak;
         if (rows == 100000) knot100k = knotSeconds, growth100k = peak - emptyPeak;
         if (rows == 0) continue;

@@ -291,8 +291,14 @@ char DateSeparator() {
 std::string DateText(int month, int day) {
     const bool dayFirst = settings::Datetyp.First() == '2';
     const char separator = DateSeparator();
+    const int first = dayFirst ? day : month, second = dayFirst ? month : day;
+    if (first >= 0 && first <= 99 && second >= 0 && second <= 99) {
+        const char text[5] = {static_cast<char>('0' + first / 10), static_cast<char>('0' + first % 10), separator,
+                              static_cast<char>('0' + second / 10), static_cast<char>('0' + second % 10)};
+        return std::string(text, 5);
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%c%02d", dayFirst ? day : month, separator, dayFirst ? month : day);
+    std::snprintf(text, sizeof text, "%02d%c%02d", first, separator, second);
     return text;
 }
 

@@ -246,10 +246,13 @@ const SettingsCache& CurrentSettings(const std::string& path) {
 
 void ForgetSettings() { Cache() = SettingsCache{}; }
 
-const ProcessStateReset readOnceReset([] {
-    readOnce = false;
-    ForgetSettings();
-});
+const ProcessStateReset readOnceReset(
+    "settings file",
+    [] {
+        readOnce = false;
+        ForgetSettings();
+    },
+    [] { return std::string(readOnce ? "read once" : "read at every use"); });
 
 // The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
 // through further links, and also when it does not exist yet), so the link stays in place.

@@ -63,8 +63,9 @@ protected:
         for (int i = 0; i < knot::LineCount(result.list); ++i) {
             const knot::ListItem& line = result.list[i];
             const std::string lineText = knot::ListedLineText(rows, line, result.daysAhead);
-            if (static_cast<std::size_t>(i) < result.records.size())
+            if (static_cast<std::size_t>(i) < result.records.size()) {
                 EXPECT_EQ(knot::ListedLineText(result.records[i], line, result.daysAhead), lineText) << "line " << i;
+            }
             text += lineText;
             text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";
         }
