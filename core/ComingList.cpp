@@ -128,6 +128,8 @@ void Builder::Run() {
     ReadSettings();
 
     result_.list.fill(ListItem{});
+    result_.lineRecords.fill(-1);
+    todayRecord_.fill(-1);
     scratch_.fill(ScratchEntry{});
     scratch_[0].code = BlankSeparator;
     scratch_[0].heading = true;
@@ -141,7 +143,6 @@ void Builder::Run() {
         result_.mode = mode;
         result_.list[0].code = archive ? ViewingArchiveLine : ViewingHolidaysLine;
         result_.list[0].heading = true;
-        result_.records.assign(1, EventRecord{});
         return;
     }
 
@@ -373,21 +374,15 @@ void Builder::Merge() {
 
     // The record of each line: today's lines from their slots, the coming ones from their
     // entries, which the sort moved.
-    std::array<int, ComingListSize> lineRecord;
-    lineRecord.fill(-1);
-    for (int i = 1; i < k; ++i) lineRecord[i] = todayRecord_[i];
+    for (int i = 1; i < k; ++i) result_.lineRecords[i] = todayRecord_[i];
     int j = 0;
     for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
         const ScratchEntry& entry = scratch_[j];
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
                                    entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading, entry.year};
-        lineRecord[k] = entry.record;
+        result_.lineRecords[k] = entry.heading ? -1 : entry.record;
     }
-    result_.records.reserve(static_cast<std::size_t>(k));
-    for (int i = 0; i < k; ++i) {
-        const bool kept = IsEventLine(result_.list[i]) && lineRecord[i] >= 0;
-        result_.records.push_back(kept ? records_[lineRecord[i]] : EventRecord{});
-    }
+    result_.records = std::move(records_);
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
     const int firstLeftOverEvent = std::max(j, 2);
@@ -429,6 +424,13 @@ int TodayCount() { return Recorded().todayCount; }
 int EventLineCount() { return Recorded().eventLineCount; }
 int ViewedWeekday() { return Recorded().viewedWeekday; }
 bool TodayHasEvents() { return Recorded().todayCount > 0; }
+
+const EventRecord& LineRecord(const BuildResult& result, int index) {
+    static const EventRecord cleared{};
+    if (index < 0 || index >= ComingListSize || !IsEventLine(result.list[index])) return cleared;
+    const int record = result.lineRecords[index];
+    return record >= 0 && record < static_cast<int>(result.records.size()) ? result.records[record] : cleared;
+}
 
 int LineCount(const ComingList& list) {
     int count = 0;

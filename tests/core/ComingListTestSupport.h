@@ -59,13 +59,11 @@ protected:
     // row read afresh must be the text from the record the build kept for it.
     static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
         std::string text;
-        EXPECT_EQ(result.records.size(), static_cast<std::size_t>(knot::LineCount(result.list)));
         for (int i = 0; i < knot::LineCount(result.list); ++i) {
             const knot::ListItem& line = result.list[i];
             const std::string lineText = knot::ListedLineText(rows, line, result.daysAhead);
-            if (static_cast<std::size_t>(i) < result.records.size()) {
-                EXPECT_EQ(knot::ListedLineText(result.records[i], line, result.daysAhead), lineText) << "line " << i;
-            }
+            EXPECT_EQ(knot::ListedLineText(knot::LineRecord(result, i), line, result.daysAhead), lineText)
+                << "line " << i;
             text += lineText;
             text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";
         }
