@@ -31,7 +31,7 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
     }
     // The lines are worded from the rows the build read: the tables are read once.
     const int lines = LineCount(result.list);
-    for (int i = 0; i < lines; ++i) out << ListedLineText(LineRecord(result, i), result.list[i], result.daysAhead) << "\n";
+    for (int i = 0; i < lines; ++i) out << ListedLineText(rows, result.list[i], result.daysAhead) << "\n";
     out.flush();
 
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";

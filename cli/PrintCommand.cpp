@@ -57,7 +57,7 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     platform::PrintJob job(answer);
     const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
     // The lines are worded from the rows the build read.
-    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(LineRecord(result, i), result.list[i]); })) {
+    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); })) {
     case PrintOutcome::Printed:
         if (pdf.Commit()) return status;
         err << "knot: cannot write " << output << "\n";

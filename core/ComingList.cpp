@@ -40,7 +40,6 @@ struct ScratchEntry {
     bool fromHoliday = false;
     bool heading = false;
     int year = 0;  // the year the date falls in
-    int record = -1;  // index of the row's record in the builder's records
 };
 using Scratch = std::array<ScratchEntry, ComingListSize>;
 
@@ -70,17 +69,9 @@ private:
     void SortComing();
     void Merge();
 
-    // At the end of a row's visit, keeps its record (marked, rolled over) for the lines the
-    // visit added, so they are worded without reading the row again.
-    void KeepRecord(const EventRecord& record, int todayBefore, int scratchBefore);
-
     EventRows& rows_;
     BuildResult& result_;
     Scratch scratch_{};
-    // The records of the rows that gave lines, as the pass left them, and for each line of
-    // today's part the index of its record there.
-    std::vector<EventRecord> records_;
-    std::array<int, ComingListSize> todayRecord_{};
     MonthDay viewedDay_{};
     DateInfo viewed_{};
     int currentYear_ = 0;
@@ -128,15 +119,12 @@ void Builder::Run() {
     ReadSettings();
 
     result_.list.fill(ListItem{});
-    result_.lineRecords.fill(-1);
-    todayRecord_.fill(-1);
     scratch_.fill(ScratchEntry{});
     scratch_[0].code = BlankSeparator;
     scratch_[0].heading = true;
     scratch_[1].heading = true;  // its code is filled in after the pass
     ClearCalendarDayMap();
 
-    records_.reserve(std::min(eventRows + holidayRows, ComingListSize));
     const ListMode mode = ListModeOf(rows_.CurrentListName());
     if (mode != ListMode::Events) {
         const bool archive = mode == ListMode::Archive;
@@ -182,7 +170,6 @@ void Builder::VisitRow(int row, bool holiday) {
     const bool read = holiday ? rows_.ReadHoliday(row + 1, record, nullptr)
                               : rows_.ReadEvent(row + 1, record, nullptr);
     if (!read) return;  // a cleared record, which yields no line
-    const int todayBefore = today_, scratchBefore = scratchIndex_;
 
     if (HasType(record.TYPE, EveryOtherWeek) && isToday_ && record.STARTYR != currentYear_) {
         RollOver(record, row, holiday);
@@ -218,15 +205,6 @@ void Builder::VisitRow(int row, bool holiday) {
             lost_ = true;
         }
     }
-    KeepRecord(record, todayBefore, scratchBefore);
-}
-
-void Builder::KeepRecord(const EventRecord& record, int todayBefore, int scratchBefore) {
-    if (today_ == todayBefore && scratchIndex_ == scratchBefore) return;
-    const int index = static_cast<int>(records_.size());
-    records_.push_back(record);
-    for (int i = todayBefore + 1; i <= today_ && i < ComingListSize; ++i) todayRecord_[i] = index;
-    for (int i = scratchBefore + 1; i <= scratchIndex_ && i < ComingListSize; ++i) scratch_[i].record = index;
 }
 
 // Moves an every-other-week row into the current year. The row is read and written without
@@ -372,17 +350,12 @@ void Builder::Merge() {
     while (k < ComingListSize && result_.list[k].code != EndOfList) ++k;
     if (today_ == 0 && scratchIndex_ > 1) result_.selection = 3;
 
-    // The record of each line: today's lines from their slots, the coming ones from their
-    // entries, which the sort moved.
-    for (int i = 1; i < k; ++i) result_.lineRecords[i] = todayRecord_[i];
     int j = 0;
     for (; j < ComingListSize && scratch_[j].code != EndOfList && k < ComingListSize; ++j, ++k) {
         const ScratchEntry& entry = scratch_[j];
         result_.list[k] = ListItem{entry.code, entry.generated ? entry.month : 0,
                                    entry.generated ? entry.day : 0, entry.fromHoliday, entry.heading, entry.year};
-        result_.lineRecords[k] = entry.heading ? -1 : entry.record;
     }
-    result_.records = std::move(records_);
     // Only a left-over event entry is a lost occurrence: the separator (entry 0) and the coming
     // heading (entry 1) are not, so a list whose today's part fills it holds all it found.
     const int firstLeftOverEvent = std::max(j, 2);
@@ -424,13 +397,6 @@ int TodayCount() { return Recorded().todayCount; }
 int EventLineCount() { return Recorded().eventLineCount; }
 int ViewedWeekday() { return Recorded().viewedWeekday; }
 bool TodayHasEvents() { return Recorded().todayCount > 0; }
-
-const EventRecord& LineRecord(const BuildResult& result, int index) {
-    static const EventRecord cleared{};
-    if (index < 0 || index >= ComingListSize || !IsEventLine(result.list[index])) return cleared;
-    const int record = result.lineRecords[index];
-    return record >= 0 && record < static_cast<int>(result.records.size()) ? result.records[record] : cleared;
-}
 
 int LineCount(const ComingList& list) {
     int count = 0;

@@ -2,7 +2,6 @@
 // process-wide values each build records.
 #pragma once
 
-#include "core/EventRecord.h"
 #include "core/EventRows.h"
 
 #include <array>
@@ -81,17 +80,7 @@ struct BuildResult {
     int todayCount = 0;
     int eventLineCount = 0;
     int viewedWeekday = 0;
-    // The records of the rows that gave lines, as the build read and left them (marked, rolled
-    // over; read without notes), and for each line the index of its record there (-1 for the
-    // headings and the blank line): the lines are worded from these (LineRecord) without reading
-    // their rows again.
-    std::vector<EventRecord> records;
-    std::array<int, ComingListSize> lineRecords{};
 };
-
-// The record line index of result was made from; a cleared record for a heading, the blank line
-// and past the end.
-const EventRecord& LineRecord(const BuildResult& result, int index);
 
 // Builds the list for the ViewedDay from the current events rows and then the holiday rows.
 // Reads DaysAhead (default 21), SoundOn, LstMo, LstDa, LstYe from KNOT.INI. Row changes made on

@@ -63,7 +63,7 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record);
 // past the end, an event line as the ListLineText of its row (of a cleared event when the row
 // cannot be read).
 std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead);
-// The same for a line whose record was read already (a BuildResult's records): no row is read.
+// The same for a line whose record was read already: no row is read.
 std::string ListedLineText(const EventRecord& record, const ListItem& line, int daysAhead);
 
 }  // namespace knot

@@ -40,7 +40,7 @@ enum class PrintOutcome {
 // read now for 3003 and 3004; the blank line 3005 and any other code empty (its row is still
 // used); an event line, its row read through rows, as the window shows it, not centred.
 std::string PrintLineText(EventRows& rows, const ListItem& line);
-// The same for a line whose record was read already (a BuildResult's records): no row is read.
+// The same for a line whose record was read already: no row is read.
 std::string PrintLineText(const EventRecord& record, const ListItem& line);
 
 // How many list lines a print takes: with TodayOnly '1' (read now) the first line and today's

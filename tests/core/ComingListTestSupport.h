@@ -55,16 +55,12 @@ protected:
     }
 
     // The list as text: one line per list line as every view words it (ListedLineText), with
-    // " [H]" after holiday rows, then a line of the recorded values. Each line's text from its
-    // row read afresh must be the text from the record the build kept for it.
+    // " [H]" after holiday rows, then a line of the recorded values.
     static std::string Render(const knot::BuildResult& result, MemoryEventRows& rows) {
         std::string text;
         for (int i = 0; i < knot::LineCount(result.list); ++i) {
             const knot::ListItem& line = result.list[i];
-            const std::string lineText = knot::ListedLineText(rows, line, result.daysAhead);
-            EXPECT_EQ(knot::ListedLineText(knot::LineRecord(result, i), line, result.daysAhead), lineText)
-                << "line " << i;
-            text += lineText;
+            text += knot::ListedLineText(rows, line, result.daysAhead);
             text += knot::IsEventLine(line) && line.fromHoliday ? " [H]\n" : "\n";
         }
         text += "selection=" + std::to_string(result.selection) +
