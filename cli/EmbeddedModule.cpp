@@ -3,6 +3,7 @@
 #include "cli/Modules.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The bytes of the built modules, laid into the program by EmbeddedModules.S.
@@ -31,6 +33,27 @@ bool WriteAll(int fd, const unsigned char* begin, const unsigned char* end) {
     return true;
 }
 
+// Writes the module into fd. A memory file counts against the file size limit like any file: the
+// module is written under the highest limit this process may set (the hard one), and a write
+// beyond it fails (EFBIG) instead of ending the program; the limit and the signal's handling
+// are put back after.
+bool WriteModule(int fd, const unsigned char* begin, const unsigned char* end) {
+    rlimit limit{};
+    const bool haveLimit = ::getrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (haveLimit) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        (void)::setrlimit(RLIMIT_FSIZE, &raised);
+    }
+    const sighandler_t before = std::signal(SIGXFSZ, SIG_IGN);
+    const bool written = WriteAll(fd, begin, end);
+    const int writeError = errno;
+    std::signal(SIGXFSZ, before);
+    if (haveLimit) (void)::setrlimit(RLIMIT_FSIZE, &limit);
+    errno = writeError;
+    return written;
+}
+
 // The module opened, or null with the reason in error.
 void* OpenModule(const char* name, const unsigned char* begin, const unsigned char* end, std::string& error) {
     const int fd = ::memfd_create(name, MFD_CLOEXEC);
@@ -39,7 +62,7 @@ void* OpenModule(const char* name, const unsigned char* begin, const unsigned ch
         return nullptr;
     }
     void* handle = nullptr;
-    if (WriteAll(fd, begin, end)) {
+    if (WriteModule(fd, begin, end)) {
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
         handle = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);

@@ -358,7 +358,7 @@ void CMainView::PrintList() {
         TableEventRows rows;
         for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(rows, i));
     }
-    PrintListPages(*job, count, [&texts](int i) { return texts[i]; });
+    ReportPrintOutcome(messageOwner(), PrintListPages(*job, count, [&texts](int i) { return texts[i]; }), *job);
 }
 
 std::string CMainView::GetPrintLine(EventRows& rows, int index) {
