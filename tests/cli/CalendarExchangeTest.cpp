@@ -328,7 +328,7 @@ TEST_F(CalendarExchangeTest, AnExportThatCannotBeFinishedLeavesTheEarlierFile) {
     for (int i = 0; i < 200; ++i) many.push_back({"P" + std::to_string(i), "Birthday", 0, 1 + i % 28, 1 + i % 12, 0, 0, 1990, ""});
     WriteEventsTable("KNOTAN", many);
     WriteFile(program_.file("cal.ics"), "an earlier file");
-    const CommandResult r = RunCommand("ulimit -f 16; TZ=UTC " + OnDay("2026-05-08 09:41:00") +
+    const CommandResult r = RunCommand("ulimit -S -f 16; TZ=UTC " + OnDay("2026-05-08 09:41:00") +
                                        ShellQuote(program_.file("knot")) + " --export-ics " +
                                        ShellQuote(program_.file("cal.ics")));
     EXPECT_EQ(r.exitCode, 1);

@@ -32,8 +32,9 @@ public:
     }
     std::string Lines() {
         std::string out;
+        knot::TableEventRows rows;
         for (int i = 0; i < w.panel().itemCount(knot::EventListControl); ++i)
-            out += w.view().GetPrintLine(i) + "\n";
+            out += w.view().GetPrintLine(rows, i) + "\n";
         return out;
     }
 };

@@ -1,12 +1,14 @@
-// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files, without windows.
-#include "ui/ExchangeCommand.h"
-#include "ui/ListCommand.h"
+// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files (run in the exchange module).
+#include "cli/ExchangeCommand.h"
+
+#include "cli/CommandLineBuild.h"
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
 #include "exchange/LocalZone.h"
 #include "exchange/VCardImport.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 
 #include <cerrno>
@@ -62,6 +64,7 @@ std::string ExportBeside(const std::string& path, bool holidays, ExportOutcome& 
 }  // namespace
 
 int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     if (!EnsureTableForCommandLine(err)) return 1;
     ExportOutcome outcome;
     std::string error;
@@ -84,6 +87,7 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
 }
 
 int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     // The whole file is read before anything is written.
     CalendarReading reading = ReadCalendarFile(path);
     if (!reading.error.empty()) {
@@ -102,6 +106,7 @@ int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& e
 }
 
 int RunVCardImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     AddressBookReading reading = ReadAddressBookFile(path);
     if (!reading.error.empty()) {
         err << "knot: " << path << ": " << reading.error << "; nothing was imported\n";

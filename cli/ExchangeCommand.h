@@ -1,4 +1,4 @@
-// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files, without windows.
+// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files (run in the exchange module).
 #pragma once
 
 #include <iosfwd>
