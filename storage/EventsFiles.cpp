@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Profile.h"
 #include "storage/TableStore.h"
 
@@ -18,6 +19,12 @@ std::optional<std::string>& ProgramDirectoryValue() {
     return directory;
 }
 
+// Where the supplied files are, once ProgramDirectory was set.
+std::optional<std::string>& SuppliedDirectoryValue() {
+    static std::optional<std::string> directory;
+    return directory;
+}
+
 std::string& CurrentListNameValue() {
     static std::string name;
     return name;
@@ -26,6 +33,7 @@ std::string& CurrentListNameValue() {
 // A new process finds its tables beside the executable and has no current list name yet.
 const platform::ProcessStateReset programDirectoryReset([] {
     ProgramDirectoryValue().reset();
+    SuppliedDirectoryValue().reset();
     CurrentListNameValue().clear();
 });
 
@@ -123,17 +131,24 @@ int WriteEventRow(const std::string& path, int n, EventRecord& record, const Not
 
 const std::string& ProgramDirectory() {
     auto& directory = ProgramDirectoryValue();
-    if (!directory) directory = platform::ExecutableDirectory();
+    if (!directory) directory = platform::TablesDirectory();
     return *directory;
 }
 
 void SetProgramDirectory(std::string directory) {
     if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+    SuppliedDirectoryValue() = directory;
     ProgramDirectoryValue() = std::move(directory);
 }
 
 std::string ProgramFilePath(std::string_view name) {
     return ProgramDirectory() + std::string(FileNameOf(name));
+}
+
+std::string SuppliedFilePath(std::string_view name) {
+    auto& directory = SuppliedDirectoryValue();
+    if (!directory) directory = platform::SuppliedFilesDirectory();
+    return *directory + std::string(FileNameOf(name));
 }
 
 std::string BaseNameOf(std::string_view name) {
