@@ -5,6 +5,7 @@
 #include "ui/ExchangeCommand.h"
 #include "ui/KnotGui.h"
 #include "ui/ListCommand.h"
+#include "ui/NotifyCommand.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +22,7 @@ constexpr std::string_view HelpText =
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
+    "       knot --notify\n"
     "       knot --help-window\n"
     "       knot --help | --version\n"
     "\n"
@@ -37,6 +39,8 @@ constexpr std::string_view HelpText =
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
     "  --output FILE  with --print: the PDF file to write\n"
+    "  --notify       send today's events as a desktop notification, then each of\n"
+    "                 today's coming appointments at its time, and exit after the last\n"
     "  --help-window  open the help window of knot alone\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -73,6 +77,7 @@ struct CommandLine {
     bool print = false;
     bool all = false;
     bool helpWindow = false;
+    bool notify = false;
     bool holidays = false;
     std::optional<std::string> output;
     std::optional<MonthDay> day;
@@ -107,6 +112,8 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
             line.print = true;
         } else if (arg == "--all") {
             line.all = true;
+        } else if (arg == "--notify") {
+            line.notify = true;
         } else if (arg == "--help-window") {
             line.helpWindow = true;
         } else if (arg == "--holidays") {
@@ -135,8 +142,9 @@ int CheckCombination(const CommandLine& line) {
     if (line.holidays && !line.exportPath) return UsageError("--holidays works with --export-ics");
     if ((line.all || line.output) && !line.print)
         return UsageError(line.all ? "--all works with --print" : "--output works with --print");
-    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) > 1)
-        return UsageError("--list, --print, --export-ics and --import-ics go one at a time");
+    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) +
+            (line.notify ? 1 : 0) > 1)
+        return UsageError("--list, --print, --export-ics, --import-ics and --notify go one at a time");
     if (line.print && !line.output) return UsageError("--print needs --output FILE.pdf");
     return -1;
 }
@@ -151,6 +159,7 @@ int KnotMain(int argc, char** argv) {
     if (line.importPath) return RunImportCommand(*line.importPath, std::cout, std::cerr);
     if (line.list) return RunListCommand(line.day, std::cout, std::cerr);
     if (line.print) return RunPrintCommand(line.day, line.all, *line.output, std::cerr);
+    if (line.notify) return RunNotifyCommand(std::cerr);
 
     if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
         std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";

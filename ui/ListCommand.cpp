@@ -24,9 +24,16 @@ namespace {
 
 constexpr int NewEventsFileMessage = 57346;
 
-// The build of a command-line run: makes sure the current events table exists (reporting a new
-// one on err; status 1 when it cannot be made), views today or day, and builds the list with
-// its row changes, without collecting missed appointments.
+// Qt's notes about the session it runs in (no runtime directory in a cron job, and the like)
+// are no business of a command-line run: only its errors reach standard error.
+void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "knot: %s\n", qPrintable(message));
+}
+
+}  // namespace
+
+void ShowQtErrorsOnly() { qInstallMessageHandler(ErrorsOnly); }
+
 BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, int& status) {
     status = 0;
     if (!EnsureTableForCommandLine(err)) status = 1;
@@ -39,14 +46,6 @@ BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, 
     TableEventRows rows;
     return BuildComingList(rows);
 }
-
-// Qt's notes about the session it runs in (no runtime directory in a cron job, and the like)
-// are no business of a command-line run: only its errors reach standard error.
-void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "knot: %s\n", qPrintable(message));
-}
-
-}  // namespace
 
 bool EnsureTableForCommandLine(std::ostream& err) {
     switch (EnsureEventsFile()) {
@@ -95,7 +94,7 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     // The printer font and the PDF need a Qt application, but no window: none is opened.
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) {
-        qInstallMessageHandler(ErrorsOnly);
+        ShowQtErrorsOnly();
         static int argc = 3;
         static char program[] = "knot", option[] = "-platform", platformName[] = "offscreen";
         static char* argv[] = {program, option, platformName, nullptr};
