@@ -407,7 +407,16 @@ const std::vector<MissedAppointment>& MissedAppointments() { return Recorded().m
 void ReleaseMissedAppointments() { Recorded().missed.clear(); Recorded().missed.shrink_to_fit(); }
 
 namespace {
-const platform::ProcessStateReset comingListReset(ResetComingListState);
+std::string DescribeComingListState() {
+    const RecordedValues& r = Recorded();
+    const auto& map = CalendarDayMap();
+    const auto marked = std::count_if(map.begin(), map.end(), [](std::int16_t v) { return v != 0; });
+    return "today " + std::to_string(r.todayCount) + ", lines " + std::to_string(r.eventLineCount) + ", weekday " +
+           std::to_string(r.viewedWeekday) + ", missed offered " + std::to_string(r.missedOffered) + ", " +
+           std::to_string(r.missed.size()) + " missed, " + std::to_string(marked) + " days marked";
+}
+
+const platform::ProcessStateReset comingListReset("list build", ResetComingListState, DescribeComingListState);
 }  // namespace
 
 void ResetComingListState() {

@@ -23,10 +23,16 @@ namespace chr = std::chrono;
 // The viewed day; empty until someone sets it, and then it follows the clock's today.
 std::mutex viewedMutex;
 std::optional<MonthDay> viewedDay;
-const platform::ProcessStateReset viewedDayReset([] {
-    std::lock_guard<std::mutex> guard(viewedMutex);
-    viewedDay.reset();
-});
+const platform::ProcessStateReset viewedDayReset(
+    "viewed day",
+    [] {
+        std::lock_guard<std::mutex> guard(viewedMutex);
+        viewedDay.reset();
+    },
+    [] {
+        std::lock_guard<std::mutex> guard(viewedMutex);
+        return viewedDay ? std::to_string(viewedDay->month) + "/" + std::to_string(viewedDay->day) : std::string("today");
+    });
 
 constexpr const char* kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};

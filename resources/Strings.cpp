@@ -157,6 +157,9 @@ const res::RegisterStrings eventsFileStrings{
 // The Preferences dialog's refusal of a date separator that KNOT.INI cannot hold as typed.
 const res::RegisterStrings preferencesStrings{
     {57490, "The date separator can't be a line break or \"=\"."},
+    {57492, "Your preferences could not be saved: the settings file KNOT.INI cannot be written (it may be "
+            "read-only, or the disk may be full).  It is as it was; OK tries again, Cancel keeps the old "
+            "preferences."},
 };
 
 // The event editor's messages about an events list that cannot be written.

@@ -30,12 +30,15 @@ std::string& CurrentListNameValue() {
     return name;
 }
 
-// A new process finds its tables beside the executable and has no current list name yet.
-const platform::ProcessStateReset programDirectoryReset([] {
-    ProgramDirectoryValue().reset();
-    SuppliedDirectoryValue().reset();
-    CurrentListNameValue().clear();
-});
+// A new process finds its tables where platform::TablesDirectory says and has no current list name yet.
+const platform::ProcessStateReset programDirectoryReset(
+    "program directory",
+    [] {
+        ProgramDirectoryValue().reset();
+        SuppliedDirectoryValue().reset();
+        CurrentListNameValue().clear();
+    },
+    [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
 std::string_view FileNameOf(std::string_view name) {

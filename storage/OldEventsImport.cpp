@@ -2,6 +2,7 @@
 #include "storage/OldEventsImport.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/TableStore.h"
 
@@ -41,10 +42,12 @@ int FieldNumber(std::string_view field) {
     return value;
 }
 
-// The text of a field up to its first zero byte.
-std::string_view FieldText(std::string_view field) {
-    const std::size_t end = field.find('\0');
-    return end == std::string_view::npos ? field : field.substr(0, end);
+// The text of a field up to its first zero byte, as UTF-8 (the files hold 8-bit text), without
+// control characters.
+std::string FieldText(std::string_view field) {
+    std::string text = platform::AsUtf8(field.substr(0, field.find('\0')));
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return text;
 }
 
 // Whether two paths name the same file (false when either does not exist).

@@ -34,7 +34,7 @@ std::string ReadQuote(int n) {
     if (!fields.empty() && fields[0].type == 'C' && TableStore::ReadRow(table, n, row) == 0 && !row.empty()) {
         std::string_view column = row[0].text;
         column = column.substr(0, column.find('\0'));
-        text = platform::Trimmed(column.substr(0, QuoteTextLimit), " ", " \r\n");
+        text = platform::Trimmed(platform::CutToWidth(platform::AsUtf8(column), QuoteTextLimit), " ", " \r\n");
     }
     TableStore::CloseTable(table);
     return text;

@@ -54,6 +54,24 @@ char* TextOf(EventRecord& r, Target t, std::size_t& width) {
     }
 }
 
+// Puts a stored column text into a record's field of the given width as UTF-8: 8-bit text of
+// an older table is read as Windows-1252, and what that makes longer than the field is cut
+// (its trailing blanks first) between characters.
+void StoreText(char* field, std::size_t width, std::string_view stored) {
+    std::string converted;
+    if (!platform::IsUtf8(stored)) {
+        converted = platform::AsUtf8(stored);
+        if (converted.size() > width) converted = platform::CutToWidth(platform::TrimView(converted, "", " "), width);
+        stored = converted;
+    } else if (stored.size() > width) {
+        converted = platform::CutToWidth(stored, width);
+        stored = converted;
+    }
+    const std::size_t length = std::min(width, stored.size());
+    std::memcpy(field, stored.data(), length);
+    field[length] = '\0';
+}
+
 const char* TextOf(const EventRecord& r, Target t, std::size_t& width) {
     return TextOf(const_cast<EventRecord&>(r), t, width);
 }
@@ -882,9 +900,7 @@ int TableStore::ReadRow(TableHandle handle, int n, EventRecord& record) {
         std::string_view stored = Stored(*t, raw, i);
         std::size_t width = 0;
         if (char* text = TextOf(record, target, width)) {
-            std::size_t length = std::min(width, stored.size());
-            std::memcpy(text, stored.data(), length);
-            text[length] = '\0';
+            StoreText(text, width, stored);
             continue;
         }
         // Numbers and the memo block are read as such whatever type letter their column has.
@@ -1003,7 +1019,7 @@ int TableStore::ReadMemo(TableHandle handle, std::uint32_t block, NotesBuffer& b
     std::string text;
     if (GatherMemo(t->memoFd, block, NotesLimit - 1, text) != MemoRead::Ended) return -1;
     if (std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-    buffer = std::move(text);
+    buffer = platform::IsUtf8(text) ? std::move(text) : platform::CutToWidth(platform::AsUtf8(text), NotesLimit - 1);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // Message boxes and beeps: the desktop's, or the test answerer's, always recorded.
 #include "platform/windowing/MessageBoxes.h"
 
+#include "platform/ProcessState.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -18,6 +20,13 @@ Log& TheLog() {
     static Log log;
     return log;
 }
+
+const ProcessStateReset messageSeamReset(
+    "message boxes", [] { TheLog() = Log{}; },
+    [] {
+        return std::string(TheLog().answerer ? "answerer" : "no answerer") + ", " +
+               std::to_string(TheLog().messages.size()) + " shown, " + std::to_string(TheLog().beeps.size()) + " beeps";
+    });
 
 bool Offers(MessageButtons buttons, int answer) {
     switch (buttons) {

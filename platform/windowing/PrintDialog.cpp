@@ -1,6 +1,8 @@
 // The print dialog over Qt Print Support, the print job, and the test answerer.
 #include "platform/windowing/PrintDialog.h"
 
+#include "platform/ProcessState.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -20,6 +22,14 @@ PrintState& State() {
     static PrintState state;
     return state;
 }
+
+const ProcessStateReset printSeamReset(
+    "printing", [] { State() = PrintState{}; },
+    [] {
+        return std::string(State().answerer ? "answerer" : "no answerer") + ", " + std::to_string(State().shown.size()) +
+               " dialogs, " + std::to_string(State().done.size()) + " jobs, page failure " +
+               std::to_string(State().failingPage);
+    });
 
 constexpr int Resolution = 300;
 

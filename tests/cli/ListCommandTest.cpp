@@ -112,6 +112,31 @@ TEST_F(ListCommandTest, PrintsTheListAsTheWindowShowsIt) {
     }
 }
 
+TEST_F(ListCommandTest, EightBitTablesOfAnOlderProgramAreListedAndExportedAsUtf8) {
+    // Windows-1252 bytes, as an older program stored them: names, notes and a quotation.
+    RunPython("import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " + PythonText(EventColumns) +
+              ", dbf_type='db3', codepage='cp1252')\nt.open(dbf.READ_WRITE)\n"
+              "t.append(('Ren\\xe9e M\\xfcller', '', '', '', '', 'Birthday', 0, 8, 5, 0, 0, 1986, "
+              "'Caf\\xe9 \\u20ac5 \\u201cnoon\\u201d'))\n"
+              "t.close()\n"
+              "q = dbf.Table(" + PythonText(program_.file("KNOTQ")) +
+              ", 'QUOTE C(100)', dbf_type='db3', codepage='cp1252')\nq.open(dbf.READ_WRITE)\n"
+              "q.append(('Gr\\xfc\\xdfe. - G\\xf6the',))\nq.close()\n");
+    const std::string stored = ReadFile(program_.file("KNOTAN.dbf"));
+    ASSERT_NE(stored.find("Ren\xe9" "e M\xfc" "ller"), std::string::npos) << "the fixture holds 8-bit text";
+
+    const CommandResult list = Knot("--list");
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Friday, 05/08/2026  09:41am\nGr\u00fc\u00dfe. - G\u00f6the\n***   TODAY   ***\n"
+                        "05/08  Ren\u00e9e M\u00fcller's 40th Birthday\n\n"
+                        "***   Nothing Coming In The Next 21 Days... ***\n");
+
+    const CommandResult exported = Knot("--export-ics -");
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("SUMMARY:Ren\u00e9e M\u00fcller's Birthday"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("Caf\u00e9 \u20ac5 \u201cnoon\u201d"), std::string::npos) << exported.out;
+}
+
 TEST_F(ListCommandTest, MakesTheRowChangesOfTheBuildAndNothingOfTheExit) {
     WriteEventsTable("KNOTAN", FixtureEvents);
     Setting("qtNum", "1");

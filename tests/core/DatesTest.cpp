@@ -44,7 +44,6 @@ const char* StateText(knot::WindowState state) {
 // Each test has its own KNOT.INI and a fixed clock, and starts with the state of a new process.
 class DatesTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::SetClockForTesting(std::nullopt); }
     testsupport::ScopedProcessState state_;
     // Today is the given date (at 10:30); the viewed day is today.
     static void SetToday(int year, int month, int day) {

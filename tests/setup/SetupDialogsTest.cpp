@@ -48,11 +48,10 @@ class SetupDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         box.MakeDistribution({setup::DistributionFiles.begin(), setup::DistributionFiles.end()}, false);
-        platform::ClearMessageLog();
         platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
     }
-    void TearDown() override { platform::SetMessageAnswerer(nullptr); }
     std::string installDir() const { return box.home() + "/KNOT4W"; }
+    testsupport::ScopedProcessState state_;
     setuptest::Sandbox box;
 };
 

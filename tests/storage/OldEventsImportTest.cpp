@@ -48,6 +48,12 @@ std::string Shown(const EventRecord& r) {
     return out;
 }
 
+// The characters of a UTF-8 text.
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 TEST(OldEventRecord, FieldsAndTheYearRule) {
     struct Case {
         const char* name;
@@ -70,9 +76,15 @@ TEST(OldEventRecord, FieldsAndTheYearRule) {
          "ABCDEFGHIJKLMNOPQRSTUVWXY|abcdefghijklmno|0 15 6 0 0 1995|0"},
         {"texts are stored as read, blanks and all", Record("06/15995", "  Al ", " x "),
          "  Al | x |0 15 6 0 0 1995|0"},
+        {"8-bit text becomes UTF-8", Record("06/15995", "Ren\xe9" "e M\xfc" "ller", "F\xeate"),
+         "Ren\\xc3\\xa9" "e M\\xc3\\xbc" "ller|F\\xc3\\xaa" "te|0 15 6 0 0 1995|0"},
+        {"control bytes are dropped", Record("06/15995", "A\tB\x1b" "C\x7f", "x\ry"), "ABC|xy|0 15 6 0 0 1995|0"},
         {"binary junk", std::string(OldEventRecordSize, '\xa5'),
-         "\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5"
-         "\\xa5\\xa5\\xa5\\xa5|\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5|"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
          "|0 0 0 0 0 2000|0"},
         {"a short piece: the missing bytes read as zero bytes", std::string("12/25"), "||0 25 12 0 0 2000|0"},
         {"nothing", std::string(), "||0 0 0 0 0 2000|0"},
@@ -229,8 +241,8 @@ TEST_F(OldEventsImport, DamagedFilesGiveWholeRecordsOfDefinedEvents) {
         TrimEventTexts(got);
         TrimEventTexts(want);
         EXPECT_EQ(Shown(got), Shown(want));
-        EXPECT_LE(std::strlen(got.NAME), 25u);
-        EXPECT_LE(std::strlen(got.EVENT), 15u);
+        EXPECT_LE(Characters(got.NAME), 25u);
+        EXPECT_LE(Characters(got.EVENT), 15u);
         EXPECT_EQ(got.TYPE, Annual);
     }
     TableStore::CloseTable(t);

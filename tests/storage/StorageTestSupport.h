@@ -22,7 +22,6 @@ public:
         knot::SetProgramDirectory(dir.path());
         platform::SetClockForTesting(platform::LocalTime{2025, 5, 7, 10, 0, 0});
     }
-    ~ProgramDirFixture() { platform::SetClockForTesting(std::nullopt); }
     std::string file(const std::string& name) const { return dir.file(name); }
 
     testsupport::ScopedProcessState state;

@@ -110,11 +110,9 @@ public:
     // Monday 8 May 1995, 09:41; a year ahead is looked into.
     MainViewWorld w;
     CalendarTest() {
-        platform::ClearHelpLog();
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         w.Ini("DaysAhead", "365");
     }
-    ~CalendarTest() override { platform::SetHelpHook(nullptr); }
 
     void PressF2() {
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);

@@ -120,8 +120,7 @@ TEST(FrameStatus, RefreshShowsListEventCountAndLookAhead) {
         today.year = 2024;
         today.month = 3;
         today.day = 1;
-        platform::SetClockForTesting(today);
-        StartedKnot knot;
+        StartedKnot knot({}, {}, 1000, today);
         ASSERT_TRUE(knot.started());
         WriteTwelveEvents();
         ASSERT_EQ(knot::EnsureEventsFile(), knot::EventsFileState::Existed);

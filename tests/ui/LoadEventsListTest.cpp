@@ -53,7 +53,6 @@ class OpenEventsList : public ::testing::Test {
 public:
     MainViewWorld w;
     OpenEventsList() {
-        platform::ClearHelpLog();
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         w.AddEvents({MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});  // today
         w.AddQuotes({"A stitch in time saves nine."});
@@ -67,7 +66,6 @@ public:
         testsupport::WriteFile(w.programDir() + "notes.txt", "");
         std::filesystem::create_directory(w.programDir() + "folder.dbf");
     }
-    ~OpenEventsList() override { platform::SetHelpHook(nullptr); }
 
     // Opens the chooser from the menu command and lets drive act on it.
     void Open(const std::function<void(platform::ControlPanel&)>& drive) {

@@ -55,8 +55,6 @@ public:
     explicit MainViewWorld(platform::LocalTime now = Monday0941()) {
         apptest::EnsureQtApplication();
         platform::SetClockForTesting(now);
-        platform::ClearMessageLog();
-        platform::ClearSoundLog();
         platform::SetSoundHook([](const std::string&) { return true; });
         platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
         // Missed appointments offered at the end of the splash phase are left for later, unless
@@ -66,13 +64,7 @@ public:
         });
         knot::SetProgramDirectory(dir_.path());
     }
-    ~MainViewWorld() {
-        Close();
-        platform::SetMessageAnswerer(nullptr);
-        platform::SetModalDialogHook(nullptr);
-        platform::SetSoundHook(nullptr);
-        platform::SetClockForTesting(std::nullopt);
-    }
+    ~MainViewWorld() { Close(); }
     MainViewWorld(const MainViewWorld&) = delete;
     MainViewWorld& operator=(const MainViewWorld&) = delete;
 

@@ -43,7 +43,6 @@ struct MissedWorld {
         world.AddEvents(events);
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
     }
-    ~MissedWorld() { platform::SetHelpHook(nullptr); }
     // Starts knot and ends the splash phase with act driving the dialog; returns the lines it listed.
     std::vector<std::string> StartWith(const std::function<void(platform::ControlPanel&)>& act) {
         std::vector<std::string> listed;

@@ -70,7 +70,18 @@ ProcessState& State() {
     return state;
 }
 
-const platform::ProcessStateReset editorStateReset([] { State() = ProcessState{}; });
+std::string DescribeSearch(const SearchCriteria& c) {
+    return "'" + c.text + "' " + std::to_string(c.month) + "/" + std::to_string(c.day);
+}
+
+const platform::ProcessStateReset editorStateReset(
+    "event editor", [] { State() = ProcessState{}; },
+    [] {
+        const ProcessState& s = State();
+        return "position " + std::to_string(s.editorPosition) + ", last saved type " + std::to_string(s.lastSavedType) +
+               ", last found " + std::to_string(s.lastFoundEvent) + ", search " + DescribeSearch(s.search) +
+               ", before " + DescribeSearch(s.searchBefore);
+    });
 
 // The kind buttons and the TYPE a save stores for each (the appointment button keeps a mark).
 struct KindButton {
