@@ -7,6 +7,7 @@
 
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/TextWindow.h"
 
 #include <QApplication>
 
@@ -37,6 +38,17 @@ int RunHelpWindow(int argc, char** argv) {
     platform::ApplyDialogColours();
     SetKnotProgramIcon();
     platform::ShowHelp(CMainFrame::HelpFile(), platform::HelpRequestKind::Contents);
+    return app.exec();
+}
+
+int RunTextWindow(int argc, char** argv, const std::string& file) {
+    NameTheProgram();
+    QApplication app(argc, argv);
+    platform::ApplyDialogColours();
+    SetKnotProgramIcon();
+    platform::TextWindow window;
+    window.load(file);
+    window.show();
     return app.exec();
 }
 

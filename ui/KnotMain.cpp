@@ -24,6 +24,7 @@ constexpr std::string_view HelpText =
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --notify\n"
     "       knot --help-window\n"
+    "       knot --text-window FILE\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -42,6 +43,7 @@ constexpr std::string_view HelpText =
     "  --notify       send today's events as a desktop notification, then each of\n"
     "                 today's coming appointments at its time, and exit after the last\n"
     "  --help-window  open the help window of knot alone\n"
+    "  --text-window FILE  show a text file (README.DOC) in a window of knot's own\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -81,7 +83,7 @@ struct CommandLine {
     bool holidays = false;
     std::optional<std::string> output;
     std::optional<MonthDay> day;
-    std::optional<std::string> exportPath, importPath;
+    std::optional<std::string> exportPath, importPath, textPath;
 };
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (prefix is "--name="); i
@@ -126,6 +128,9 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
             if (!value) return UsageError("--day needs a date MM-DD");
             line.day = ParseDay(*value);
             if (!line.day) return UsageError("--day: no such day this year: '" + *value + "'");
+        } else if (arg == "--text-window") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError("--text-window needs a file name");
+            line.textPath = argv[++i];
         } else if (arg == "--export-ics" || arg == "--import-ics") {
             if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
             (arg == "--export-ics" ? line.exportPath : line.importPath) = argv[++i];
@@ -166,6 +171,7 @@ int KnotMain(int argc, char** argv) {
         return 2;
     }
     if (line.helpWindow) return RunHelpWindow(argc, argv);
+    if (line.textPath) return RunTextWindow(argc, argv, *line.textPath);
     return RunWindowedProgram(argc, argv);
 }
 
