@@ -27,6 +27,8 @@ set(KNOT_SMOKE_TESTS
   knot_notify_smoke_x11 run_notify_smoke.sh ${KNOT_PROGRAM_DIR}
   # Through AT-SPI: the list's lines, the header, the toolbar; the editor's labels and radio buttons.
   knot_accessibility_smoke_x11 run_accessibility_smoke.sh ${KNOT_PROGRAM_DIR}
+  # setup's entries validated and run: windows of class knot with icons; Read Me as text.
+  desktop_entries_smoke_x11 run_desktop_smoke.sh ${KNOT_DIST_DIR}
 )
 set(KNOT_SMOKE_TEST_NAMES)
 while(KNOT_SMOKE_TESTS)
