@@ -3,6 +3,7 @@
 
 #include "core/ComingList.h"
 #include "core/EventRows.h"
+#include "storage/TableResult.h"
 
 #include <vector>
 
@@ -19,15 +20,23 @@ enum class PurgeTurn {
 // purge count on across one turn of the year: today + 365 - last when today is before last.
 PurgeTurn PurgeTurnOf(int today, int last, int days);
 
-// Run once, when the main view goes at the end of the run. Returns PurgeCount, the number of rows
-// removed from the current events table.
+// What a purge did: PurgeCount, and what failed.
+struct PurgeOutcome {
+    int purged = 0;       // PurgeCount: the rows removed from the current events table
+    TableResult archive;  // copying rows into the archive: ok when nothing was to be copied;
+                          // on failure none was copied and the rows stay for the next purge
+    TableResult events;   // opening, locking or rewriting the events table (its rows then stay)
+};
+
+// Run once, when the main view goes at the end of the run.
 //
 // Nothing happens while the current list is the archive or the holiday table. When LstPurge
 // holds no day yet, it becomes today and nothing is purged, so the first purge comes PurgeDays
 // days later. When the purge is due, LstPurge := today and every MarkedAppointment row not
 // dated today's month and day leaves the events table. With Archive 1 each goes into the
 // archive (LastArchive, default KNOTARCH, made when missing) with its notes first; a row that
-// cannot be copied there stays for the next purge. With Archive 0 the rows are just removed.
+// cannot be copied there stays for the next purge: the copies go in one append, all or none.
+// With Archive 0 the rows are just removed.
 //
 // No row is lost at any moment: the copies are complete on disk before the events table
 // changes, and the table is rewritten once, beside itself, then renamed into place. The rows are
@@ -36,7 +45,7 @@ PurgeTurn PurgeTurnOf(int today, int last, int days);
 // events table (".PUR": the archive and its row count before the copies); the next call finds
 // the rows it had copied at the end of the archive and removes them from the events table
 // without copying them again. The note stays until the events table has been rewritten.
-int PurgeAppointments();
+PurgeOutcome PurgeAppointments();
 
 // The missed-appointments dialog's "Purge All Now": marks (TYPE := MarkedAppointment) the
 // Appointment rows whose own date (MONTH, DAY, STARTYR) lies after the last run (LstMo, LstDa,

@@ -100,7 +100,7 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
 CMainView::~CMainView() {
     // The end of the run, in this order: the purge and its report, the next quotation, the date
     // of this run, the pictures.
-    const int purgeCount = PurgeAppointments();
+    const int purgeCount = PurgeAppointments().purged;
     if (purgeCount > 0 && settings::PurgeWarn.IsOne()) {
         const std::string text = std::to_string(purgeCount) + " " + res::LoadString(PurgedMessage);
         platform::ShowMessage(nullptr, text, PurgeCaption, platform::MessageIcon::Exclamation,

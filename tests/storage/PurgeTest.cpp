@@ -5,7 +5,7 @@
 #include "core/Dates.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +36,21 @@ std::string Ini(const std::string& key) { return platform::ReadProfileText(platf
 
 // "NAME[notes]" of every row of a table, joined by ", "; "<no table>" when it cannot be opened.
 std::string Rows(const std::string& path) {
-    const TableHandle t = TableStore::OpenTable(path);
-    if (t == NoTable) return "<no table>";
+    Table t = Table::Open(path);
+    if (!t.IsOpen()) return "<no table>";
     std::string out;
-    for (int n = 1; n <= TableStore::RowCount(t); ++n) {
+    for (int n = 1; n <= t.RowCount(); ++n) {
         EventRecord r;
         NotesBuffer notes;
-        if (TableStore::ReadRow(t, n, r) != 0) {
+        bool deleted = false;
+        if (!t.ReadRow(n, r, &deleted) || deleted) {
             out += "<unreadable>";
             continue;
         }
         TrimEventTexts(r);
-        if (r.NOTES != 0) TableStore::ReadMemo(t, r.NOTES, notes);
+        if (r.NOTES != 0) (void)t.ReadMemo(r.NOTES, notes);
         out += (out.empty() ? "" : ", ") + std::string(r.NAME) + (notes.empty() ? "" : "[" + notes + "]");
     }
-    TableStore::CloseTable(t);
     return out;
 }
 
@@ -197,7 +197,7 @@ TEST(Purge, RemovesMarkedRowsNotDatedTodayAndArchivesThemWithTheirNotes) {
             Ini(key, value);
         }
         EnsureEventsFile();
-        EXPECT_EQ(PurgeAppointments(), c.purged);
+        EXPECT_EQ(PurgeAppointments().purged, c.purged);
         EXPECT_EQ(Rows(fx.file(listName)), c.events);
         EXPECT_EQ(Rows(fx.file("KNOTARCH")), c.archive);
         EXPECT_EQ(Ini("LstPurge"), c.lstPurge);
@@ -213,7 +213,7 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
     const std::string memoBefore = testsupport::ReadFile(fx.file("KNOTAN.DBT"));
     Ini("LstPurge", "100");
     Ini("LastArchive", "C:\\OLD\\PASTAPPT.DBF");  // only the base name counts
-    EXPECT_EQ(PurgeAppointments(), 3);
+    EXPECT_EQ(PurgeAppointments().purged, 3);
     EXPECT_EQ(RowsByPythonDbf(fx.file("KNOTAN.DBF")), "Birthday, Today, Coming[Not yet]");
     EXPECT_EQ(RowsByPythonDbf(fx.file("PASTAPPT.DBF")), "Dentist[Bring the forms], Vet[Rex's jabs], Barber");
     EXPECT_FALSE(testsupport::Exists(fx.file("KNOTARCH.DBF")));
@@ -228,7 +228,7 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
 
     // The next purge, 14 days on, finds nothing more; the table keeps its rows.
     platform::SetClockForTesting(platform::LocalTime{2025, 5, 21, 10, 0, 0});
-    EXPECT_EQ(PurgeAppointments(), 1);
+    EXPECT_EQ(PurgeAppointments().purged, 1);
     EXPECT_EQ(Ini("LstPurge"), "141");
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Birthday, Coming[Not yet]") << "the one marked on its day goes now";
 }
@@ -240,14 +240,14 @@ TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
     Ini("LstPurge", std::to_string(Today));  // the purge itself is not due
 
     // One twin was copied; the Dentist's copy has other notes, so it is no copy of this row.
-    EXPECT_EQ(PurgeAppointments(), 1);
+    EXPECT_EQ(PurgeAppointments().purged, 1);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Twin[same], Dentist[forms], Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes]");
     EXPECT_FALSE(testsupport::Exists(fx.file("KNOTAN.PUR")));
 
     // When due, the rest goes the ordinary way.
     Ini("LstPurge", "100");
-    EXPECT_EQ(PurgeAppointments(), 2);
+    EXPECT_EQ(PurgeAppointments().purged, 2);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
 }
@@ -268,7 +268,7 @@ TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
     {
         platform::ByteLock lock(fd);
         ASSERT_TRUE(lock.Lock());
-        EXPECT_EQ(PurgeAppointments(), 0);
+        EXPECT_EQ(PurgeAppointments().purged, 0);
     }
     ::close(fd);
     EXPECT_EQ(tables(),
@@ -276,7 +276,7 @@ TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
 
     // Once the lock is free the copied twin leaves without a second copy, the others are archived.
     Ini("LstPurge", "100");
-    EXPECT_EQ(PurgeAppointments(), 3);
+    EXPECT_EQ(PurgeAppointments().purged, 3);
     EXPECT_EQ(tables(), "Coming | Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
 }
 
@@ -293,18 +293,16 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
         for (const char* f : {"KNOTAN.DBF", "KNOTAN.DBT", "KNOTARCH.DBF", "KNOTARCH.DBT", "KNOTAN.PUR"})
             ::unlink(fx.file(f).c_str());
         ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
-        const TableHandle t = TableStore::OpenTable(fx.file("KNOTAN"));
-        ASSERT_NE(t, NoTable);
+        Table t = Table::Open(fx.file("KNOTAN"));
+        ASSERT_TRUE(t.IsOpen());
+        std::vector<NewRow> rows;
         for (int i = 0; i < RowsInTable; ++i) {
             const bool marked = i % 3 == 0;
             EventRecord r = MakeEvent("row" + std::to_string(i), "Appointment", marked ? MarkedAppointment : Annual,
                                       1 + i % 28, 1 + i % 4);
-            std::uint32_t block = 0;
-            if (i % 5 == 0) TableStore::WriteMemo(t, block, "notes of row " + std::to_string(i));
-            r.NOTES = block;
-            ASSERT_EQ(TableStore::WriteRow(t, TableStore::AppendRow(t), r), 0);
+            rows.push_back(NewRow{r, i % 5 == 0 ? "notes of row " + std::to_string(i) : ""});
         }
-        TableStore::CloseTable(t);
+        ASSERT_TRUE(t.Append(rows));
         Ini("LstPurge", "100");
     };
     const auto in = [](const std::map<std::string, int>& seen, const std::string& name) {
@@ -328,7 +326,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
     // How long one purge takes, to spread the kills over it.
     fill();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(PurgeAppointments(), RowsInTable / 3);
+    ASSERT_EQ(PurgeAppointments().purged, RowsInTable / 3);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
     int interrupted = 0;  // rounds killed before the events table was replaced
@@ -341,7 +339,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            PurgeAppointments();
+            (void)PurgeAppointments();
             ::_exit(0);
         }
         std::this_thread::sleep_for(delay);
@@ -370,7 +368,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
 
         // The next purge finishes the work: each appointment is in one table only.
         Ini("LstPurge", "100");
-        PurgeAppointments();
+        (void)PurgeAppointments();
         events = names("KNOTAN");
         archive = names("KNOTARCH");
         for (int i = 0; i < RowsInTable; ++i) {

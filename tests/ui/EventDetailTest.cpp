@@ -37,7 +37,7 @@ knot::EventRecord WithAddress(knot::EventRecord r, const std::string& a1, const 
 // Appends one row with its notes to a table made current (KNOTAN or HOLIDAY).
 void AddRow(const std::string& table, knot::EventRecord r, const std::string& notes) {
     ASSERT_TRUE(knot::CreateEventsTable(table));
-    const int n = knot::AppendEvent();
+    const int n = knot::AppendEvent().number;
     ASSERT_GT(n, 0);
     ASSERT_EQ(knot::WriteEvent(n, r, notes.empty() ? nullptr : &notes), 1);
 }

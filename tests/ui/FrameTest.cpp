@@ -97,7 +97,7 @@ void WriteTwelveEvents() {
         record.TYPE = knot::Annual;
         record.MONTH = 3;
         record.DAY = day;
-        int row = knot::AppendEvent();
+        int row = knot::AppendEvent().number;
         ASSERT_GT(row, 0);
         ASSERT_EQ(knot::WriteEvent(row, record, nullptr), 1);
     }

@@ -56,7 +56,7 @@ public:
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         w.AddEvents({MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});  // today
         w.AddQuotes({"A stitch in time saves nine."});
-        knot::TableStore::CreateTable(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0}});
+        (void)knot::Table::Create(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0}});
         // Found whatever the case of their names.
         testsupport::WriteFile(w.programDir() + "old.knt", OldRecord("05/08995", "Kim", "Wedding") +
                                                                OldRecord("12/25995", "Mom", "Birthday") +
@@ -231,9 +231,7 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
         if (c.tableExists) {
             knot::CreateEventsTable("old");
             knot::EventRecord r = MakeEvent("Zed", "Party", knot::Annual, 1, 1);
-            const knot::TableHandle t = knot::TableStore::OpenTable(w.programDir() + "old");
-            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
-            knot::TableStore::CloseTable(t);
+            ASSERT_TRUE(knot::Table::Open(w.programDir() + "old").Append({knot::NewRow{r, ""}}));
             w.Ini("LastDataAn", "KNOTAN");
         }
         w.Start();

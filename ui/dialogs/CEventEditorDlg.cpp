@@ -205,7 +205,7 @@ bool CEventEditorDlg::OnInitDialog() {
     State().editorPosition = startIndex_ > 0 ? startIndex_ + 1 : 1;
     const int count = EventCount();
     if (count == 0) {
-        const int added = AppendEvent();
+        const int added = AppendEvent().number;
         if (added < 1) {
             State().editorPosition = 0;
             tell(res::LoadString(AppendFailedMessage));
@@ -449,19 +449,14 @@ bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const No
     const bool notesChanged = notes != storedNotes_;
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;
-    const int written = WriteEvent(position, event, notesChanged ? &notes : &none);
-    if (written == 1) {
+    // All or none: a failed write leaves the row and its notes as they were.
+    if (ChangeEvent(position, event, notesChanged ? &notes : &none)) {
         CopyEvent(shown_, event);
         CopyEvent(stored_, event);
         storedNotes_ = notes;
         return true;
     }
-    bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
-    if (written == -1) {
-        // The row went in with its old notes.
-        CopyEvent(stored_, event);
-        lost = notes != storedNotes_;
-    }
+    const bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
     CopyEvent(shown_, event);
     tellSaveFailure(lost);
     return !lost;
@@ -505,20 +500,18 @@ void CEventEditorDlg::OnPreviousEvent() {
 
 void CEventEditorDlg::OnNewEvent() {
     if (!SaveShownEvent()) return;
-    const int added = AppendEvent();
+    EventRecord blank;
+    ClearEvent(blank);
+    // A new event marked for purging would go at the next purge before it ever came.
+    const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
+    blank.TYPE = type;
+    const int added = AppendEvent(blank).number;
     if (added < 1) {
         // The shown event stays; a failed append is never taken for a position.
         tell(res::LoadString(AppendFailedMessage));
         return;
     }
     State().editorPosition = added;
-    EventRecord blank;
-    ClearEvent(blank);
-    // A new event marked for purging would go at the next purge before it ever came.
-    const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
-    blank.TYPE = type;
-    const NotesBuffer none;
-    WriteEvent(added, blank, &none);
     ClearBoxes();
     ShowEvent();
 }
@@ -593,7 +586,7 @@ void CEventEditorDlg::ShowCalendar() {
 
 void CEventEditorDlg::OnOK() {
     if (!SaveShownEvent()) return;
-    PackEventNotes();
+    (void)PackEventNotes();
     EndDialog(platform::IdOk);
 }
 

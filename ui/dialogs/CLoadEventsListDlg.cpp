@@ -49,9 +49,10 @@ int ImportChosenFile(QWidget* owner, const std::string& chosen) {
     using platform::MessageButtons;
     using platform::MessageIcon;
     const int converted = ImportOldEvents(chosen, [owner] {
-        return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption, MessageIcon::Exclamation,
-                                     MessageButtons::YesNo) == platform::IdYes;
-    });
+                              return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption,
+                                                           MessageIcon::Exclamation,
+                                                           MessageButtons::YesNo) == platform::IdYes;
+                          }).imported;
     platform::ShowMessage(owner, ConversionReportText(converted), ReportCaption, MessageIcon::Exclamation,
                           MessageButtons::Ok, platform::BeepKind::Question);
     return converted;

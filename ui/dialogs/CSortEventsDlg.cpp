@@ -37,7 +37,7 @@ bool CSortEventsDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     CenterWindow();
     // A table that cannot be opened ends the dialog as soon as it runs, through Cancel.
-    opened_ = sorter_.Open();
+    opened_ = sorter_.Open().ok();
     if (opened_) ShowProgress(1);
     PostCommand(SortLoopCommand);
     return true;
@@ -85,7 +85,7 @@ void CSortEventsDlg::Finish() {
     if (finished_) return;
     finished_ = true;
     if (rowsRead_ && !sorter_.WriteOrder()) message_ = RecordMessage(sorter_.Sort().Position(), WriteErrorString);
-    sorter_.Close();
+    (void)sorter_.Close();
     if (!message_.empty())
         platform::ShowMessage(Window(), message_, "Sort...", platform::MessageIcon::Exclamation,
                               platform::MessageButtons::Ok, platform::BeepKind::Question);
