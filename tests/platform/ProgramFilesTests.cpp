@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::ReadFile;
@@ -103,14 +104,26 @@ TEST(ProgramFiles, AWritableProgramDirectoryKeepsItsTables) {
 }
 
 TEST(ProgramFiles, AReadOnlyProgramDirectoryKeepsItsTablesInTheUserDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
     TempDir program;
     TempDir data;
-    ScopedEnv dataHome("XDG_DATA_HOME", data.path());
+    WriteFile(program.file("knot"), "program");
     WriteFile(program.file("KNOTQ.DBF"), "quotes");
     ::chmod(program.path().c_str(), 0555);
-    EXPECT_EQ(platform::TablesDirectory(program.path()), data.path() + "knot/");
+    ::chmod(program.file("KNOTQ.DBF").c_str(), 0444);
+    ::chmod(data.path().c_str(), 0777);
+    // Root writes into any directory: the program runs as another user, as it would be installed.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        ::_exit(platform::TablesDirectory(program.path()) == data.path() + "knot/" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::chmod(program.path().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the user could not be changed; 1: another directory";
     EXPECT_EQ(ReadFile(data.path() + "knot/KNOTQ.DBF"), "quotes");
 }
 
