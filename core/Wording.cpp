@@ -59,8 +59,8 @@ const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::
     return nullptr;
 }
 
-std::string DateAndDescription(int month, int day, const EventRecord& record) {
-    return DateText(month, day) + "  " + EventDescription(record);
+std::string DateAndDescription(const OccurrenceDate& date, const EventRecord& record) {
+    return DateText(date.month, date.day) + "  " + EventDescription(record, date.year);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ std::string OrdinalText(int n) {
     return std::to_string(n) + suffix;
 }
 
-std::string FullEventDescription(const EventRecord& record) {
+std::string FullEventDescription(const EventRecord& record, int year) {
     const std::string name = record.NAME;
     const std::string event = record.EVENT;
     const int code = PictureCode(event);
@@ -97,7 +97,7 @@ std::string FullEventDescription(const EventRecord& record) {
     if (code == 101 || code == 102) {
         if (record.STARTYR != 0) {
             const int startYear = FieldNumber(record.STARTYR);
-            const int years = startYear == NoFieldNumber ? 0 : CurrentYear() - startYear;
+            const int years = startYear == NoFieldNumber ? 0 : year - startYear;
             text = name + "'s " + OrdinalText(years) + event;
         } else {
             text = name + "'s " + event;
@@ -110,16 +110,23 @@ std::string FullEventDescription(const EventRecord& record) {
     return text;
 }
 
-std::string EventDescription(const EventRecord& record) {
-    std::string text = FullEventDescription(record);
+std::string EventDescription(const EventRecord& record, int year) {
+    std::string text = FullEventDescription(record, year);
     if (text.size() > 79) text.resize(79);
     return text;
 }
 
+int DescriptionYear(const EventRecord& record) {
+    if (IsAppointment(record)) return FieldNumber(record.STARTYR);
+    return OccurrenceYear(FieldNumber(record.MONTH), FieldNumber(record.DAY));
+}
+
+std::string EventDescription(const EventRecord& record) { return EventDescription(record, DescriptionYear(record)); }
+
 std::string AppointmentLineText(const EventRecord& record) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
            TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
-           EventDescription(record);
+           EventDescription(record, FieldNumber(record.STARTYR));
 }
 
 OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
@@ -141,8 +148,7 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
 
 std::string ListLineText(const EventRecord& record, const ListItem& line) {
     if (IsAppointment(record)) return AppointmentLineText(record);
-    const OccurrenceDate date = LineDate(record, line);
-    return DateAndDescription(date.month, date.day, record);
+    return DateAndDescription(LineDate(record, line), record);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {

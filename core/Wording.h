@@ -27,13 +27,19 @@ int BigPictureCode(std::string_view text);
 // space; empty for 0 and for negative counts.
 std::string OrdinalText(int n);
 
-// The description of an event (at most 79 characters): "NAME's <ordinal>EVENT" for birthdays
-// and weddings (ordinal = CurrentYear - STARTYR, none when STARTYR is 0), otherwise
-// "NAME EVENT", or EVENT alone when NAME is empty.
+// The description of an event's occurrence in year (at most 79 characters): "NAME's
+// <ordinal>EVENT" for birthdays and weddings (ordinal = year - STARTYR, the years reached on
+// that occurrence; none when STARTYR is 0), otherwise "NAME EVENT", or EVENT alone when NAME is
+// empty.
+std::string EventDescription(const EventRecord& record, int year);
+// The same for the event's next occurrence: OccurrenceYear of its MONTH and DAY, or for an
+// appointment its own year, STARTYR (an appointment therefore never shows a count).
 std::string EventDescription(const EventRecord& record);
+// The year of the event's next occurrence, as EventDescription (record) counts to.
+int DescriptionYear(const EventRecord& record);
 // The same description whole, as the event detail shows it (name and event of up to 80
 // characters each).
-std::string FullEventDescription(const EventRecord& record);
+std::string FullEventDescription(const EventRecord& record, int year);
 
 // "<DateText(MONTH, DAY)> <TimeText(MINUTES, HOURS)>  <description>".
 std::string AppointmentLineText(const EventRecord& record);

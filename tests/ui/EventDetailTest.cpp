@@ -175,6 +175,28 @@ TEST(EventDetail, EachLineOfAnNthWeekdayShowsItsOwnYear) {
                                                    "This Day of Month Event:  Monday, 05/27/1996"}));
 }
 
+// On 26 December 2026 the coming lines of early January stand for 2027: the detail counts the
+// years to then, in its text and in the wedding gifts (25 years, silver, where 2026 would give
+// 24 and no gifts).
+TEST(EventDetail, CountsTheYearsToTheOccurrenceOfItsLine) {
+    MainViewWorld world(platform::LocalTime{2026, 12, 26, 9, 41, 0});
+    AddRow("KNOTAN", MakeEvent("Anna Miller", "Birthday", knot::Annual, 5, 1, 1986), "");
+    AddRow("KNOTAN", MakeEvent("Sam and Jo", "Wedding Anniversary", knot::Annual, 2, 1, 2002), "");
+    world.Start();
+    std::vector<std::string> shown;
+    const knot::ComingList& lines = world.view().Lines();
+    for (int i = 0; i < world.view().LineCount(); ++i) {
+        if (!knot::IsEventLine(lines[i])) continue;
+        const Shown detail = OpenDetail(world, i, lines[i].code == 0 ? 110 : 111);
+        shown.push_back(detail.caption + " | " + detail.details.substr(0, detail.details.find('\r')) + " | " +
+                        detail.notes);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "This Annual Event:  Saturday, 01/02/2027 | Sam and Jo's 25th Wedding Anniversary | "
+                         "25th  Anniversary Gifts:\r\nTraditional:  Silver  --  Modern:  Silver\r\n",
+                         "This Annual Event:  Tuesday, 01/05/2027 | Anna Miller's 41st Birthday | "}));
+}
+
 TEST(EventDetail, OpensOnlyForAnEventLine) {
     MainViewWorld world;
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
@@ -366,10 +388,10 @@ TEST(EventDetailGifts, NotesAndGiftsTogetherStayBelowTheNotesBuffer) {
     const knot::EventRecord wedding = MakeEvent("", "Wedding Anniversary", knot::Annual, 10, 5, 1970);
     const std::string gifts = knot::BuildGiftsText(25);
     const std::string fits(29999 - gifts.size() - 1, 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, fits), fits + "\r\n" + gifts);
+    EXPECT_EQ(knot::NotesWithGifts(wedding, fits, 1995), fits + "\r\n" + gifts);
     const std::string full(29999 - gifts.size(), 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, full), full) << "29999 together: no gifts";
-    EXPECT_EQ(knot::NotesWithGifts(wedding, ""), gifts) << "no line break before gifts in empty notes";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, full, 1995), full) << "29999 together: no gifts";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, "", 1995), gifts) << "no line break before gifts in empty notes";
     platform::SetClockForTesting(std::nullopt);
 }
 

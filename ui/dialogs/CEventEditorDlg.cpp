@@ -536,11 +536,21 @@ void CEventEditorDlg::OnChooseEvent() {
     GetControl(Address1Box).SetFocus();
 }
 
+// The years typed into the Year Finder are those reached on the next occurrence of the month
+// and day in the boxes: a birthday still to come this year counts to this year, one already
+// past to the next. Without a real month and day, to the current year.
+int CEventEditorDlg::AgeCountYear() {
+    const int month = platform::LeadingNumber(boxText(MonthBox, TextBoxRead));
+    const int day = platform::LeadingNumber(boxText(DayBox, TextBoxRead));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
+    return OccurrenceYear(month, day);
+}
+
 void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         if (std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run())
             yearBox_.SetText(TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()));
-    } else if (std::optional<int> year = CYearFinderDlg().Run()) {
+    } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
     }
     nameBox_.SetFocus();
