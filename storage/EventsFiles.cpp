@@ -120,7 +120,7 @@ std::string ProgramFilePath(std::string_view name) {
 std::string SuppliedFilePath(std::string_view name) {
     auto& directory = SuppliedDirectoryValue();
     if (!directory) directory = platform::SuppliedFilesDirectory();
-    return *directory + std::string(FileNameOf(name));
+    return *directory + std::string(platform::FileNameOf(name));
 }
 
 std::string BaseNameOf(std::string_view name) {
