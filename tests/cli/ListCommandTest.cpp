@@ -217,7 +217,7 @@ TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
         ASSERT_EQ(::chown(config_.path().c_str(), Nobody, Nobody), 0);
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 faketime '2026-05-08 09:41:00' " +
+    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
                                        ShellQuote(program_.file("knot")) + " --list");
     fs::permissions(program_.path(), fs::perms(0700));
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -133,15 +133,6 @@ void AddEvent(Random& random, Case& c, int index) {
     }
 }
 
-// Debian's libfaketime, in the library directory of this system's architecture; empty if none.
-std::string FakeTimeLibrary() {
-    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib")) {
-        const std::filesystem::path library = dir.path() / "faketime" / "libfaketime.so.1";
-        if (std::filesystem::exists(library)) return library.string();
-    }
-    return {};
-}
-
 class RemindRefereeTest : public KnotProgramTest {
 protected:
     // The event lines of knot --list as "MM/DD name", sorted.
@@ -217,12 +208,8 @@ TEST_F(RemindRefereeTest, ListsWhatRemindListsAtTheCalendarsEdges) {
         std::filesystem::create_directories(config_.path() + "knot");
         WriteFile(config_.iniPath(), "[KNOT]\nDaysAhead=" + std::to_string(c.daysAhead) + "\nLastDataAn=T" +
                                          std::to_string(i) + "\n");
-        // libfaketime itself, not the faketime wrapper: the wrapper's named semaphores, left
-        // behind by wrappers that were killed, make a new one fail now and then.
-        const CommandResult r = RunCommand("TZ=UTC LANG=C.UTF-8 LD_PRELOAD=" + ShellQuote(fakeTime) +
-                                           " FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=" +
-                                           ShellQuote("@" + DateText(c.today, "%04d-%02u-%02u") + " 09:41:00") +
-                                           " " + ShellQuote(program_.file("knot")) + " --list");
+        const CommandResult r = RunCommand("TZ=UTC LANG=C.UTF-8 " + OnDay(DateText(c.today, "%04d-%02u-%02u") + " 09:41:00") +
+                                           ShellQuote(program_.file("knot")) + " --list");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::vector<std::string> knot = KnotLines(r.out);
         const std::vector<std::string> remind = RemindLines(c);
