@@ -11,9 +11,13 @@ VERSION=$2
 WORK=$(mktemp -d /tmp/knot-package-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "knot_package: FAILED: $*" >&2; exit 1; }
-for tool in cpack lintian dpkg-deb appstreamcli desktop-file-validate man faketime; do
+for tool in cpack lintian dpkg-deb appstreamcli desktop-file-validate man; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
 done
+# A fixed day through libfaketime itself (not its wrapper, whose left-over semaphores fail it).
+for FAKETIME_LIBRARY in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$FAKETIME_LIBRARY" ] && break; done
+[ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime is not installed"
+ON_DAY=(LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='@2026-12-29 09:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1)
 export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # 1. The package.
@@ -70,7 +74,7 @@ offered=$(bash -c 'source "$1"; COMP_WORDS=(knot --no); COMP_CWORD=1; _knot; ech
 before=$(cd "$ROOT" && find . -printf '%p %s %T@\n' | sort)
 run() { env -i PATH=/usr/bin:/bin HOME="$WORK/home" TZ=UTC LANG=C.UTF-8 "$@"; }
 mkdir -p "$WORK/home"
-listing=$(run faketime -f '@2026-12-29 09:00:00' "$ROOT/usr/bin/knot" --list 2>&1) || fail "knot --list failed: $listing"
+listing=$(run "${ON_DAY[@]}" "$ROOT/usr/bin/knot" --list 2>&1) || fail "knot --list failed: $listing"
 grep -qx 'Tuesday, 12/29/2026  09:00am' <<<"$listing" || fail "knot --list printed: $listing"
 grep -q "Coming In The Next 21 days" <<<"$listing" || fail "knot --list printed no list: $listing"
 tables="$WORK/home/.local/share/knot"
@@ -83,7 +87,7 @@ after=$(cd "$ROOT" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "running knot changed the unpacked tree: $(diff <(echo "$before") <(echo "$after"))"
 # The user's own events are never replaced by the supplied ones.
 cp "$BUILD/program/KNOTAN.DBF" "$BUILD/program/KNOTAN.DBT" "$tables/" || fail "no demonstration events in $BUILD/program"
-listing=$(run faketime -f '@2026-12-29 09:00:00' "$ROOT/usr/bin/knot" --list 2>&1) || fail "knot --list failed: $listing"
+listing=$(run "${ON_DAY[@]}" "$ROOT/usr/bin/knot" --list 2>&1) || fail "knot --list failed: $listing"
 grep -q "12/29  Trash Day" <<<"$listing" || fail "the user's events were not listed: $listing"
 # (the list build may mark or roll over its rows, so the table keeps its size, not every byte)
 [ "$(stat -c %s "$tables/KNOTAN.DBF")" = "$(stat -c %s "$BUILD/program/KNOTAN.DBF")" ] ||

@@ -21,11 +21,13 @@ start_xvfb
 # The rest runs on a session bus of its own with its accessibility bus; Qt exposes its tree
 # without waiting for a screen reader to ask.
 export -f fail find_window find_window_matching menu press actions_menu screenshot
-export WORK ARTIFACTS SMOKE_NAME CHECK DAY
+# The inner shell runs knot on the day as ON_DAY does (an array, which no environment carries).
+ON_DAY_PRELOAD=${ON_DAY[1]} ON_DAY_TIME=${ON_DAY[2]}
+export WORK ARTIFACTS SMOKE_NAME CHECK ON_DAY_PRELOAD ON_DAY_TIME
 dbus-run-session -- bash -c '
     set -uo pipefail
     /usr/libexec/at-spi-bus-launcher --launch-immediately > "$WORK/atspi.log" 2>&1 &
-    (cd "$WORK/program" && exec env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 faketime -f "$DAY" ./knot) > "$WORK/knot.out" 2> "$WORK/knot.err" &
+    (cd "$WORK/program" && exec env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$ON_DAY_PRELOAD" "$ON_DAY_TIME" ./knot) > "$WORK/knot.out" 2> "$WORK/knot.err" &
     KNOT_PID=$!
     trap "kill $KNOT_PID 2>/dev/null" EXIT
     MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"

@@ -4,7 +4,7 @@
 # on a day without events; without a notification service a message and status 1.
 set -uo pipefail
 . "$(dirname "$0")/smoke_lib.sh" knot_notify_smoke_x11 "$1" "$2"
-require_tools dunst dbus-run-session dbus-daemon faketime
+require_tools dunst dbus-run-session dbus-daemon
 MAKE_TABLES="$PROGRAM_DIR/../tools/make_tables"
 [ -x "$MAKE_TABLES" ] || fail "no make_tables beside $PROGRAM_DIR"
 copy_program
@@ -50,7 +50,7 @@ require_text "$out" "without a notification service" "knot: no notification serv
 
 start_xvfb
 
-# Runs knot --notify ($2 ... before it, e.g. faketime) with dunst on a bus of its own; the
+# Runs knot --notify ($2 ... before it: the run's day, ON_DAY) with dunst on a bus of its own; the
 # notifications dunst showed are in $WORK/$1.
 notify_run() {
     local record="$WORK/$1"
@@ -80,9 +80,9 @@ appointment | 03-10 10:01 |        | Call the Bank        |
 appointment | 03-12 11:00 |        | Eye Exam Appointment |
 EVENTS
 "$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
-export FAKETIME_DONT_FAKE_MONOTONIC=1
+set_day '@2027-03-10 10:00:58'
 start=$(date +%s)
-notify_run today.txt faketime -f '@2027-03-10 10:00:58' || fail "knot --notify failed: $(cat "$WORK/knot.err")"
+notify_run today.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
 took=$(( $(date +%s) - start ))
 cp "$WORK/today.txt" "$ARTIFACTS/knot_notify_today.txt"
 expected="app=knot
@@ -106,7 +106,8 @@ $expected"
 [ ! -s "$WORK/knot.err" ] || fail "knot --notify wrote to standard error: $(cat "$WORK/knot.err")"
 
 # 3. A day without events: one notification, and knot ends at once.
-notify_run nothing.txt faketime -f '@2027-03-11 12:00:00' || fail "knot --notify failed: $(cat "$WORK/knot.err")"
+set_day '@2027-03-11 12:00:00'
+notify_run nothing.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
 expected="app=knot
 summary=Knot! Keepmind!
 icon=org.fernware.knot
