@@ -59,8 +59,12 @@ const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::
     return nullptr;
 }
 
-std::string DateAndDescription(const OccurrenceDate& date, const EventRecord& record) {
-    return DateText(date.month, date.day) + "  " + EventDescription(record, date.year);
+std::string Description(const EventRecord& record, int year, DescriptionLength length) {
+    return length == DescriptionLength::Whole ? FullEventDescription(record, year) : EventDescription(record, year);
+}
+
+std::string DateAndDescription(const OccurrenceDate& date, const EventRecord& record, DescriptionLength length) {
+    return DateText(date.month, date.day) + "  " + Description(record, date.year, length);
 }
 
 }  // namespace
@@ -123,10 +127,10 @@ int DescriptionYear(const EventRecord& record) {
 
 std::string EventDescription(const EventRecord& record) { return EventDescription(record, DescriptionYear(record)); }
 
-std::string AppointmentLineText(const EventRecord& record) {
+std::string AppointmentLineText(const EventRecord& record, DescriptionLength length) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
            TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
-           EventDescription(record, FieldNumber(record.STARTYR));
+           Description(record, FieldNumber(record.STARTYR), length);
 }
 
 OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
@@ -146,9 +150,9 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
     return date;
 }
 
-std::string ListLineText(const EventRecord& record, const ListItem& line) {
-    if (IsAppointment(record)) return AppointmentLineText(record);
-    return DateAndDescription(LineDate(record, line), record);
+std::string ListLineText(const EventRecord& record, const ListItem& line, DescriptionLength length) {
+    if (IsAppointment(record)) return AppointmentLineText(record, length);
+    return DateAndDescription(LineDate(record, line), record, length);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {
@@ -163,11 +167,11 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) 
     return read;
 }
 
-std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead) {
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead, DescriptionLength length) {
     if (IsEventLine(line)) {
         EventRecord record;
         ReadLineRecord(rows, line, record);
-        return ListLineText(record, line);
+        return ListLineText(record, line, length);
     }
     if (!line.heading || line.code == BlankSeparator) return {};
     return HeadingText(line.code, daysAhead);

@@ -7,6 +7,7 @@
 #include "setup/ProgramIcon.h"
 #include "setup/TextEditor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -217,8 +218,8 @@ bool GroupManager::CreateGroup(const std::string& group) {
     const std::string directoryFile = DirectoryFile(group);
     const std::string menuFile = MenuFile(group);
     // Another program's files of the same name are left alone, and so is the group.
-    if (Exists(directoryFile) && !IsOurEntry(directoryFile, group)) return false;
-    if (Exists(menuFile) && ReadText(menuFile).rfind(MenuMark(group), 0) != 0) return false;
+    if (Exists(directoryFile) && !IsOurEntry(directoryFile, group)) return Refuse(directoryFile);
+    if (Exists(menuFile) && ReadText(menuFile).rfind(MenuMark(group), 0) != 0) return Refuse(menuFile);
     if (!platform::MakeDirectories(GroupFolder(group), 0755) || !platform::MakeDirectories(dirs_.directories, 0755) ||
         !platform::MakeDirectories(dirs_.mergedMenus, 0700))
         return false;
@@ -264,7 +265,7 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     entry.startupWMClass = ProgramWindowClass(command.front());
     const std::string path = ItemPath(current_, entry.name);
     const bool ours = IsOurEntry(path, entry.name);
-    if (Exists(path) && !ours) return false;
+    if (Exists(path) && !ours) return Refuse(path);
     if (!platform::MakeDirectories(platform::DirectoryOf(path), IsStartup(current_) ? 0700 : 0755)) return false;
     if (entry.icon.empty()) {
         // The program's own icon, written beside the entry; a file there that setup did not
@@ -275,6 +276,11 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
             if (platform::ReplaceFile(iconPath, *png, 0644)) entry.icon = iconPath;
     }
     return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
+}
+
+bool GroupManager::Refuse(const std::string& path) {
+    if (std::find(refused_.begin(), refused_.end(), path) == refused_.end()) refused_.push_back(path);
+    return false;
 }
 
 bool GroupManager::DeleteItem(const std::string& title) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <QWidget>
 
@@ -347,14 +349,36 @@ TEST(EventDetailPrint, CancelAndFailuresPrintNothingFurther) {
     {
         PrintAnswers answers;
         answers.UnwritableFile();
+        platform::ClearMessageLog();
         OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
         EXPECT_EQ(printtest::Jobs(), "Knot! Keepmind! event: 0 pages, not started\n");
+        EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Can not write " + answers.pdf() + ". Nothing was printed. -> OK\n");
     }
     {
         PrintAnswers answers(2, true);
         platform::SetPageFailureForTesting(1);
+        platform::ClearMessageLog();
         OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
         EXPECT_EQ(printtest::Jobs(), "Knot! Keepmind! event: 1 pages, aborted\n") << "the second copy's page failed";
+        EXPECT_EQ(world.Messages(),
+                  "Oh Knot! | stop | OK | Printing to " + answers.pdf() + " stopped at page 2. The file was not changed. -> OK\n");
+        EXPECT_FALSE(testsupport::Exists(answers.pdf()));
+    }
+    {
+        // The PDF cut short by the file size limit replaces nothing.
+        PrintAnswers answers;
+        testsupport::WriteFile(answers.pdf(), "an earlier print");
+        platform::ClearMessageLog();
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 2048;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Could not write the whole of " + answers.pdf() +
+                                        ": the disk may be full, or the file too large. The file was not changed. -> OK\n");
+        EXPECT_EQ(testsupport::ReadFile(answers.pdf()), "an earlier print");
     }
 }
 

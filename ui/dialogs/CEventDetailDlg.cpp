@@ -214,13 +214,16 @@ void CEventDetailDlg::PrintEventDetail() {
     request.setup.documentName = EventJobName;
     const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
     if (!job) return;
+    ReportPrintOutcome(Window(), PrintEventPages(*job, notesLines), *job);
+}
 
-    PrintedPages pages(*job);
-    if (!pages.Start(EventJobName)) return;
+PrintOutcome CEventDetailDlg::PrintEventPages(platform::PrintJob& job, const std::vector<std::string>& notesLines) {
+    PrintedPages pages(job);
+    if (!pages.Start(EventJobName)) return PrintOutcome::StartFailed;
     const std::string detailLine = Trimmed(FirstNonEmptyLine(BuildDetailText(shown_, DetailYear(shown_, SelectedLine()))));
-    const int copies = job->collate() ? job->copies() : 1;
+    const int copies = job.collate() ? job.copies() : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        if (!pages.BeginCopy()) return;
+        if (!pages.BeginCopy()) return PrintOutcome::PageFailed;
         pages.Draw(Trimmed(title_));
         pages.Down(2);
         pages.Draw(detailLine);
@@ -233,11 +236,11 @@ void CEventDetailDlg::PrintEventDetail() {
         for (std::size_t i = 0; i < notesLines.size(); ++i) {
             pages.Draw(Trimmed(notesLines[i]));
             pages.Down();
-            if (i >= 1 && !pages.BreakIfFull()) return;
+            if (i >= 1 && !pages.BreakIfFull()) return PrintOutcome::PageFailed;
         }
         pages.EndCopy();
     }
-    pages.Finish();
+    return pages.Finish() ? PrintOutcome::Printed : PrintOutcome::EndFailed;
 }
 
 }  // namespace knot

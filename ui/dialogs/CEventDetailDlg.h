@@ -3,6 +3,7 @@
 
 #include "core/EventRecord.h"
 #include "framework/Dialog.h"
+#include "ui/Printing.h"
 #include "ui/SelectedLine.h"
 #include "ui/TransparentBitmap.h"
 
@@ -10,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace knot {
 
@@ -83,7 +85,7 @@ public:
     // A row that cannot be read leaves the cleared event and no notes.
     virtual void ReadShownEvent();
     // Button 1031: the stored event (read again, so without the gifts) printed under
-    // EventJobName.
+    // EventJobName; a print that fails is reported.
     void PrintEventDetail();
 
     int ColourIndex() const { return colourIndex_; }
@@ -93,6 +95,9 @@ public:
     int PictureId() const { return pictureId_; }
 
 private:
+    // The pages of the shown event with its notes' lines, every copy.
+    PrintOutcome PrintEventPages(platform::PrintJob& job, const std::vector<std::string>& notesLines);
+
     int colourIndex_ = 0;
     QColor background_;
     EventRecord shown_{};
