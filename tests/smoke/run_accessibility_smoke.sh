@@ -31,7 +31,7 @@ dbus-run-session -- bash -c '
     KNOT_PID=$!
     trap "kill $KNOT_PID 2>/dev/null" EXIT
     MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-    sleep 2   # the splash window goes
+    sleep 4   # the splash window goes, as in wait_splash
     screenshot "$MAIN" "$ARTIFACTS/knot-accessibility-main.png" "the main window"
     /usr/bin/python3 "$CHECK" main "$WORK/listing.txt" || fail "the main window as a screen reader finds it"
     actions_menu e
