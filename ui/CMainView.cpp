@@ -197,12 +197,11 @@ void CMainView::BuildComingList() {
     SetSoundEnabled(result.soundEnabled);  // each build reads SoundOn afresh
     list_ = result.list;
     const int lines = LineCount();
-    // The lines are drawn, not stored as text: a screen reader reads each as --list prints it
-    // (the texts of all lines in one more pass over the tables).
-    TableEventRows textRows;
+    // The lines are drawn, not stored as text: a screen reader reads each as --list prints it,
+    // worded from the rows the build read.
     for (int i = 0; i < lines; ++i) {
         listBox_.AddString("", i);
-        listBox_.SetItemAccessibleText(i, ListedLineText(textRows, list_[i], result.daysAhead));
+        listBox_.SetItemAccessibleText(i, ListedLineText(rows, list_[i], result.daysAhead));
     }
 
     if (result.mode != ListMode::Events) {
@@ -269,7 +268,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
         EventRecord record;
         const bool read = ReadLineRecord(rows, line, record);
         const std::string text = ListLineText(record, line);
-        TransparentBitmap& picture = PictureFor(read ? LinePictureCode(record, line) : DefaultPicture);
+        TransparentBitmap& picture = PictureFor(read ? LinePictureCode(line, text) : DefaultPicture);
         picture.DrawTransparent(dc, rect.left(), rect.top());
         dc.SetBkMode(fw::BackgroundMode::Opaque);
         dc.SetClipRect(rect);
@@ -362,17 +361,13 @@ void CMainView::PrintList() {
     std::vector<std::string> texts;
     {
         TableEventRows rows;
-        printRows_ = &rows;
-        for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(i));
-        printRows_ = nullptr;
+        for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(rows, i));
     }
     ReportPrintOutcome(messageOwner(), PrintListPages(*job, count, [&texts](int i) { return texts[i]; }), *job);
 }
 
-std::string CMainView::GetPrintLine(int index) {
+std::string CMainView::GetPrintLine(EventRows& rows, int index) {
     if (index < 0 || index >= ComingListSize) return {};
-    if (printRows_ != nullptr) return PrintLineText(*printRows_, list_[index]);
-    DirectEventRows rows;
     return PrintLineText(rows, list_[index]);
 }
 

@@ -1,12 +1,14 @@
-// knot --notify: one notification of today's lines, then one for each coming appointment when due.
-#include "ui/NotifyCommand.h"
+// knot --notify: one notification of today's lines, then one for each coming appointment when due (run in the window module).
+#include "cli/NotifyCommand.h"
 
+#include "cli/CommandLineBuild.h"
+#include "cli/PrintCommand.h"
 #include "core/EventRecord.h"
 #include "core/Wording.h"
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 #include "platform/windowing/DesktopNotifications.h"
 #include "storage/EventsFiles.h"
-#include "ui/ListCommand.h"
 
 #include <QCoreApplication>
 
@@ -75,10 +77,12 @@ int RunNotifyCommand(std::ostream& err) {
         err << "knot: " << error << "\n";
         return 1;
     }
+    platform::ReadProfileOnce();
     int status = 0;
-    const BuildResult result = BuildForCommandLine(std::nullopt, err, status);
-    const platform::LocalTime today = platform::Now();
     TableEventRows rows;
+    const BuildResult result = BuildForCommandLine(std::nullopt, rows, err, status);
+    const platform::LocalTime today = platform::Now();
+    // The lines are worded from the rows the build read.
     const TodaysNotifications todays = NotificationsOfToday(rows, result, SecondOfDay(today));
     if (!notifications.Send("knot", NotificationIcon, NotificationSummary, todays.body, error)) {
         err << "knot: " << error << "\n";

@@ -1,14 +1,11 @@
-// knot --list and knot --print: the main list on standard output or in a PDF file, without windows.
-#include "ui/ListCommand.h"
-#include "core/Settings.h"
-#include "ui/Printing.h"
+// knot --print: the main list printed into a PDF file without any dialog (run in the window module).
+#include "cli/PrintCommand.h"
 
-#include "core/ComingList.h"
-#include "core/HeaderLine.h"
-#include "core/Wording.h"
-#include "platform/windowing/Resources.h"
+#include "cli/CommandLineBuild.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
-#include "storage/Quotations.h"
+#include "ui/Printing.h"
 
 #include <QGuiApplication>
 
@@ -16,11 +13,8 @@
 #include <memory>
 #include <ostream>
 
-
 namespace knot {
 namespace {
-
-constexpr int NewEventsFileMessage = 57346;
 
 // Qt's notes about the session it runs in (no runtime directory in a cron job, and the like)
 // are no business of a command-line run: only its errors reach standard error.
@@ -32,49 +26,10 @@ void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 void ShowQtErrorsOnly() { qInstallMessageHandler(ErrorsOnly); }
 
-BuildResult BuildForCommandLine(std::optional<MonthDay> day, std::ostream& err, int& status) {
-    status = 0;
-    if (!EnsureTableForCommandLine(err)) status = 1;
-
-    SetViewedDayToToday();
-    if (day) SetViewedDay(day->month, day->day);
-
-    // Nothing offers missed appointments in a listing: do not collect them.
-    SetMissedOffered(true);
-    TableEventRows rows;
-    return BuildComingList(rows);
-}
-
-bool EnsureTableForCommandLine(std::ostream& err) {
-    switch (EnsureEventsFile()) {
-    case EventsFileState::Existed: return true;
-    case EventsFileState::Created: err << res::LoadString(NewEventsFileMessage) << "\n"; return true;
-    case EventsFileState::NotCreated: break;
-    }
-    err << "knot: cannot create " << EventsListPath(EventsList::Current) << ".DBF\n";
-    return false;
-}
-
-int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream& err) {
-    int status = 0;
-    const BuildResult result = BuildForCommandLine(day, err, status);
-
-    out << HeaderLineText(result.viewedWeekday, DateSeparator()) << "\n";
-    const bool quotesOn = settings::QuoteOn.Text() == "ON";
-    if (quotesOn && QuotesFileExists()) {
-        const std::string quote = ReadQuote(QuoteNumber());
-        if (!quote.empty()) out << quote << "\n";
-    }
-    // One pass over the tables for the texts of all lines.
-    TableEventRows rows;
-    for (int i = 0; i < knot::LineCount(result.list); ++i) out << ListedLineText(rows, result.list[i], result.daysAhead) << "\n";
-    out.flush();
-
-    if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
-    return status;
-}
-
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
+    platform::ReadProfileOnce();
+    // One reading of the clock for the build and the wording of its lines.
+    const platform::HeldClock clock;
     // The printer font and the PDF need a Qt application, but no window: none is opened.
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) {
@@ -95,11 +50,12 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
         return 2;
     }
     int status = 0;
-    const BuildResult result = BuildForCommandLine(day, err, status);
+    TableEventRows rows;
+    const BuildResult result = BuildForCommandLine(day, rows, err, status);
     if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
 
     const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
-    TableEventRows rows;
+    // The lines are worded from the rows the build read.
     const PrintOutcome outcome = PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); });
     switch (outcome) {
     case PrintOutcome::Printed: return status;
