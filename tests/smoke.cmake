@@ -23,6 +23,8 @@ set(KNOT_SMOKE_TESTS
   knot_editor_smoke_x11 run_editor_smoke.sh ${KNOT_PROGRAM_DIR}
   # The toolbar tips, F10, F1 and a screen scaled by 2.
   knot_tooltip_smoke_x11 run_tooltip_smoke.sh ${KNOT_PROGRAM_DIR}
+  # Help from inside each dialog has the keyboard while the dialog stays open, at scale 1 and 2.
+  knot_help_smoke_x11 run_help_smoke.sh ${KNOT_PROGRAM_DIR}
 )
 set(KNOT_SMOKE_TEST_NAMES)
 while(KNOT_SMOKE_TESTS)
