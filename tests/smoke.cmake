@@ -25,6 +25,9 @@ set(KNOT_SMOKE_TESTS
   knot_tooltip_smoke_x11 run_tooltip_smoke.sh ${KNOT_PROGRAM_DIR}
   # Help from inside each dialog has the keyboard while the dialog stays open, at scale 1 and 2.
   knot_help_smoke_x11 run_help_smoke.sh ${KNOT_PROGRAM_DIR}
+  # A second start brings the running window to the front; an option still works; a kill leaves
+  # nothing in the way.
+  knot_instance_smoke_x11 run_instance_smoke.sh ${KNOT_PROGRAM_DIR}
 )
 set(KNOT_SMOKE_TEST_NAMES)
 while(KNOT_SMOKE_TESTS)
