@@ -24,6 +24,7 @@
 #include "ui/dialogs/CDayToViewDlg.h"
 #include "ui/dialogs/CEventEditorDlg.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -315,6 +316,12 @@ void CMainView::OnPreferences() {
         SetQuotesOn(false);
     }
     dateSeparator_ = DateSeparator();
+    // "Big Pictures" takes effect at once: the other set of pictures, and lines of its height.
+    if ((settings::PicSz.Text() != "0") != pictures_.IsLarge()) {
+        pictures_.Release();
+        LoadPictures();
+        if (platform::ControlPanel* panel = Panel()) panel->remeasureItems(EventListControl);
+    }
     BuildComingList();
     PlayDaySound(TodayHasEvents());
 }
@@ -355,7 +362,12 @@ std::string CMainView::GetPrintLine(int index) {
     return PrintLineText(rows, list_[index]);
 }
 
-void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }
+void CMainView::OnViewCalendar() {
+    // Asked from a dialog over the list (the editor's calendar button), the days are marked as
+    // the table now is, with what the dialog wrote since the list was built.
+    if (QApplication::activeModalWidget()) BuildComingList();
+    CCalendarDlg().DoModal();
+}
 
 void CMainView::StartupActions() {
     PlayDaySound(TodayHasEvents());
