@@ -1,12 +1,15 @@
 // Top-level dialogs from templates: modal runs, modeless windows, keys, closing and the test hook.
 #include "platform/windowing/DialogWindow.h"
 
+#include "platform/windowing/WindowHints.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace platform {
@@ -172,6 +175,7 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 void DialogWindow::showEvent(QShowEvent* event) {
     runInitOnce();
     QDialog::showEvent(event);
+    if (!event->spontaneous()) OfferFixedSizeOnly(this);
 }
 
 }  // namespace platform

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Smoke test of help inside knot's dialogs in a real X window: from each dialog the help window comes up over it, has the keyboard, and Escape there closes it and not the dialog; at scale 1 and 2; screenshots kept.
+# Smoke test of help inside knot's dialogs in a real X window: from each dialog the help window comes up over it, has the keyboard, and Escape there closes it and not the dialog; fixed-size windows offer no maximizing; at scale 1 and 2; screenshots kept.
 # Usage: run_help_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh" help-smoke "$@"
 HELP_TITLE="Knot! Keepmind! Help"
-require_tools xwininfo
+require_tools xwininfo xprop
 set_day '@2026-05-19 09:41:00'
 start_xvfb
 
@@ -15,6 +15,7 @@ start_xvfb
 help_from() {
     local dialog=$1 name=$2 shot=$3
     shift 3
+    offers_fixed_size_only "$dialog" || fail "$name: offers resizing or maximizing ($(xprop -id "$dialog" _MOTIF_WM_HINTS))"
     press "$dialog" "$@"
     local help
     help=$(find_window "$HELP_TITLE" 50) || fail "$name: no help window"
@@ -48,6 +49,7 @@ PY
     printf '[KNOT]\nLstMo=5\nLstDa=15\nLstYe=2026\n' > "$(knot_ini)"
     launch_knot QT_SCALE_FACTOR=$scale
     DIALOG=$(find_window "Oh Knot!" 80) || fail "scale $scale: the missed-appointments dialog did not appear"
+    offers_fixed_size_only "$MAIN" || fail "the main window offers resizing or maximizing ($(xprop -id "$MAIN" _MOTIF_WM_HINTS))"
     sleep 0.5
     help_from "$DIALOG" "the missed appointments" "knot-help-missed-x$scale.png" alt+h
     wait_window_gone "Oh Knot!" 30 || fail "scale $scale: the missed-appointments dialog stayed"
