@@ -76,7 +76,27 @@ PY
 
     actions_menu e
     DIALOG=$(find_window_matching " Event\.\.\.$" 50) || fail "scale $scale: no event editor"
+    # Choose: the list has the keyboard, a typed letter finds its line.
+    press "$DIALOG" alt+c
+    CHOOSE=$(find_window "Event List" 50) || fail "scale $scale: Choose opened no list"
+    sleep 0.3
+    xdotool key w
+    sleep 0.3
+    screenshot "$CHOOSE" "$ARTIFACTS/knot-choose-w-x$scale.png" "the Choose list"
+    help_from "$CHOOSE" "the Choose list" "knot-help-choose-x$scale.png" alt+h
+    wait_window_gone "Event List" 30 || fail "scale $scale: the Choose list stayed"
     help_from "$DIALOG" "the event editor" "knot-help-editor-x$scale.png" alt+h
+    wait_windows_gone " Event\.\.\.$" 30 || fail "scale $scale: the editor stayed"
+
+    # Day To View: Set To Today by the keyboard, then Enter ends it with OK.
+    actions_menu v
+    DIALOG=$(find_window "Day To View" 50) || fail "scale $scale: no Day To View"
+    press "$DIALOG" shift+Tab
+    xdotool key space
+    sleep 0.3
+    screenshot "$DIALOG" "$ARTIFACTS/knot-day-to-view-today-x$scale.png" "Day To View after Set To Today"
+    xdotool key Return
+    wait_window_gone "Day To View" 30 || fail "scale $scale: Enter after Set To Today did not end Day To View"
 
     exit_by_file_menu "$MAIN"
 done
