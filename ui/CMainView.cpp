@@ -25,6 +25,7 @@
 #include "ui/dialogs/CEventEditorDlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <algorithm>
@@ -206,7 +207,27 @@ void CMainView::RefreshHeader() {
     GetControl(HeaderLineControl).SetText(HeaderLineText(ViewedWeekday(), dateSeparator_));
 }
 
-void CMainView::ShowQuotation() { GetControl(QuotationControl).SetText(ReadQuote(quoteNumber_)); }
+void CMainView::ShowQuotation() {
+    const std::string quote = ReadQuote(quoteNumber_);
+    fw::Control line = GetControl(QuotationControl);
+    line.SetText(quote);
+    // The whole quotation on its one line, clear of the window's edges by a character each side:
+    // a long one in a smaller size of the form's font.
+    QWidget* label = line.Widget();
+    if (!label) return;
+    QFont font = Panel() ? Panel()->templateFont() : label->font();
+    const QString text = QString::fromStdString(quote);
+    const int room = label->width() - 2 * QFontMetrics(font).averageCharWidth();
+    while (QFontMetrics(font).horizontalAdvance(text) > room) {
+        if (font.pixelSize() > 7)
+            font.setPixelSize(font.pixelSize() - 1);
+        else if (font.pixelSize() <= 0 && font.pointSizeF() > 5.5)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        else
+            break;
+    }
+    label->setFont(font);
+}
 
 void CMainView::ClearQuotation() { GetControl(QuotationControl).SetText(""); }
 

@@ -1,6 +1,7 @@
 // Top-level dialogs from templates: modal runs, modeless windows, keys, closing and the test hook.
 #include "platform/windowing/DialogWindow.h"
 
+#include "platform/windowing/Appearance.h"
 #include "platform/windowing/WindowHints.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -54,6 +57,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& t, QWidget* owner)
     panel_->move(0, 0);
     setFixedSize(panel_->templateSize());
     panel_->resize(panel_->templateSize());
+    fitCaption();
     panel_->setCommandCallback([this](int id, Notify code) {
         if (code == Notify::Command && (id == IdOk || id == IdCancel)) end(id);
     });
@@ -170,6 +174,22 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!isVisible()) return;
     panel_->notify(IdCancel, Notify::Command);
+}
+
+// A caption longer than the template is wide widens the window (the controls keep their places),
+// so that the title bar can show it whole.
+void DialogWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) fitCaption();
+}
+
+void DialogWindow::fitCaption() {
+    if (!panel_ || !(template_.style & res::DialogCaption)) return;
+    const QSize size = panel_->templateSize();
+    const QSize wanted(std::max(size.width(), CaptionWidth(windowTitle())), size.height());
+    if (wanted == this->size()) return;
+    setFixedSize(wanted);
+    panel_->resize(wanted);
 }
 
 void DialogWindow::showEvent(QShowEvent* event) {

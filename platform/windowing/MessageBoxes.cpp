@@ -1,8 +1,12 @@
 // Message boxes and beeps: the desktop's, or the test answerer's, always recorded.
 #include "platform/windowing/MessageBoxes.h"
 
+#include "platform/windowing/Appearance.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -82,6 +86,10 @@ int RunQtBox(QWidget* owner, const MessageRecord& rec) {
         defaultButton = QMessageBox::Yes;
         break;
     }
+    // As wide as its caption needs, so that the title bar shows it whole ("Delete Event!").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
     if (rec.buttons == MessageButtons::YesNo) box.setEscapeButton(QMessageBox::No);

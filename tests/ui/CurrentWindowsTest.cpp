@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
+#include <sstream>
 #include <string>
 
 namespace {
@@ -77,6 +80,26 @@ TEST(CurrentWindows, TheCalendarFromTheEditorShowsTheTableAsItNowIs) {
     ASSERT_TRUE(calendarShown);
     EXPECT_EQ(marked20, 1) << "the event the editor wrote is marked";
     EXPECT_EQ(marked10, 1);
+}
+
+// The longest supplied quotation is shown whole on its line, clear of the window's edges.
+TEST(CurrentWindows, TheLongestQuotationFitsItsLine) {
+    std::string longest;
+    std::istringstream lines(testsupport::ReadFile(std::string(KNOT_SOURCE_DIR) + "/resources/quotations.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#' && line.size() > longest.size()) longest = line;
+    ASSERT_GT(longest.size(), 90u);
+    MainViewWorld world;
+    world.AddQuotes({longest, "Know thyself. - Inscription at Delphi"});
+    world.Start();
+    world.EndSplash();
+    QWidget* line = world.panel().control(knot::QuotationControl);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(world.panel().text(knot::QuotationControl), longest);
+    const QFontMetrics fm(line->font());
+    const int margin = QFontMetrics(world.panel().templateFont()).averageCharWidth();
+    EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(longest)), line->width() - 2 * margin);
+    EXPECT_GE(fm.height(), 9) << "still readable";
 }
 
 }  // namespace
