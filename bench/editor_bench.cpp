@@ -8,7 +8,7 @@
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 #include "ui/dialogs/CEventEditorDlg.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 
 // The events list of the benchmark's program directory, filled in one open.
 void FillTable() {
-    TableHandle t = TableStore::OpenTable(EventsListPath(EventsList::Current));
+    std::vector<NewRow> rows;
     for (int i = 1; i <= Rows; ++i) {
         EventRecord r;
         ClearEvent(r);
@@ -42,12 +42,10 @@ void FillTable() {
         r.DAY = i % 28 + 1;
         r.MONTH = i % 12 + 1;
         r.STARTYR = 1950 + i % 50;
-        std::uint32_t block = 0;
-        TableStore::WriteMemo(t, block, "Card and a call, row " + std::to_string(i));
-        r.NOTES = block;
-        TableStore::WriteRow(t, TableStore::AppendRow(t), r);
+        rows.push_back(NewRow{r, "Card and a call, row " + std::to_string(i)});
     }
-    TableStore::CloseTable(t);
+    Table t = Table::Open(EventsListPath(EventsList::Current));
+    if (!t.Append(rows)) std::abort();
 }
 
 struct Figures {

@@ -10,7 +10,7 @@
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,16 +95,11 @@ bool WriteTable(const fs::path& directory, int rows) {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     SetProgramDirectory(directory.string() + "/");
     if (!CreateEventsTable("KNOTAN")) return false;
-    const TableHandle table = TableStore::OpenTable(ProgramFilePath("KNOTAN"));
-    if (table == NoTable) return false;
+    Table table = Table::Open(ProgramFilePath("KNOTAN"));
     const int year = CurrentYear();
-    bool ok = true;
-    for (int i = 0; i < rows && ok; ++i) {
-        const int n = TableStore::AppendRow(table);
-        ok = n > 0 && TableStore::WriteRow(table, n, MixedRow(i, year)) == 0;
-    }
-    TableStore::CloseTable(table);
-    return ok;
+    std::vector<NewRow> added;
+    for (int i = 0; i < rows; ++i) added.push_back(NewRow{MixedRow(i, year), {}});
+    return table.Append(added).ok();
 }
 
 struct Run {

@@ -6,15 +6,17 @@
 #include "storage/EventsFiles.h"
 #include "storage/Purge.h"
 #include "storage/Quotations.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,7 @@ struct BenchTables {
     bench::ProgramDir program;
     const std::string& dir = program.dir;
     BenchTables() {
-        knot::TableHandle t = knot::TableStore::OpenTable(knot::EventsListPath(knot::EventsList::Current));
+        std::vector<knot::NewRow> rows;
         for (int i = 1; i <= Rows; ++i) {
             knot::EventRecord r;
             knot::ClearEvent(r);
@@ -41,12 +43,12 @@ struct BenchTables {
             r.DAY = i % 28 + 1;
             r.MONTH = i % 12 + 1;
             r.STARTYR = marked ? 2025 : 1950 + i % 50;
-            std::uint32_t block = 0;
-            knot::TableStore::WriteMemo(t, block, "Bring the card, row " + std::to_string(i));
-            r.NOTES = block;
-            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
+            rows.push_back(knot::NewRow{r, "Bring the card, row " + std::to_string(i)});
         }
-        knot::TableStore::CloseTable(t);
+        {
+            knot::Table t = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+            if (!t.Append(rows)) std::abort();
+        }
         fs::create_directory(dir + "before");
         for (const char* f : {"KNOTAN.DBF", "KNOTAN.DBT"}) fs::copy_file(dir + f, dir + "before/" + f);
     }
@@ -67,7 +69,7 @@ void BM_ExitWithPurge(benchmark::State& state) {
         tables.Reset();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const int purged = knot::PurgeAppointments();
+        const int purged = knot::PurgeAppointments().purged;
         knot::AdvanceQuote(knot::QuoteNumber());
         settings::LstMo.Write(knot::CurrentMonth());
         settings::LstDa.Write(knot::CurrentDay());

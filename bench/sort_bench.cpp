@@ -3,10 +3,11 @@
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
 #include "storage/PhysicalSort.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct BenchTable {
     std::string path = knot::EventsListPath(knot::EventsList::Current);
     BenchTable() {
         std::mt19937 random(7);
-        knot::TableHandle t = knot::TableStore::OpenTable(path);
+        std::vector<knot::NewRow> rows;
         for (int i = 1; i <= Rows; ++i) {
             knot::EventRecord r;
             knot::SetField(r.NAME, knot::NameWidth, "Person " + std::to_string(i));
@@ -29,9 +30,10 @@ struct BenchTable {
             r.DAY = static_cast<double>(random() % 28 + 1);
             r.MONTH = static_cast<double>(random() % 12 + 1);
             knot::SetAppointmentTime(r, static_cast<double>(random() % 24), static_cast<double>(random() % 60));
-            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
+            rows.push_back(knot::NewRow{r, {}});
         }
-        knot::TableStore::CloseTable(t);
+        knot::Table t = knot::Table::Open(path);
+        if (!t.Append(rows)) std::abort();
     }
 
     // Puts the rows back in a mixed order, so that every sort has the same work to do.
@@ -39,9 +41,8 @@ struct BenchTable {
         std::vector<std::uint32_t> order;
         for (std::uint32_t n = 1; n <= Rows; ++n) order.push_back(n);
         std::shuffle(order.begin(), order.end(), std::mt19937(11));
-        knot::TableHandle t = knot::TableStore::OpenTable(path);
-        knot::TableStore::RewriteRows(t, order);
-        knot::TableStore::CloseTable(t);
+        knot::Table t = knot::Table::Open(path);
+        if (!t.Rewrite(order)) std::abort();
     }
 };
 

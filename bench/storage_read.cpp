@@ -2,11 +2,13 @@
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,7 +19,7 @@ struct BenchTable {
     bench::ProgramDir program;
     BenchTable() {
         // Filled in one open, so that only the reading is measured row by row.
-        knot::TableHandle t = knot::TableStore::OpenTable(knot::EventsListPath(knot::EventsList::Current));
+        std::vector<knot::NewRow> rows;
         for (int i = 1; i <= Rows; ++i) {
             knot::EventRecord r;
             knot::ClearEvent(r);
@@ -26,12 +28,10 @@ struct BenchTable {
             r.DAY = i % 28 + 1;
             r.MONTH = i % 12 + 1;
             r.STARTYR = 1950 + i % 50;
-            std::uint32_t block = 0;
-            knot::TableStore::WriteMemo(t, block, "Card and a call, row " + std::to_string(i));
-            r.NOTES = block;
-            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
+            rows.push_back(knot::NewRow{r, "Card and a call, row " + std::to_string(i)});
         }
-        knot::TableStore::CloseTable(t);
+        knot::Table t = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+        if (!t.Append(rows)) std::abort();
     }
 };
 

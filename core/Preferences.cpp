@@ -37,16 +37,24 @@ PreferencesFault CheckPreferences(const Preferences& p) {
 
 bool WritePreferences(const Preferences& p) {
     const auto flag = [](bool on) { return on ? "1" : "0"; };
-    bool written = settings::DaysAhead.Write(Cut(p.daysAhead, LookAheadTextLimit));
-    written = settings::Datetyp.Write(p.dayFirst ? "2" : "1") && written;
-    written = settings::Datesep.Write(Cut(p.dateSeparator, LookAheadTextLimit)) && written;
-    written = settings::PrintHead.Write(Cut(p.printHead, PrintHeadTextLimit)) && written;
-    written = settings::PurgeDays.Write(Cut(p.purgeDays, LookAheadTextLimit)) && written;
-    written = settings::PicSz.Write(flag(p.bigPictures)) && written;
-    written = settings::TodayOnly.Write(flag(p.todayOnly)) && written;
-    written = settings::Archive.Write(flag(p.archive)) && written;
-    written = settings::PurgeWarn.Write(flag(p.purgeWarn)) && written;
-    return written;
+    const std::string daysAhead = Cut(p.daysAhead, LookAheadTextLimit);
+    const std::string separator = Cut(p.dateSeparator, LookAheadTextLimit);
+    const std::string printHead = Cut(p.printHead, PrintHeadTextLimit);
+    const std::string purgeDays = Cut(p.purgeDays, LookAheadTextLimit);
+    const auto entry = [](const settings::Setting& s, std::string_view value) {
+        return platform::ProfileEntry{s.section, s.key, value};
+    };
+    return platform::WriteProfileTexts({
+        entry(settings::DaysAhead, daysAhead),
+        entry(settings::Datetyp, p.dayFirst ? "2" : "1"),
+        entry(settings::Datesep, separator),
+        entry(settings::PrintHead, printHead),
+        entry(settings::PurgeDays, purgeDays),
+        entry(settings::PicSz, flag(p.bigPictures)),
+        entry(settings::TodayOnly, flag(p.todayOnly)),
+        entry(settings::Archive, flag(p.archive)),
+        entry(settings::PurgeWarn, flag(p.purgeWarn)),
+    });
 }
 
 }  // namespace knot

@@ -37,8 +37,9 @@ enum class PreferencesFault {
 PreferencesFault CheckPreferences(const Preferences& preferences);
 
 // Writes the nine keys in the order DaysAhead, Datetyp ("2" or "1"), Datesep, PrintHead,
-// PurgeDays, PicSz, TodayOnly, Archive, PurgeWarn ("1" or "0"), texts cut to their box's limit.
-// false when a key could not be written (it keeps its old value).
+// PurgeDays, PicSz, TodayOnly, Archive, PurgeWarn ("1" or "0"), texts cut to their box's limit,
+// in one replacement of the settings file: false, with the file as it was, when it could not be
+// written.
 bool WritePreferences(const Preferences& preferences);
 
 }  // namespace knot

@@ -7,7 +7,6 @@
 #include "exchange/IcalLibrary.h"
 #include "platform/Files.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -480,63 +479,17 @@ CalendarReading ReadCalendarFile(const std::string& path) {
 }
 
 ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events) {
-    ImportOutcome outcome;
-    const TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) {
-        outcome.error = "the events table cannot be opened; no event was added";
-        return outcome;
+    const EventsAdded stored = AddEventsOnce(events, EventIdentity);
+    ImportOutcome outcome{stored.added, stored.alreadyThere, {}, stored.result};
+    switch (stored.result.failure) {
+    case TableFailure::None: break;
+    case TableFailure::Missing:
+    case TableFailure::CannotOpen:
+    case TableFailure::Damaged:
+    case TableFailure::Closed: outcome.error = "the events table cannot be opened; no event was added"; break;
+    case TableFailure::Busy: outcome.error = "the events table is in use by another program; no event was added"; break;
+    default: outcome.error = "the events table could not be written; no event was added"; break;
     }
-    // The table stays locked from the reading of its rows to the last row added, so no other
-    // writer comes between the check for events already there and the new rows. Another
-    // program's lock is waited for a little while (LockTable's bounded wait).
-    if (!TableStore::LockTable(table)) {
-        TableStore::CloseTable(table);
-        outcome.error = "the events table is in use by another program; no event was added";
-        return outcome;
-    }
-    std::set<std::string> known;
-    (void)TableStore::LoadRows(table);  // one read for the pass; without it rows are read one by one
-    const int count = TableStore::RowCount(table);
-    for (int n = 1; n <= count; ++n) {
-        EventRecord record;
-        if (TableStore::ReadRow(table, n, record) != 0) continue;
-        TrimEventTexts(record);
-        known.insert(EventIdentity(record));
-    }
-    std::vector<int> added;
-    bool failed = false;
-    for (const ImportedEvent& event : events) {
-        const std::string identity = EventIdentity(event.record);
-        if (known.count(identity) != 0) {
-            ++outcome.alreadyThere;
-            continue;
-        }
-        EventRecord record = event.record;
-        TrimEventTexts(record);
-        record.NOTES = 0;
-        if (!event.notes.empty() && TableStore::WriteMemo(table, record.NOTES, event.notes) != 0) failed = true;
-        const int n = failed ? -1 : TableStore::AppendRow(table);
-        if (n < 1 || TableStore::WriteRow(table, n, record) != 0) failed = true;
-        if (failed) break;
-        added.push_back(n);
-        known.insert(identity);
-    }
-    if (failed) {
-        // Back to the rows the table had, in one rewrite: the new ones go all together or not
-        // at all. Memos written for them stay behind unreferenced until the memo file is next
-        // packed.
-        std::vector<std::uint32_t> before(static_cast<std::size_t>(count));
-        std::iota(before.begin(), before.end(), 1u);
-        const bool removed = added.empty() || TableStore::RewriteRows(table, before) == 0;
-        outcome.error = removed ? "the events table could not be written; no event was added"
-                                : "the events table could not be written, and rows added to it could not be "
-                                  "removed again";
-        outcome.alreadyThere = 0;
-    } else {
-        outcome.added = static_cast<int>(added.size());
-    }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
+#include "storage/TableResult.h"
 
 #include <string>
 #include <string_view>
@@ -13,10 +14,8 @@ namespace knot {
 inline constexpr std::size_t MaxCalendarBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t MaxCalendarLine = 128 * 1024;
 
-struct ImportedEvent {
-    EventRecord record;
-    NotesBuffer notes;
-};
+// An event with its notes, as it is added to the table.
+using ImportedEvent = NewRow;
 
 struct CalendarReading {
     std::string error;                  // empty when the whole calendar was read
@@ -50,11 +49,12 @@ struct ImportOutcome {
     int added = 0;
     int alreadyThere = 0;  // events equal (EventIdentity) to a row there or to one added before
     std::string error;     // empty on success; on failure no row was added
+    TableResult table;     // the table's failure, when there was one
 };
 
 // Appends the events to the current events table, skipping those already there, in one open of
-// the table under its lock. When a row cannot be written, the rows added so far are removed
-// again.
+// the table under its lock, all or none (AddEventsOnce): when a row cannot be written, the
+// table and its memo file are as before.
 ImportOutcome AddNewEvents(const std::vector<ImportedEvent>& events);
 
 }  // namespace knot

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <string>
@@ -23,10 +24,8 @@ std::string DetailsText(const EventRecord& record);
 std::string NotesToCalendar(std::string_view notes);
 std::string NotesFromCalendar(std::string_view text);
 
-// Whether the text is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-// The longest start of a UTF-8 text of at most width bytes that ends on a character boundary.
-std::string CutToWidth(std::string_view text, std::size_t width);
+using platform::CutToWidth;
+using platform::IsUtf8;
 // Control characters (line breaks, tabs, ...) made blanks, for the one-line columns.
 std::string OneLine(std::string_view text);
 

@@ -1,6 +1,8 @@
 // The local clock and the millisecond tick count, read from the system unless a test fixed them.
 #include "platform/Clock.h"
 
+#include "platform/ProcessState.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -12,6 +14,24 @@ namespace {
 std::mutex overrideMutex;
 std::optional<LocalTime> fixedTime;
 std::optional<std::uint32_t> fixedTicks;
+
+std::string Fixed(const std::optional<LocalTime>& t) {
+    if (!t) return "real";
+    return std::to_string(t->year) + "-" + std::to_string(t->month) + "-" + std::to_string(t->day) + " " +
+           std::to_string(t->hour) + ":" + std::to_string(t->minute) + ":" + std::to_string(t->second);
+}
+
+const ProcessStateReset clockSeamReset(
+    "clock",
+    [] {
+        std::lock_guard<std::mutex> guard(overrideMutex);
+        fixedTime.reset();
+        fixedTicks.reset();
+    },
+    [] {
+        std::lock_guard<std::mutex> guard(overrideMutex);
+        return "time " + Fixed(fixedTime) + ", ticks " + (fixedTicks ? std::to_string(*fixedTicks) : "real");
+    });
 
 std::uint64_t MonotonicMilliseconds() {
     timespec ts{};

@@ -1,22 +1,35 @@
 // The registry of resets of process-wide values.
 #include "platform/ProcessState.h"
 
-#include <vector>
-
 namespace platform {
 namespace {
 
-std::vector<ProcessResetFunction>& Resets() {
-    static std::vector<ProcessResetFunction> resets;
-    return resets;
+struct Registered {
+    const char* module;
+    ProcessResetFunction reset;
+    ProcessDescribeFunction describe;
+};
+
+std::vector<Registered>& Registry() {
+    static std::vector<Registered> registry;
+    return registry;
 }
 
 }  // namespace
 
-ProcessStateReset::ProcessStateReset(ProcessResetFunction reset) { Resets().push_back(reset); }
+ProcessStateReset::ProcessStateReset(const char* module, ProcessResetFunction reset, ProcessDescribeFunction describe) {
+    Registry().push_back({module, reset, describe});
+}
 
 void ResetProcessState() {
-    for (ProcessResetFunction reset : Resets()) reset();
+    for (const Registered& r : Registry()) r.reset();
+}
+
+std::vector<std::pair<std::string, std::string>> DescribeProcessState() {
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(Registry().size());
+    for (const Registered& r : Registry()) out.emplace_back(r.module, r.describe());
+    return out;
 }
 
 }  // namespace platform

@@ -440,7 +440,12 @@ int ReadProfileNumber(std::string_view section, std::string_view key, std::strin
 }
 
 bool WriteProfileText(std::string_view section, std::string_view key, std::string_view value) {
-    if (!WritableSetting(section, key, value)) return false;
+    return WriteProfileTexts({{section, key, value}});
+}
+
+bool WriteProfileTexts(const std::vector<ProfileEntry>& entries) {
+    for (const ProfileEntry& e : entries)
+        if (!WritableSetting(e.section, e.key, e.value)) return false;
     const std::string path = ReadyWriteTarget();
     if (path.empty()) return false;
 
@@ -459,7 +464,7 @@ bool WriteProfileText(std::string_view section, std::string_view key, std::strin
     if (hadFile && !MayReplace(path)) return false;  // a read-only file stays as it is
 
     std::vector<Line> lines = SplitLines(bytes);
-    SetKeyLine(lines, section, key, value);
+    for (const ProfileEntry& e : entries) SetKeyLine(lines, e.section, e.key, e.value);
     return ReplaceFile(path, JoinLines(lines), ModeOfReplacement(hadFile, oldStat));
 }
 

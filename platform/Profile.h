@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +38,13 @@ int LeadingNumber(std::string_view text);
 // old file is then unchanged): among others when it is not a regular file, is larger than
 // 1 MB, was made read-only, or the lock is not had within two seconds.
 bool WriteProfileText(std::string_view section, std::string_view key, std::string_view value);
+
+// Several keys written as WriteProfileText writes one, in one replacement of the file: all of
+// them, or (false) none.
+struct ProfileEntry {
+    std::string_view section, key, value;
+};
+bool WriteProfileTexts(const std::vector<ProfileEntry>& entries);
 
 // Deletes the whole settings file. Returns true when no file remains.
 bool DeleteProfileFile();

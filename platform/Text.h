@@ -1,6 +1,7 @@
-// Small text helpers used across the program: ASCII case changes and trimming of chosen characters.
+// Small text helpers used across the program: ASCII case changes, trimming, UTF-8 checks and cuts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,17 @@ inline std::string Trimmed(std::string_view text, std::string_view leading = Whi
                            std::string_view trailing = Whitespace) {
     return std::string(TrimView(text, leading, trailing));
 }
+
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF).
+bool IsUtf8(std::string_view text);
+
+// The longest start of a UTF-8 text of at most width bytes that ends on a character boundary.
+std::string CutToWidth(std::string_view text, std::size_t width);
+
+// Text from a table or file as UTF-8. Tables hold UTF-8, but those of older programs hold 8-bit
+// text: a text that is valid UTF-8 is kept as it is; any other is read as Windows-1252 (the five
+// bytes that code page leaves unassigned stand for the control characters of the same number).
+std::string AsUtf8(std::string_view text);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The dBASE III table and memo formats: byte layout, header checks, field and memo encoding.
 #pragma once
 
-// This file does no I/O: it turns bytes into values and back. TableStore does the reading and
+// This file does no I/O: it turns bytes into values and back. Table does the reading and
 // writing. All multi-byte integers are little-endian (least significant byte first) and are
 // assembled byte by byte, so the code does not depend on the host's byte order.
 //
@@ -17,7 +17,9 @@
 //   8       2     header length in bytes (up to the first row), unsigned 16-bit little-endian
 //   10      2     row length in bytes (deletion byte included), unsigned 16-bit little-endian
 //   12      2     written as 0x0D 0x02 at creation; ignored when read
-//   14      2     written as 0; ignored when read (transaction and encryption flags)
+//   14      1     0; 1 while an append of knot's is under way (Table.cpp: a killed append's rows
+//                 past the count are cut off at the next lock, and the byte set back to 0)
+//   15      1     written as 0; ignored when read (encryption flag)
 //   16      2     written as "TF" at creation; ignored when read
 //   18      8     written as 0 at creation; ignored when read
 //   26      6     written as 0; ignored when read
@@ -40,8 +42,11 @@
 //                   N  decimal number, right-aligned, padded with blanks in front
 //                   M  memo block number, right-aligned decimal, 0 for none
 //                   D  YYYYMMDD;  L  one of T F Y N ?
-// No end-of-file byte is written after the last row. Readers accept one (0x1A) and also accept
-// memo numbers padded with zeros, left-aligned or blank (blank = no memo).
+// No end-of-file byte is written after the last row (an append writes its rows over one another
+// program left). Readers accept one (0x1A) and also accept memo numbers padded with zeros,
+// left-aligned or blank (blank = no memo). dbfread reads rows up to the end of the file or an
+// 0x1A where a row would start, python3-dbf the rows counted: a table holds nothing past its
+// counted rows but that one byte, so that both see the rows knot sees.
 //
 // .DBT memo file, blocks of 512 bytes:
 //   OFFSET  SIZE  MEANING

@@ -3,7 +3,7 @@
 
 #include "core/Dates.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 namespace knot {
 namespace {
@@ -32,31 +32,24 @@ bool EventMatches(const EventRecord& event, std::string_view notes, const Search
 }
 
 int FindEvent(int start, const SearchCriteria& criteria) {
-    const TableHandle table = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (table == NoTable) return -1;
-    TableStore::LockTable(table);
-    int found = -1;
-    EventRecord event;
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    std::vector<EventRow> rows;
+    if (!table.ReadAll(rows)) return -1;
     NotesBuffer notes;
     notes.reserve(NotesLimit);
-    const int count = TableStore::RowCount(table);
-    for (int n = start < 1 ? 1 : start; n <= count; ++n) {
+    for (std::size_t n = start < 1 ? 1 : static_cast<std::size_t>(start); n <= rows.size(); ++n) {
         // A damaged row or one marked as deleted is passed over, not taken as the end.
-        if (TableStore::ReadRow(table, n, event) != 0) continue;
+        EventRow& row = rows[n - 1];
+        if (row.state != RowState::Live) continue;
+        EventRecord& event = row.record;
         // Notes are read only when they can decide the match.
         if (!DateFits(event, criteria)) continue;
         TrimEventTexts(event);
         notes.clear();
-        if (!criteria.text.empty() && event.NOTES != 0 && TableStore::ReadMemo(table, event.NOTES, notes) != 0)
-            notes.clear();
-        if (EventMatches(event, notes, criteria)) {
-            found = n;
-            break;
-        }
+        if (!criteria.text.empty() && event.NOTES != 0 && !table.ReadMemo(event.NOTES, notes)) notes.clear();
+        if (EventMatches(event, notes, criteria)) return static_cast<int>(n);
     }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return found;
+    return -1;
 }
 
 }  // namespace knot

@@ -5,9 +5,10 @@
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
 #include "platform/Profile.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace knot {
@@ -24,17 +25,15 @@ std::string& CurrentListNameValue() {
 }
 
 // A new process finds its tables beside the executable and has no current list name yet.
-const platform::ProcessStateReset programDirectoryReset([] {
-    ProgramDirectoryValue().reset();
-    CurrentListNameValue().clear();
-});
+const platform::ProcessStateReset programDirectoryReset(
+    "program directory",
+    [] {
+        ProgramDirectoryValue().reset();
+        CurrentListNameValue().clear();
+    },
+    [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
-std::string_view FileNameOf(std::string_view name) {
-    std::size_t cut = name.find_last_of("\\/:");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 std::string TablePath(std::string_view name) {
     std::string base = BaseNameOf(name);
     return base.empty() ? std::string() : ProgramDirectory() + base;
@@ -53,70 +52,43 @@ const std::vector<FieldSpec>& EventColumns() {
     return columns;
 }
 
-// Opens the table at path, locks it, runs work on it, unlocks and closes it, and returns what
-// work returned; unopened when the table cannot be opened. A read goes on without the lock when
-// another program keeps it longer than the lock's wait; a change (failed given) does not, and
-// a change whose header could not be written at the end gives failed too.
-template <typename Result, typename Work>
-Result OnLockedTable(const std::string& path, Result unopened, Work work, std::optional<Result> failed = {}) {
-    const TableHandle table = TableStore::OpenTable(path);
-    if (table == NoTable) return unopened;
-    if (!TableStore::LockTable(table) && failed) {
-        TableStore::CloseTable(table);
-        return *failed;
-    }
-    const Result result = work(table);
-    const bool unlocked = TableStore::UnlockTable(table);
-    const bool closed = TableStore::CloseTable(table);
-    // A change whose header (date, row count) did not reach the table is a failed change.
-    if (failed && !(unlocked && closed)) return *failed;
-    return result;
+// The result of a change and then of the table's close: the first failure.
+TableResult Closing(Table& table, TableResult change) {
+    const TableResult closed = table.Close();
+    return change ? closed : change;
 }
 
 int CountRows(const std::string& path) {
-    return OnLockedTable(path, 0, [](TableHandle table) { return TableStore::RowCount(table); });
+    const Table table = Table::Open(path);
+    return table.RowCount();
 }
 
 // Row n of an open table into record, texts trimmed, with its notes when they are wanted.
-bool ReadOpenRow(TableHandle table, int n, EventRecord& record, NotesBuffer* notes) {
+bool ReadOpenRow(Table& table, int n, EventRecord& record, NotesBuffer* notes) {
     const bool wantNotes = NotesWanted(notes);
     if (wantNotes) notes->clear();
-    if (TableStore::ReadRow(table, n, record) != 0) {
+    bool deleted = false;
+    if (!table.ReadRow(n, record, &deleted) || deleted) {
         ClearEvent(record);
         return false;
     }
     TrimEventTexts(record);
-    if (wantNotes && record.NOTES != 0 && TableStore::ReadMemo(table, record.NOTES, *notes) != 0) notes->clear();
+    if (wantNotes && record.NOTES != 0 && !table.ReadMemo(record.NOTES, *notes)) notes->clear();
     return true;
 }
 
 bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
     if (NotesWanted(notes)) notes->clear();
-    const bool read = OnLockedTable(path, false, [&](TableHandle table) { return ReadOpenRow(table, n, record, notes); });
+    Table table = Table::Open(path);
+    const bool read = table.IsOpen() && ReadOpenRow(table, n, record, notes);
     if (!read) ClearEvent(record);
     return read;
 }
 
-// Row n of an open, locked table: its notes as a new memo when given, then the row.
-int WriteOpenRow(TableHandle table, int n, EventRecord& record, const NotesBuffer* notes) {
-    int result = 1;
-    const std::uint32_t oldNotes = record.NOTES;
-    if (NotesWanted(notes) && !notes->empty()) {
-        std::uint32_t block = 0;
-        if (TableStore::WriteMemo(table, block, *notes) == 0 && block != 0) record.NOTES = block;
-        else result = -1;
-    }
-    if (TableStore::WriteRow(table, n, record) != 0) {
-        record.NOTES = oldNotes;  // the row on disk still refers to its old notes
-        result = 0;
-    }
-    return result;
-}
-
-int WriteEventRow(const std::string& path, int n, EventRecord& record, const NotesBuffer* notes) {
+// Row n of an open table with its notes, when given, as a new memo; all or none.
+TableResult ChangeOpenRow(Table& table, int n, EventRecord& record, const NotesBuffer* notes) {
     TrimEventTexts(record);
-    return OnLockedTable(
-        path, 0, [&](TableHandle table) { return WriteOpenRow(table, n, record, notes); }, std::optional<int>(0));
+    return table.ChangeRow(n, record, NotesWanted(notes) ? notes : nullptr);
 }
 
 }  // namespace
@@ -133,11 +105,11 @@ void SetProgramDirectory(std::string directory) {
 }
 
 std::string ProgramFilePath(std::string_view name) {
-    return ProgramDirectory() + std::string(FileNameOf(name));
+    return ProgramDirectory() + std::string(platform::FileNameOf(name));
 }
 
 std::string BaseNameOf(std::string_view name) {
-    std::string_view file = FileNameOf(name);
+    std::string_view file = platform::FileNameOf(name);
     std::size_t dot = file.rfind('.');
     if (dot != std::string_view::npos) file = file.substr(0, dot);
     return std::string(file);
@@ -158,7 +130,7 @@ bool TableExists(std::string_view name) {
 bool MakeEventsTable(std::string_view name) {
     std::string base = BaseNameOf(name);
     if (base.empty()) return false;
-    return TableExists(base) || TableStore::CreateTable(ProgramDirectory() + base, EventColumns()) == 0;
+    return TableExists(base) || Table::Create(ProgramDirectory() + base, EventColumns()).ok();
 }
 
 bool CreateEventsTable(std::string_view name) {
@@ -190,29 +162,89 @@ bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(EventsListPath(EventsList::Current), n, record, notes);
 }
 
-int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    return WriteEventRow(EventsListPath(EventsList::Current), n, record, notes);
+TableResult ChangeEvent(int n, EventRecord& record, const NotesBuffer* notes) {
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (!table.IsOpen()) return table.OpenResult();
+    return Closing(table, ChangeOpenRow(table, n, record, notes));
 }
 
-int AppendEvent() {
-    return OnLockedTable(EventsListPath(EventsList::Current), -2, [](TableHandle table) {
-        const int n = TableStore::AppendRow(table);
-        EventRecord blank;
-        ClearEvent(blank);
-        return n < 1 || TableStore::WriteRow(table, n, blank) != 0 ? -1 : n;
-    }, std::optional<int>(-1));
+int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) { return ChangeEvent(n, record, notes) ? 1 : 0; }
+
+AppendedEvent AppendEvent(const EventRecord& record) {
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (!table.IsOpen()) return {table.OpenResult(), 0};
+    NewRow row{record, {}};
+    TrimEventTexts(row.record);
+    const TableResult appended = table.Append({row});
+    const int number = table.RowCount();
+    const TableResult result = Closing(table, appended);
+    return {result, result ? number : 0};
 }
 
-bool RemoveEvent(int n) {
-    return OnLockedTable(EventsListPath(EventsList::Current), false,
-                         [n](TableHandle table) { return TableStore::RemoveRow(table, n) == 0; },
-                         std::optional<bool>(false));
+AppendedEvent AppendEvent() {
+    EventRecord blank;
+    ClearEvent(blank);
+    return AppendEvent(blank);
 }
 
-bool PackEventNotes() {
-    return OnLockedTable(EventsListPath(EventsList::Current), false,
-                         [](TableHandle table) { return TableStore::PackMemos(table) == 0; },
-                         std::optional<bool>(false));
+TableResult RemoveEvent(int n) {
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (!table.IsOpen()) return table.OpenResult();
+    return Closing(table, table.RemoveRow(n));
+}
+
+TableResult PackEventNotes() {
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (!table.IsOpen()) return table.OpenResult();
+    return Closing(table, table.PackMemos());
+}
+
+EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& identity) {
+    EventsAdded outcome;
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (!table.IsOpen()) {
+        outcome.result = table.OpenResult();
+        return outcome;
+    }
+    // The table stays locked from the reading of its rows to the rows added, so no other writer
+    // comes between the check for events already there and the new rows.
+    TableLock lock = table.Lock();
+    if (!lock.held()) {
+        outcome.result = lock.result();
+        return outcome;
+    }
+    std::vector<EventRow> rows;
+    if (TableResult read = table.ReadAll(rows); !read) {
+        outcome.result = read;
+        return outcome;
+    }
+    std::set<std::string> known;
+    for (EventRow& row : rows) {
+        if (row.state != RowState::Live) continue;
+        TrimEventTexts(row.record);
+        known.insert(identity(row.record));
+    }
+    std::vector<NewRow> added;
+    for (const NewRow& event : events) {
+        NewRow row = event;
+        TrimEventTexts(row.record);
+        if (!known.insert(identity(row.record)).second) {
+            ++outcome.alreadyThere;
+            continue;
+        }
+        added.push_back(std::move(row));
+    }
+    // The append commits the rows with the row count: its result alone says whether they are
+    // there (the lock's end and the close write nothing more).
+    outcome.result = table.Append(added);
+    (void)lock.End();
+    (void)table.Close();
+    if (outcome.result) {
+        outcome.added = static_cast<int>(added.size());
+    } else {
+        outcome.alreadyThere = 0;
+    }
+    return outcome;
 }
 
 int HolidayCount() { return CountRows(ProgramFilePath("HOLIDAY")); }
@@ -221,77 +253,92 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
 }
 
+// One table of a pass: opened at its first use, with its lock and its rows.
+struct TableEventRows::PassTable {
+    std::string path;
+    bool opened = false;
+    Table table;
+    TableLock lock;
+    std::vector<EventRow> rows;
+};
+
 TableEventRows::TableEventRows()
-    : events_{EventsListPath(EventsList::Current)}, holidays_{ProgramFilePath("HOLIDAY")} {
-    const std::string eventsFile = platform::FindExistingFile(events_.path + ".DBF");
-    holidaysAreEvents_ = !eventsFile.empty() && eventsFile == platform::FindExistingFile(holidays_.path + ".DBF");
+    : events_(std::make_unique<PassTable>()), holidays_(std::make_unique<PassTable>()) {
+    events_->path = EventsListPath(EventsList::Current);
+    holidays_->path = ProgramFilePath("HOLIDAY");
+    const std::string eventsFile = platform::FindExistingFile(events_->path + ".DBF");
+    holidaysAreEvents_ = !eventsFile.empty() && eventsFile == platform::FindExistingFile(holidays_->path + ".DBF");
 }
 
 TableEventRows::~TableEventRows() { EndPass(); }
 
 // Opens the table once for the pass, locks it and reads all its rows in one go. A table whose
 // lock another program keeps is read all the same; its rows are then not written.
-TableHandle TableEventRows::Open(PassTable& table) {
-    if (table.opened) return table.handle;
-    table.opened = true;
-    table.handle = TableStore::OpenTable(table.path);
-    if (table.handle == NoTable) return NoTable;
-    table.locked = TableStore::LockTable(table.handle);
-    if (TableStore::LoadRows(table.handle) != 0) {
-        TableStore::CloseTable(table.handle);
-        table.handle = NoTable;
+bool TableEventRows::Open(PassTable& pass) {
+    if (pass.opened) return pass.table.IsOpen();
+    pass.opened = true;
+    pass.table = Table::Open(pass.path);
+    if (!pass.table.IsOpen()) return false;
+    pass.lock = pass.table.Lock();
+    if (!pass.table.ReadAll(pass.rows)) {
+        (void)pass.lock.End();
+        (void)pass.table.Close();
+        return false;
     }
-    return table.handle;
+    return true;
 }
 
-void TableEventRows::Close(PassTable& table) {
-    if (table.handle != NoTable) {
-        TableStore::UnlockTable(table.handle);
-        TableStore::CloseTable(table.handle);
-    }
-    table.handle = NoTable;
+void TableEventRows::Close(PassTable& pass) {
+    // The pass's changes are roll-overs and markings the next pass makes again; the date of
+    // change is all the end writes.
+    (void)pass.lock.End();
+    (void)pass.table.Close();
+    pass.rows.clear();
 }
 
 int TableEventRows::EventCount() {
-    const TableHandle table = Open(events_);
-    return table == NoTable ? 0 : TableStore::RowCount(table);
+    return Open(*events_) ? static_cast<int>(events_->rows.size()) : 0;
 }
 
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
-    return ReadRow(events_, n, record, notes);
+    return ReadRow(*events_, n, record, notes);
 }
 
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    const TableHandle table = Open(events_);
-    if (table == NoTable || !events_.locked) return 0;
-    TrimEventTexts(record);
-    return WriteOpenRow(table, n, record, notes);
+    if (!Open(*events_) || !events_->lock.held()) return 0;
+    if (!ChangeOpenRow(events_->table, n, record, notes)) return 0;
+    events_->rows[static_cast<std::size_t>(n - 1)] = EventRow{record, RowState::Live};
+    return 1;
 }
 
 int TableEventRows::HolidayCount() {
-    const TableHandle table = Open(holidayTable());
-    return table == NoTable ? 0 : TableStore::RowCount(table);
+    PassTable& pass = holidayTable();
+    return Open(pass) ? static_cast<int>(pass.rows.size()) : 0;
 }
 
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadRow(holidayTable(), n, record, notes);
 }
 
-bool TableEventRows::ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes) {
-    const TableHandle handle = Open(table);
-    if (handle == NoTable) {
+bool TableEventRows::ReadRow(PassTable& pass, int n, EventRecord& record, NotesBuffer* notes) {
+    const bool wantNotes = NotesWanted(notes);
+    if (wantNotes) notes->clear();
+    if (!Open(pass) || n < 1 || static_cast<std::size_t>(n) > pass.rows.size() ||
+        pass.rows[static_cast<std::size_t>(n - 1)].state != RowState::Live) {
         ClearEvent(record);
-        if (NotesWanted(notes)) notes->clear();
         return false;
     }
-    return ReadOpenRow(handle, n, record, notes);
+    CopyEvent(record, pass.rows[static_cast<std::size_t>(n - 1)].record);
+    TrimEventTexts(record);
+    if (wantNotes && record.NOTES != 0 && !pass.table.ReadMemo(record.NOTES, *notes)) notes->clear();
+    return true;
 }
 
-bool TableEventRows::RowsWritable() { return events_.handle == NoTable || events_.locked; }
+bool TableEventRows::RowsWritable() { return !events_->table.IsOpen() || events_->lock.held(); }
 
 void TableEventRows::EndPass() {
-    Close(events_);
-    Close(holidays_);
+    Close(*events_);
+    Close(*holidays_);
 }
 
 std::string TableEventRows::CurrentListName() { return knot::CurrentListName(); }

@@ -3,6 +3,11 @@
 
 #include "core/EventRecord.h"
 #include "core/EventRows.h"
+#include "storage/TableResult.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <string>
 #include <string_view>
@@ -38,17 +43,39 @@ EventsFileState EnsureEventsFile();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 
-// Rows of the current events table; each call opens, locks, works, unlocks and closes. The lock
-// is waited for up to two seconds: a read then goes on without it, a write fails (nothing is
-// written). Within one process, a table held locked through a handle is best worked on through
-// that handle: these calls open it anew and wait for that lock like any other program.
+// Rows of the current events table; each call opens the table, works and closes it. Reads
+// take no lock (a row is read as the file holds it); each change holds the table's lock across
+// its read-decide-write, waited for up to two seconds, and fails (Busy, nothing written) when
+// another holder keeps it. A change is all or none: what fails leaves the files as they were.
 int EventCount();
 bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes);
+// Writes row n with its texts trimmed; notes, when given and neither empty nor NoMemo, as a new
+// memo (NOTES then its block); otherwise the row keeps the NOTES record holds.
+TableResult ChangeEvent(int n, EventRecord& record, const NotesBuffer* notes);
+// ChangeEvent as the row interface has it: 1 done, 0 nothing written.
 int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes);
-// Number of the new blank row; -1 when writing failed; -2 when the table cannot be opened.
-int AppendEvent();
-bool RemoveEvent(int n);
-bool PackEventNotes();
+// A new row at the end holding record (texts trimmed, no notes; a blank row without one):
+// its number, 0 with the cause when nothing was added.
+struct AppendedEvent {
+    TableResult result;
+    int number = 0;
+};
+AppendedEvent AppendEvent(const EventRecord& record);
+AppendedEvent AppendEvent();
+TableResult RemoveEvent(int n);
+TableResult PackEventNotes();
+
+// What makes two events the same for AddEventsOnce.
+using EventKey = std::function<std::string(const EventRecord&)>;
+struct EventsAdded {
+    TableResult result;    // on failure no row was added
+    int added = 0;
+    int alreadyThere = 0;  // events whose key is that of a row there or of one added before
+};
+// Appends the events (texts trimmed) whose key no live row of the current events table and no
+// event before them has, in one open of the table under its lock held from the reading of the
+// rows to the last row added; all or none (Table::Append).
+EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& identity);
 
 // Rows of the holiday table (ProgramDirectory + "HOLIDAY").
 int HolidayCount();
@@ -73,7 +100,7 @@ public:
 // The list builder's row interface over the real tables, for one pass over the rows: the
 // tables are looked up (LastDataAn) once, when the object is made; each is opened and locked
 // once, at its first use, and read whole into memory; markings and roll-overs are written
-// through the same handle under the same lock. EndPass (or the object's end) closes them.
+// through the same table object under the same lock. EndPass (or the object's end) closes them.
 // When another program keeps the events table's lock longer than the lock's wait, the rows are
 // read all the same and none is written (RowsWritable is false).
 class TableEventRows : public EventRows {
@@ -92,22 +119,17 @@ public:
     void EndPass() override;
 
 private:
-    struct PassTable {
-        std::string path;
-        int handle = -1;
-        bool opened = false;
-        bool locked = false;
-    };
-    int Open(PassTable& table);
-    bool ReadRow(PassTable& table, int n, EventRecord& record, NotesBuffer* notes);
-    static void Close(PassTable& table);
+    struct PassTable;
+    bool Open(PassTable& pass);
+    bool ReadRow(PassTable& pass, int n, EventRecord& record, NotesBuffer* notes);
+    static void Close(PassTable& pass);
 
-    // The holiday table's rows: its own table, or the events table's handle when the holiday
-    // list is itself the current list (one file is opened and locked once).
-    PassTable& holidayTable() { return holidaysAreEvents_ ? events_ : holidays_; }
+    // The holiday table's rows: its own table, or the events table's when the holiday list is
+    // itself the current list (one file is opened and locked once).
+    PassTable& holidayTable() { return holidaysAreEvents_ ? *events_ : *holidays_; }
 
-    PassTable events_;
-    PassTable holidays_;
+    std::unique_ptr<PassTable> events_;
+    std::unique_ptr<PassTable> holidays_;
     bool holidaysAreEvents_ = false;
 };
 

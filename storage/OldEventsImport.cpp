@@ -2,8 +2,9 @@
 #include "storage/OldEventsImport.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <array>
 #include <cstdint>
@@ -41,10 +42,12 @@ int FieldNumber(std::string_view field) {
     return value;
 }
 
-// The text of a field up to its first zero byte.
-std::string_view FieldText(std::string_view field) {
-    const std::size_t end = field.find('\0');
-    return end == std::string_view::npos ? field : field.substr(0, end);
+// The text of a field up to its first zero byte, as UTF-8 (the files hold 8-bit text), without
+// control characters.
+std::string FieldText(std::string_view field) {
+    std::string text = platform::AsUtf8(field.substr(0, field.find('\0')));
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return text;
 }
 
 // Whether two paths name the same file (false when either does not exist).
@@ -71,48 +74,52 @@ EventRecord DecodeOldEventRecord(std::string_view record) {
     return event;
 }
 
-int ImportOldEvents(std::string_view fileName, const AddToExistingTable& addToExisting) {
+OldImportOutcome ImportOldEvents(std::string_view fileName, const AddToExistingTable& addToExisting) {
+    OldImportOutcome outcome;
+    auto stop = [&outcome](OldImportStop why, TableResult table = TableOk) {
+        outcome.stop = why;
+        outcome.table = table;
+        outcome.imported = 0;
+        return outcome;
+    };
     const std::string base = BaseNameOf(fileName);
-    if (TableExists(base) && !(addToExisting && addToExisting())) return 0;
-    if (!CreateEventsTable(base)) return 0;
+    if (TableExists(base) && !(addToExisting && addToExisting())) return stop(OldImportStop::Declined);
+    if (!CreateEventsTable(base)) return stop(OldImportStop::NoTable);
 
     // The file of the same name and extension in the program directory, whatever directory the
     // name carried.
     const std::string source = platform::FindExistingFile(ProgramFilePath(fileName));
-    if (source.empty()) return 0;
+    if (source.empty()) return stop(OldImportStop::NoFile);
     // The table CreateEventsTable made: the base name of base, as every table operation takes it.
     const std::string tablePath = ProgramDirectory() + BaseNameOf(base);
     // A name that leads back to the table's own files would feed the import its own rows.
     for (const char* own : {".DBF", ".DBT"})
-        if (SameFile(source, platform::FindExistingFile(tablePath + own))) return 0;
+        if (SameFile(source, platform::FindExistingFile(tablePath + own))) return stop(OldImportStop::OwnFiles);
 
     std::ifstream in(source, std::ios::binary);
-    if (!in) return 0;
+    if (!in) return stop(OldImportStop::Unreadable);
     // Only the records the file held when it was opened are read.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return 0;
+    if (size < 0 || !in) return stop(OldImportStop::Unreadable);
     const std::int64_t records = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(OldEventRecordSize);
 
-    const TableHandle table = TableStore::OpenTable(tablePath);
-    if (table == NoTable) return 0;
-    TableStore::LockTable(table);
-    int count = 0;
+    std::vector<NewRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(records, 1 << 16)));
     RecordBytes bytes{};
     for (std::int64_t i = 0; i < records; ++i) {
         if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) break;
-        ++count;
-        const EventRecord event = DecodeOldEventRecord(std::string_view(bytes.data(), bytes.size()));
-        const int row = TableStore::AppendRow(table);
-        if (row < 1 || TableStore::WriteRow(table, row, event) != 0) {
-            count = -1;
-            break;
-        }
+        rows.push_back(NewRow{DecodeOldEventRecord(std::string_view(bytes.data(), bytes.size())), {}});
     }
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
-    return count;
+    if (rows.empty()) return stop(records > 0 ? OldImportStop::Unreadable : OldImportStop::Empty);
+
+    Table table = Table::Open(tablePath);
+    if (!table.IsOpen()) return stop(OldImportStop::TableFailed, table.OpenResult());
+    const TableResult appended = table.Append(rows);
+    if (!appended) return stop(OldImportStop::TableFailed, appended);
+    outcome.imported = static_cast<int>(rows.size());
+    return outcome;
 }
 
 }  // namespace knot

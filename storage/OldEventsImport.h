@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
+#include "storage/TableResult.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,12 +33,28 @@ EventRecord DecodeOldEventRecord(std::string_view record);
 // events to it, false to leave it alone.
 using AddToExistingTable = std::function<bool()>;
 
+// Why an import added nothing.
+enum class OldImportStop {
+    None,          // imported
+    Declined,      // the table exists and the question was answered No
+    NoTable,       // the events table could not be made, or made the current list
+    NoFile,        // the file is not in the program directory
+    OwnFiles,      // the name leads to the table's own files
+    Unreadable,    // the file cannot be opened or read
+    Empty,         // the file holds no whole record
+    TableFailed,   // the table could not be opened or written (table says why)
+};
+
+struct OldImportOutcome {
+    int imported = 0;  // records added
+    OldImportStop stop = OldImportStop::None;
+    TableResult table; // for TableFailed: the table's failure
+};
+
 // Appends every whole record of ProgramDirectory + the base name and extension of fileName (any
 // directory in fileName dropped) to the events table of that base name, which is created when
-// missing and made the current list. All rows go in under one lock of the table, in file order.
-// Returns the number of records imported; 0 when nothing was imported (an empty file, the
-// question answered No, a table or file that cannot be opened or made); -1 when writing a row
-// failed (the rows written before it stay).
-int ImportOldEvents(std::string_view fileName, const AddToExistingTable& addToExisting);
+// missing and made the current list. All rows go in one append under one lock of the table, in
+// file order, all or none: when writing fails no row is added and the files are as before.
+OldImportOutcome ImportOldEvents(std::string_view fileName, const AddToExistingTable& addToExisting);
 
 }  // namespace knot

@@ -60,40 +60,44 @@ bool ExchangeSort::Run(std::size_t comparisons) {
     return !Done();
 }
 
-TableSorter::~TableSorter() { Close(); }
+TableSorter::~TableSorter() { (void)Close(); }
 
-bool TableSorter::Open() {
-    handle_ = TableStore::OpenTable(EventsListPath(EventsList::Current));
-    if (handle_ == NoTable) return false;
-    if (!TableStore::LockTable(handle_)) {
-        Close();
-        return false;
+TableResult TableSorter::Open() {
+    table_ = Table::Open(EventsListPath(EventsList::Current));
+    if (!table_.IsOpen()) return table_.OpenResult();
+    lock_ = table_.Lock();
+    if (!lock_.held()) {
+        const TableResult why = lock_.result();
+        (void)Close();
+        return why;
     }
-    return true;
+    return TableOk;
 }
 
 int TableSorter::ReadRows() {
-    const int count = TableStore::RowCount(handle_);
-    std::vector<EventRecord> rows(static_cast<std::size_t>(std::max(count, 0)));
-    for (int n = 1; n <= count; ++n)
-        if (TableStore::ReadRow(handle_, n, rows[static_cast<std::size_t>(n - 1)]) != 0) return n;
+    std::vector<EventRow> stored;
+    if (!table_.ReadAll(stored)) return 1;
+    std::vector<EventRecord> rows(stored.size());
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+        if (stored[k].state != RowState::Live) return static_cast<int>(k + 1);
+        rows[k] = stored[k].record;
+    }
     sort_ = std::make_unique<ExchangeSort>(std::move(rows));
     return 0;
 }
 
-bool TableSorter::WriteOrder() {
-    if (handle_ == NoTable || !sort_) return false;
+TableResult TableSorter::WriteOrder() {
+    if (!table_.IsOpen() || !sort_) return Failed(TableFailure::Closed);
     const std::vector<std::uint32_t>& order = sort_->Order();
     bool moved = false;
     for (std::size_t k = 0; k < order.size() && !moved; ++k) moved = order[k] != k + 1;
-    return !moved || TableStore::RewriteRows(handle_, order) == 0;
+    return moved ? table_.Rewrite(order) : TableOk;
 }
 
-void TableSorter::Close() {
-    if (handle_ == NoTable) return;
-    TableStore::UnlockTable(handle_);
-    TableStore::CloseTable(handle_);
-    handle_ = NoTable;
+TableResult TableSorter::Close() {
+    const TableResult ended = lock_.End();
+    const TableResult closed = table_.Close();
+    return ended ? closed : ended;
 }
 
 }  // namespace knot

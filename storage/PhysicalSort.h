@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <cstddef>
 #include <memory>
@@ -55,19 +55,19 @@ public:
     TableSorter(const TableSorter&) = delete;
     TableSorter& operator=(const TableSorter&) = delete;
 
-    // Opens and locks the current events table; false when it cannot be opened or another
-    // program holds its lock.
-    bool Open();
+    // Opens and locks the current events table; Busy when another program holds its lock.
+    TableResult Open();
     // Reads every row; 0 when all were read, else the number of the first row that could not be.
     int ReadRows();
     ExchangeSort& Sort() { return *sort_; }
-    // Writes the order reached; false when the table could not be rewritten (it is then as it was).
-    bool WriteOrder();
-    // Unlocks and closes the table (also done when the object goes).
-    void Close();
+    // Writes the order reached in one rewrite; on failure the table is as it was.
+    TableResult WriteOrder();
+    // Unlocks and closes the table (also done when the object goes); the header's result.
+    TableResult Close();
 
 private:
-    TableHandle handle_ = NoTable;
+    Table table_;
+    TableLock lock_;
     std::unique_ptr<ExchangeSort> sort_;
 };
 

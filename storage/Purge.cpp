@@ -7,16 +7,14 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace knot {
@@ -69,9 +67,7 @@ bool WritePendingNote(const std::string& eventsPath, const PendingCopies& pendin
     const std::string text = std::string(PendingSignature) + "\n" + pending.archivePath + "\n" +
                              std::to_string(pending.firstRow) + "\n";
     const std::string path = platform::ResolvePath(PendingNotePath(eventsPath));
-    struct stat st{};
-    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    return platform::ReplaceFile(path, text, mode);
+    return platform::ReplaceFile(path, text, platform::ReplacementMode(path));
 }
 
 void RemovePendingNote(const std::string& eventsPath) {
@@ -103,45 +99,25 @@ std::string RowKey(const EventRecord& r, const NotesBuffer& notes) {
 
 // The notes of a row just read, and its texts trimmed; false when the notes cannot be read (such
 // a row is not copied: its copy would lose them).
-bool ReadNotesOf(TableHandle table, EventRecord& record, NotesBuffer& notes) {
+bool ReadNotesOf(Table& table, EventRecord& record, NotesBuffer& notes) {
     notes.clear();
     TrimEventTexts(record);
-    return record.NOTES == 0 || TableStore::ReadMemo(table, record.NOTES, notes) == 0;
+    return record.NOTES == 0 || table.ReadMemo(record.NOTES, notes).ok();
 }
 
 // The rows of the archive from firstRow on (those a purge cut short had appended), by key.
 std::unordered_map<std::string, int> CopiesInArchive(const PendingCopies& pending) {
     std::unordered_map<std::string, int> copies;
-    const TableHandle archive = TableStore::OpenTable(pending.archivePath);
-    if (archive == NoTable) return copies;
-    TableStore::LockTable(archive);
-    EventRecord record;
+    Table archive = Table::Open(pending.archivePath);
+    std::vector<EventRow> rows;
+    if (!archive.ReadAll(rows)) return copies;
     NotesBuffer notes;
-    for (int n = pending.firstRow; n <= TableStore::RowCount(archive); ++n)
-        if (TableStore::ReadRow(archive, n, record) == 0 && ReadNotesOf(archive, record, notes))
-            ++copies[RowKey(record, notes)];
-    TableStore::UnlockTable(archive);
-    TableStore::CloseTable(archive);
-    return copies;
-}
-
-// Appends one row with its notes to the open archive; false when the row or its notes could not
-// be stored (a row appended without its notes would lose them).
-bool CopyIntoArchive(TableHandle archive, const MarkedRow& row) {
-    EventRecord copy = row.record;
-    copy.NOTES = 0;
-    if (!row.notes.empty()) {
-        std::uint32_t block = 0;
-        if (TableStore::WriteMemo(archive, block, row.notes) != 0 || block == 0) return false;
-        copy.NOTES = block;
+    for (std::size_t n = static_cast<std::size_t>(pending.firstRow); n <= rows.size(); ++n) {
+        EventRow& row = rows[n - 1];
+        if (row.state == RowState::Live && ReadNotesOf(archive, row.record, notes))
+            ++copies[RowKey(row.record, notes)];
     }
-    const int n = TableStore::AppendRow(archive);
-    return n >= 1 && TableStore::WriteRow(archive, n, copy) == 0;
-}
-
-std::string BaseNameOfPath(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return copies;
 }
 
 // The archive table the rows go to, made when missing; empty when there is none to write to.
@@ -149,36 +125,48 @@ std::string BaseNameOfPath(const std::string& path) {
 // stopped halfway.
 std::string ReadyArchive(const std::string& eventsPath) {
     const std::string archivePath = EventsListPath(EventsList::Archive);
-    if (archivePath.empty() || !MakeEventsTable(BaseNameOfPath(archivePath))) return {};
+    if (archivePath.empty() || !MakeEventsTable(platform::FileNameOf(archivePath))) return {};
     // An archive that is the events table itself is no archive.
     const std::string archiveFile = platform::FindExistingFile(archivePath + ".DBF");
     if (archiveFile.empty() || archiveFile == platform::FindExistingFile(eventsPath + ".DBF")) return {};
     return archivePath;
 }
 
-// Copies the rows into the archive, noting first where the copies begin; sets removed for each
-// row copied whole. The archive's files are on disk when this returns.
-void ArchiveRows(const std::string& eventsPath, const std::vector<MarkedRow>& rows,
-                 const std::optional<PendingCopies>& pending, std::vector<bool>& removed) {
+// Copies the rows with their notes into the archive in one append, all or none, noting first
+// where the copies begin; sets removed for each row when they were copied. The archive's files
+// are on disk when this returns ok.
+TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedRow>& rows,
+                        const std::optional<PendingCopies>& pending, std::vector<bool>& removed) {
     const std::string archivePath = ReadyArchive(eventsPath);
-    if (archivePath.empty()) return;
-    const TableHandle archive = TableStore::OpenTable(archivePath);
-    if (archive == NoTable) return;
-    TableStore::LockTable(archive);
+    if (archivePath.empty()) return Failed(TableFailure::Missing);
+    Table archive = Table::Open(archivePath);
+    if (!archive.IsOpen()) return archive.OpenResult();
+    TableLock lock = archive.Lock();
+    if (!lock.held()) return lock.result();
     // Copies of an earlier purge still waiting in this archive are counted from their start.
-    PendingCopies note{archivePath, TableStore::RowCount(archive) + 1};
+    PendingCopies note{archivePath, archive.RowCount() + 1};
     if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
-    if (WritePendingNote(eventsPath, note)) {
-        for (const MarkedRow& row : rows)
-            if (CopyIntoArchive(archive, row)) removed[static_cast<std::size_t>(row.number)] = true;
+    if (!WritePendingNote(eventsPath, note)) return Failed(TableFailure::WriteFailed, errno);
+    std::vector<NewRow> copies;
+    copies.reserve(rows.size());
+    for (const MarkedRow& row : rows) copies.push_back(NewRow{row.record, row.notes});
+    // The append commits the copies with the row count: that result alone says whether they
+    // are there (the lock's end and the close write nothing more).
+    const TableResult result = archive.Append(copies);
+    (void)lock.End();
+    (void)archive.Close();
+    if (!result) {
+        // Nothing was copied: a note of this purge alone goes again (an earlier one stays).
+        if (!pending) RemovePendingNote(eventsPath);
+        return result;
     }
-    TableStore::UnlockTable(archive);
-    TableStore::CloseTable(archive);
     const std::string file = platform::FindExistingFile(archivePath + ".DBF");
     const std::string memo = platform::FindExistingFile(archivePath + ".DBT");
     // Copies that may not be on disk are no copies yet.
     if (file.empty() || !SyncPath(file) || (!memo.empty() && !SyncPath(memo)))
-        for (const MarkedRow& row : rows) removed[static_cast<std::size_t>(row.number)] = false;
+        return Failed(TableFailure::WriteFailed, errno);
+    for (const MarkedRow& row : rows) removed[static_cast<std::size_t>(row.number)] = true;
+    return TableOk;
 }
 
 bool IsPurgeable(const EventRecord& r, int todayMonth, int todayDay) {
@@ -191,18 +179,20 @@ struct PurgeChoice {
     std::vector<MarkedRow> toArchive;  // the rows to copy into the archive before they leave
 };
 
-// Reads the locked events table once and chooses the rows that leave it: the copies a purge cut
-// short had made already, and, when the purge is due, the purgeable rows (to the archive when
-// archiving; a row whose notes cannot be read then stays).
-PurgeChoice ChooseRows(TableHandle events, const std::optional<PendingCopies>& pending, bool due, bool archiving,
-                       int month, int day) {
-    const int count = TableStore::RowCount(events);
+// Chooses, from the rows of the locked events table, the rows that leave it: the copies a purge
+// cut short had made already, and, when the purge is due, the purgeable rows (to the archive
+// when archiving; a row whose notes cannot be read then stays).
+PurgeChoice ChooseRows(Table& events, std::vector<EventRow>& rows, const std::optional<PendingCopies>& pending,
+                       bool due, bool archiving, int month, int day) {
+    const int count = static_cast<int>(rows.size());
     PurgeChoice choice{std::vector<bool>(static_cast<std::size_t>(count) + 1, false), {}};
     std::unordered_map<std::string, int> copied;
     if (pending) copied = CopiesInArchive(*pending);
     MarkedRow row;
     for (int n = 1; n <= count; ++n) {
-        if (TableStore::ReadRow(events, n, row.record) != 0 || !HasType(row.record.TYPE, MarkedAppointment)) continue;
+        const EventRow& stored = rows[static_cast<std::size_t>(n - 1)];
+        if (stored.state != RowState::Live || !HasType(stored.record.TYPE, MarkedAppointment)) continue;
+        row.record = stored.record;
         const bool whole = ReadNotesOf(events, row.record, row.notes);
         row.number = n;
         if (whole) {
@@ -229,87 +219,121 @@ std::vector<std::uint32_t> RowsKept(const std::vector<bool>& removed) {
     return kept;
 }
 
-// ---- Dates with their years -----------------------------------------------------------------
-
-// Days since 1970-01-01 of a valid date of a four-digit year; nullopt for any other.
-std::optional<long> SerialDay(int year, int month, int day) {
-    using namespace std::chrono;
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                              std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok()) return std::nullopt;
-    return static_cast<long>(sys_days(date).time_since_epoch().count());
+// The date of day number `day` of year (1 January = 1), held within the year.
+OccurrenceDate DayOfYearDate(int year, int day) {
+    const int length = DayOfYear(12, 31, year);
+    return DaysAfter({1, 1, year}, std::clamp(day, 1, length) - 1);
 }
 
 }  // namespace
 
-PurgeTurn PurgeTurnOf(int today, int last, int days) {
-    if (last < 1 || last > LastDayOfCount) return PurgeTurn::StartSchedule;
-    const int elapsed = today < last ? today + 365 - last : today - last;
+PurgeTurn PurgeTurnOf(const OccurrenceDate& today, int last, int days, const std::optional<OccurrenceDate>& lastRun) {
+    if (last < 1 || last > LastDayOfCount || !IsRealDate(today)) return PurgeTurn::StartSchedule;
+    int elapsed = 0;
+    if (lastRun && IsRealDate(*lastRun) && lastRun->year > 1) {
+        // A last run a year or more ago: the last purge, on that run or before, is as old.
+        OccurrenceDate yearOn{lastRun->month, lastRun->day, lastRun->year + 1};
+        if (!IsRealDate(yearOn)) yearOn = {3, 1, yearOn.year};  // from 29 February, 1 March
+        if (DaysBetween(yearOn, today) >= 0) return PurgeTurn::Due;
+        // The purge ran at the end of a run, so its day is the last day of that number on or
+        // before the last run: in the last run's year, or the year before.
+        OccurrenceDate purged = DayOfYearDate(lastRun->year, last);
+        if (DaysBetween(purged, *lastRun) < 0) purged = DayOfYearDate(lastRun->year - 1, last);
+        elapsed = DaysBetween(purged, today);
+    } else {
+        // Without a last run: a day later in the year than today's is of last year.
+        const int day = DayOfYear(today.month, today.day, today.year);
+        elapsed = day < last ? day + DayOfYear(12, 31, today.year - 1) - last : day - last;
+    }
     return elapsed < days ? PurgeTurn::NotDue : PurgeTurn::Due;
 }
 
-int PurgeAppointments() {
-    const std::string eventsPath = EventsListPath(EventsList::Current);
-    if (eventsPath.empty() || ListModeOf(CurrentListName()) != ListMode::Events ||
-        ListModeOf(BaseNameOfPath(eventsPath)) != ListMode::Events)
-        return 0;
+namespace {
 
-    const int month = CurrentMonth();
-    const int day = CurrentDay();
-    const int today = DayNumber(month, day, CurrentYear());
-    const PurgeTurn turn = PurgeTurnOf(today, settings::LstPurge.Number(), settings::PurgeDays.Number());
-    if (turn != PurgeTurn::NotDue) settings::LstPurge.Write(today);
-    const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
-    const bool due = turn == PurgeTurn::Due;
-    if (!due && !pending) return 0;
+// The purge of the events table at eventsPath: the rows a cut-short purge had copied already and,
+// when due, the purgeable rows.
+PurgeOutcome PurgeTable(const std::string& eventsPath, const std::optional<PendingCopies>& pending, bool due,
+                        int month, int day) {
+    PurgeOutcome outcome;
     const bool archiving = settings::Archive.IsOne();
-
-    const TableHandle events = TableStore::OpenTable(eventsPath);
-    if (events == NoTable) return 0;
+    Table events = Table::Open(eventsPath);
+    if (!events.IsOpen()) {
+        outcome.events = events.OpenResult();
+        return outcome;
+    }
     // The rows are chosen and removed under the table's lock; without it the purge waits for
     // its next turn.
-    if (!TableStore::LockTable(events)) {
-        TableStore::CloseTable(events);
-        return 0;
+    TableLock lock = events.Lock();
+    std::vector<EventRow> rows;
+    if (!lock.held()) {
+        outcome.events = lock.result();
+        return outcome;
     }
-    (void)TableStore::LoadRows(events);  // one read for the pass; without it rows are read one by one
-    PurgeChoice choice = ChooseRows(events, pending, due, archiving, month, day);
-    if (!choice.toArchive.empty()) ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
+    if (TableResult read = events.ReadAll(rows); !read) {
+        outcome.events = read;
+        return outcome;
+    }
+    PurgeChoice choice = ChooseRows(events, rows, pending, due, archiving, month, day);
+    if (!choice.toArchive.empty()) {
+        outcome.archive = ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
+        outcome.archiveName = std::string(platform::FileNameOf(EventsListPath(EventsList::Archive))) + ".DBF";
+    }
 
     const int purged = static_cast<int>(std::count(choice.removed.begin(), choice.removed.end(), true));
-    const bool rewritten = purged > 0 && TableStore::RewriteRows(events, RowsKept(choice.removed)) == 0;
+    const int wanted = purged + (outcome.archive ? 0 : static_cast<int>(choice.toArchive.size()));
+    if (purged > 0) outcome.events = events.Rewrite(RowsKept(choice.removed));
+    const bool rewritten = purged > 0 && outcome.events.ok();
     // The note goes once the events table no longer holds what the archive's last rows copy;
     // while the table could not be rewritten it stays for the next purge.
     if (rewritten || (purged == 0 && choice.toArchive.empty() && pending)) RemovePendingNote(eventsPath);
 
-    TableStore::UnlockTable(events);
-    TableStore::CloseTable(events);
-    return rewritten ? purged : 0;
+    const TableResult ended = lock.End();
+    const TableResult closed = events.Close();
+    if (outcome.events) outcome.events = ended ? closed : ended;
+    outcome.purged = rewritten ? purged : 0;
+    outcome.kept = wanted - outcome.purged;
+    return outcome;
+}
+
+}  // namespace
+
+PurgeOutcome PurgeAppointments() {
+    const std::string eventsPath = EventsListPath(EventsList::Current);
+    if (eventsPath.empty() || ListModeOf(CurrentListName()) != ListMode::Events ||
+        ListModeOf(platform::FileNameOf(eventsPath)) != ListMode::Events)
+        return {};
+
+    const int month = CurrentMonth();
+    const int day = CurrentDay();
+    const int year = CurrentYear();
+    const int today = DayNumber(month, day, year);
+    const PurgeTurn turn =
+        PurgeTurnOf({month, day, year}, settings::LstPurge.Number(), settings::PurgeDays.Number(), LastRunDate());
+    if (turn == PurgeTurn::StartSchedule) settings::LstPurge.Write(today);
+    const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
+    const bool due = turn == PurgeTurn::Due;
+    if (!due && !pending) return {};
+    const PurgeOutcome outcome = PurgeTable(eventsPath, pending, due, month, day);
+    // The purge's day is today once it has done its work; until then it stays due.
+    if (due && !outcome.failed()) settings::LstPurge.Write(today);
+    return outcome;
 }
 
 int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed) {
-    const int thisYear = CurrentYear();
-    const std::optional<long> today = SerialDay(thisYear, CurrentMonth(), CurrentDay());
-    if (!today || missed.empty()) return 0;
-    const int lastYear = settings::LstYe.Number();
-    const int lastMonth = settings::LstMo.Number();
-    const int lastDay = settings::LstDa.Number();
-    std::optional<long> after;
-    if (lastYear != 0 && lastMonth != 0 && lastDay != 0) after = SerialDay(lastYear, lastMonth, lastDay);
-    if (!after) after = *SerialDay(thisYear, 1, 1) - 1;  // no last run: from 1 January on
+    const OccurrenceDate today{CurrentMonth(), CurrentDay(), CurrentYear()};
+    if (missed.empty()) return 0;
+    const std::optional<OccurrenceDate> lastRun = LastRunDate();
 
     int marked = 0;
     const int count = rows.EventCount();
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
         ClearEvent(record);
-        if (!rows.ReadEvent(n, record, nullptr) || !HasType(record.TYPE, Appointment)) continue;
+        if (!rows.ReadEvent(n, record, nullptr) || !IsMissedAppointment(record, lastRun, today)) continue;
         const int month = FieldNumber(record.MONTH);
         const int day = FieldNumber(record.DAY);
-        const std::optional<long> date = SerialDay(FieldNumber(record.STARTYR), month, day);
-        if (!date || *date <= *after || *date >= *today) continue;
         const bool listed = std::any_of(missed.begin(), missed.end(), [&](const MissedAppointment& entry) {
+            if (entry.row == n && entry.month == month && entry.day == day) return true;
             return entry.month == month && entry.day == day &&
                    (entry.text.find(record.EVENT) != std::string::npos ||
                     entry.text.find(record.NAME) != std::string::npos);

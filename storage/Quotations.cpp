@@ -4,7 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <string_view>
 
@@ -17,27 +17,18 @@ std::string QuotesTablePath() { return ProgramFilePath("KNOTQ"); }
 
 bool QuotesFileExists() { return TableExists("KNOTQ"); }
 
-int QuoteCount() {
-    const TableHandle table = TableStore::OpenTable(QuotesTablePath());
-    if (table == NoTable) return 0;
-    const int count = TableStore::RowCount(table);
-    TableStore::CloseTable(table);
-    return count < 0 ? 0 : count;
-}
+int QuoteCount() { return Table::Open(QuotesTablePath()).RowCount(); }
 
 std::string ReadQuote(int n) {
-    const TableHandle table = TableStore::OpenTable(QuotesTablePath());
-    if (table == NoTable) return {};
-    std::string text;
-    const std::vector<FieldSpec> fields = TableStore::Fields(table);
+    Table table = Table::Open(QuotesTablePath());
+    const std::vector<FieldSpec> fields = table.Fields();
     TableRow row;
-    if (!fields.empty() && fields[0].type == 'C' && TableStore::ReadRow(table, n, row) == 0 && !row.empty()) {
-        std::string_view column = row[0].text;
-        column = column.substr(0, column.find('\0'));
-        text = platform::Trimmed(column.substr(0, QuoteTextLimit), " ", " \r\n");
-    }
-    TableStore::CloseTable(table);
-    return text;
+    bool deleted = false;
+    if (fields.empty() || fields[0].type != 'C' || !table.ReadRow(n, row, &deleted) || deleted || row.empty())
+        return {};
+    std::string_view column = row[0].text;
+    column = column.substr(0, column.find('\0'));
+    return platform::Trimmed(platform::CutToWidth(platform::AsUtf8(column), QuoteTextLimit), " ", " \r\n");
 }
 
 int QuoteNumber() { return settings::qtNum.Number(); }

@@ -28,7 +28,7 @@
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <chrono>
 #include <cstdio>
@@ -237,14 +237,12 @@ void WriteEventsTable(const std::vector<SourceEvent>& events, const fs::path& ou
     SetProgramDirectory(work.path().string() + "/");
     const std::string name = output.filename().string();
     if (!CreateEventsTable(name)) throw std::runtime_error("cannot create the table " + name);
-    for (const SourceEvent& source : events) {
-        const int n = AppendEvent();
-        if (n < 1) throw std::runtime_error("cannot append a row to " + name);
-        EventRecord record;
-        CopyEvent(record, source.record);
-        const NotesBuffer notes = source.notes;
-        if (WriteEvent(n, record, &notes) != 1) throw std::runtime_error("cannot write row " + std::to_string(n));
-    }
+    std::vector<NewRow> rows;
+    for (const SourceEvent& source : events) rows.push_back(NewRow{source.record, source.notes});
+    Table table = Table::Open(EventsListPath(EventsList::Current));
+    if (const TableResult written = table.Append(rows); !written)
+        throw std::runtime_error("cannot write the rows of " + name + ": " + std::string(FailureName(written.failure)));
+    if (!table.Close()) throw std::runtime_error("cannot close " + name);
     if (EventCount() != static_cast<int>(events.size())) throw std::runtime_error("rows missing in " + name);
     MoveInPlace(work.path(), name, output);
 }
@@ -253,20 +251,18 @@ void WriteQuotesTable(const std::vector<std::string>& quotes, const fs::path& ou
     WorkDirectory work(output);
     const std::string name = output.filename().string();
     const std::string path = (work.path() / name).string();
-    if (TableStore::CreateTable(path, {FieldSpec{"QUOTE", 'C', static_cast<int>(QuoteTextLimit), 0}}) != 0) {
+    if (!Table::Create(path, {FieldSpec{"QUOTE", 'C', static_cast<int>(QuoteTextLimit), 0}}))
         throw std::runtime_error("cannot create the table " + name);
-    }
-    const TableHandle table = TableStore::OpenTable(path);
-    if (table == NoTable) throw std::runtime_error("cannot open the table " + name);
-    bool written = true;
+    Table table = Table::Open(path);
+    std::vector<TableRow> rows;
     for (const std::string& quote : quotes) {
-        const int n = TableStore::AppendRow(table);
         TableValue value;
         value.text = quote;
-        written = written && n > 0 && TableStore::WriteRow(table, n, TableRow{value}) == 0;
+        rows.push_back(TableRow{value});
     }
-    TableStore::CloseTable(table);
-    if (!written) throw std::runtime_error("cannot write the rows of " + name);
+    const TableResult written = table.Append(rows);
+    const TableResult closed = table.Close();
+    if (!written || !closed) throw std::runtime_error("cannot write the rows of " + name);
     MoveInPlace(work.path(), name, output);
 }
 

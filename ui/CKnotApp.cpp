@@ -35,11 +35,17 @@ bool quotesOn = false;
 bool soundEnabled = false;
 int helpTopic = MainHelpTopic;
 
-const platform::ProcessStateReset appStateReset([] {
-    quotesOn = false;
-    soundEnabled = false;
-    helpTopic = MainHelpTopic;
-});
+const platform::ProcessStateReset appStateReset(
+    "application switches",
+    [] {
+        quotesOn = false;
+        soundEnabled = false;
+        helpTopic = MainHelpTopic;
+    },
+    [] {
+        return "quotes " + std::to_string(quotesOn) + ", sound " + std::to_string(soundEnabled) + ", help topic " +
+               std::to_string(helpTopic);
+    });
 
 constexpr int DocTemplateId = 2;
 constexpr int TitleString = 57344;

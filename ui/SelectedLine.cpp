@@ -10,7 +10,13 @@ SelectedEventLine& Stored() {
     return line;
 }
 
-const platform::ProcessStateReset selectedLineReset([] { Stored() = SelectedEventLine{}; });
+const platform::ProcessStateReset selectedLineReset(
+    "selected line", [] { Stored() = SelectedEventLine{}; },
+    [] {
+        const SelectedEventLine& l = Stored();
+        return "code " + std::to_string(l.code) + " on " + std::to_string(l.month) + "/" + std::to_string(l.day) + "/" +
+               std::to_string(l.year) + (l.fromHoliday ? " holiday" : "");
+    });
 
 }  // namespace
 

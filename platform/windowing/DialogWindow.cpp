@@ -1,6 +1,7 @@
 // Top-level dialogs from templates: modal runs, modeless windows, keys, closing and the test hook.
 #include "platform/windowing/DialogWindow.h"
 
+#include "platform/ProcessState.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/WindowHints.h"
 
@@ -28,6 +29,10 @@ ModalState& State() {
     static ModalState state;
     return state;
 }
+
+const ProcessStateReset modalDialogSeamReset(
+    "modal dialogs", [] { State() = ModalState{}; },
+    [] { return std::string(State().hook ? "hook" : "no hook") + ", " + std::to_string(State().shown.size()) + " shown"; });
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/windowing/HelpViewer.h"
 
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 #include "platform/Text.h"
 
 #include <QApplication>
@@ -58,6 +59,15 @@ HelpState& State() {
     static HelpState state;
     return state;
 }
+
+// The help window itself stays: it is a window on screen, not a value.
+const ProcessStateReset helpSeamReset(
+    "help",
+    [] {
+        State().hook = nullptr;
+        State().requests.clear();
+    },
+    [] { return std::string(State().hook ? "hook" : "no hook") + ", " + std::to_string(State().requests.size()) + " asked"; });
 
 const char* const HelpOnHelpText[] = {
     "The help window shows one topic at a time. Underlined entries jump to other topics.",

@@ -1,6 +1,7 @@
 // Message boxes and beeps: the desktop's, or the test answerer's, always recorded.
 #include "platform/windowing/MessageBoxes.h"
 
+#include "platform/ProcessState.h"
 #include "platform/windowing/Appearance.h"
 
 #include <QApplication>
@@ -22,6 +23,13 @@ Log& TheLog() {
     static Log log;
     return log;
 }
+
+const ProcessStateReset messageSeamReset(
+    "message boxes", [] { TheLog() = Log{}; },
+    [] {
+        return std::string(TheLog().answerer ? "answerer" : "no answerer") + ", " +
+               std::to_string(TheLog().messages.size()) + " shown, " + std::to_string(TheLog().beeps.size()) + " beeps";
+    });
 
 bool Offers(MessageButtons buttons, int answer) {
     switch (buttons) {
@@ -86,6 +94,13 @@ int RunQtBox(QWidget* owner, const MessageRecord& rec) {
         defaultButton = QMessageBox::Yes;
         break;
     }
+    switch (rec.defaultAnswer) {
+    case IdOk: defaultButton = QMessageBox::Ok; break;
+    case IdCancel: defaultButton = QMessageBox::Cancel; break;
+    case IdYes: defaultButton = QMessageBox::Yes; break;
+    case IdNo: defaultButton = QMessageBox::No; break;
+    default: break;
+    }
     // As wide as its caption needs, so that the title bar shows it whole ("Delete Event!").
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
@@ -122,9 +137,9 @@ void Beep(BeepKind kind) {
 }
 
 int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption, MessageIcon icon,
-                MessageButtons buttons, std::optional<BeepKind> beep) {
+                MessageButtons buttons, std::optional<BeepKind> beep, int defaultAnswer) {
     Beep(beep.value_or(BeepKindOf(icon)));
-    MessageRecord rec{std::string(text), std::string(caption), icon, buttons, 0};
+    MessageRecord rec{std::string(text), std::string(caption), icon, buttons, 0, Offers(buttons, defaultAnswer) ? defaultAnswer : 0};
     Log& log = TheLog();
     std::size_t index = log.messages.size();
     log.messages.push_back(rec);

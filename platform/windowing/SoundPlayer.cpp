@@ -2,6 +2,7 @@
 #include "platform/windowing/SoundPlayer.h"
 
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 
 #include <alsa/asoundlib.h>
 
@@ -22,6 +23,10 @@ SoundLog& TheLog() {
     static SoundLog log;
     return log;
 }
+
+const ProcessStateReset soundSeamReset(
+    "sounds", [] { TheLog() = SoundLog{}; },
+    [] { return std::string(TheLog().hook ? "hook" : "no hook") + ", " + std::to_string(TheLog().requested.size()) + " asked"; });
 
 std::uint32_t Le32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |

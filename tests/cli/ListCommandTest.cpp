@@ -112,6 +112,31 @@ TEST_F(ListCommandTest, PrintsTheListAsTheWindowShowsIt) {
     }
 }
 
+TEST_F(ListCommandTest, EightBitTablesOfAnOlderProgramAreListedAndExportedAsUtf8) {
+    // Windows-1252 bytes, as an older program stored them: names, notes and a quotation.
+    RunPython("import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " + PythonText(EventColumns) +
+              ", dbf_type='db3', codepage='cp1252')\nt.open(dbf.READ_WRITE)\n"
+              "t.append(('Ren\\xe9e M\\xfcller', '', '', '', '', 'Birthday', 0, 8, 5, 0, 0, 1986, "
+              "'Caf\\xe9 \\u20ac5 \\u201cnoon\\u201d'))\n"
+              "t.close()\n"
+              "q = dbf.Table(" + PythonText(program_.file("KNOTQ")) +
+              ", 'QUOTE C(100)', dbf_type='db3', codepage='cp1252')\nq.open(dbf.READ_WRITE)\n"
+              "q.append(('Gr\\xfc\\xdfe. - G\\xf6the',))\nq.close()\n");
+    const std::string stored = ReadFile(program_.file("KNOTAN.dbf"));
+    ASSERT_NE(stored.find("Ren\xe9" "e M\xfc" "ller"), std::string::npos) << "the fixture holds 8-bit text";
+
+    const CommandResult list = Knot("--list");
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Friday, 05/08/2026  09:41am\nGr\u00fc\u00dfe. - G\u00f6the\n***   TODAY   ***\n"
+                        "05/08  Ren\u00e9e M\u00fcller's 40th Birthday\n\n"
+                        "***   Nothing Coming In The Next 21 Days... ***\n");
+
+    const CommandResult exported = Knot("--export-ics -");
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("SUMMARY:Ren\u00e9e M\u00fcller's Birthday"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("Caf\u00e9 \u20ac5 \u201cnoon\u201d"), std::string::npos) << exported.out;
+}
+
 TEST_F(ListCommandTest, MakesTheRowChangesOfTheBuildAndNothingOfTheExit) {
     WriteEventsTable("KNOTAN", FixtureEvents);
     Setting("qtNum", "1");
@@ -192,7 +217,7 @@ TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
         ASSERT_EQ(::chown(config_.path().c_str(), Nobody, Nobody), 0);
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 faketime '2026-05-08 09:41:00' " +
+    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
                                        ShellQuote(program_.file("knot")) + " --list");
     fs::permissions(program_.path(), fs::perms(0700));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -323,6 +348,21 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
     struct stat st {};
     ASSERT_EQ(::stat(program_.file("day.pdf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
+    WriteFile(program_.file("day.pdf"), "an older file");
+    const CommandResult cut = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+                                         ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
+                                         ShellQuote(program_.file("day.pdf")));
+    EXPECT_EQ(cut.exitCode, 1);
+    // The font library may say that it could not write its cache under the limit as well.
+    const std::string said = "knot: Could not write the whole of " + program_.file("day.pdf") +
+                             ": the disk may be full, or the file too large. The file was not changed.\n";
+    EXPECT_TRUE(cut.err.ends_with(said)) << cut.err;
+    EXPECT_EQ(cut.err.find("knot:"), cut.err.size() - said.size()) << "knot says it once: " << cut.err;
+    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }

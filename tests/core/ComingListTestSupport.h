@@ -42,7 +42,6 @@ inline std::string DateString(std::chrono::sys_days date) {
 
 class ComingListTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::SetClockForTesting(std::nullopt); }
     testsupport::ScopedProcessState state_;
 
     // Sets the clock to the day (09:41) and the ViewedDay to it, or to viewed when given.

@@ -260,7 +260,7 @@ TEST_F(CalendarImportTest, ARowThatCannotBeWrittenTakesTheRowsAddedBeforeItAway)
     ASSERT_TRUE(CreateEventsTable("FULL"));
     ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed);
     EventRecord kept = Event("Mom", "Birthday", Annual, 3, 12, 1990);
-    ASSERT_EQ(AppendEvent(), 1);
+    ASSERT_EQ(AppendEvent().number, 1);
     ASSERT_EQ(WriteEvent(1, kept, nullptr), 1);
     const std::string before = TableRows();
     const std::size_t size = testsupport::ReadFile(dir_.file("FULL.DBF")).size();

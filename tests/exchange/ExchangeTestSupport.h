@@ -24,10 +24,7 @@ protected:
         knot::SetViewedDayToToday();
         SetZone("UTC");
     }
-    void TearDown() override {
-        platform::SetClockForTesting(std::nullopt);
-        ::tzset();
-    }
+    void TearDown() override { ::tzset(); }
 
     // The process's time zone, as TZ names it.
     void SetZone(const std::string& zone) {

@@ -4,7 +4,7 @@
 // .DBT bytes. Nothing may crash, and a pack that succeeds keeps every note that could be read.
 #include "FuzzSupport.h"
 #include "core/EventRecord.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,17 +25,17 @@ void Put(const std::string& path, const std::uint8_t* data, std::size_t size) {
 }
 
 // The notes of the first rows that can be read, "-" for the others.
-std::vector<std::string> ReadableNotes(TableHandle table, int rows) {
+std::vector<std::string> ReadableNotes(Table& table, int rows) {
     std::vector<std::string> notes;
     for (int n = 1; n <= rows; ++n) {
         EventRecord r;
         NotesBuffer text;
-        if (TableStore::ReadRow(table, n, r) < 0) {
+        if (!table.ReadRow(n, r)) {
             notes.push_back("-");
             continue;
         }
         if (r.NOTES == 0) notes.push_back("");
-        else notes.push_back(TableStore::ReadMemo(table, r.NOTES, text) == 0 ? text : "-");
+        else notes.push_back(table.ReadMemo(r.NOTES, text) ? text : "-");
     }
     return notes;
 }
@@ -51,40 +51,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Put(base + ".DBF", data + 2, tableLength);
     Put(base + ".DBT", data + 2 + tableLength, size - 2 - tableLength);
 
-    TableHandle table = TableStore::OpenTable(base);
-    if (table == NoTable) return 0;
-    TableStore::LockTable(table);
-    const int rows = std::min(TableStore::RowCount(table), 64);
-    TableRow row;
-    for (int n = 0; n <= rows + 1; ++n) TableStore::ReadRow(table, n, row);
-    TableStore::LoadRows(table);
-    const std::vector<std::string> before = ReadableNotes(table, rows);
+    Table table = Table::Open(base);
+    if (!table.IsOpen()) return 0;
+    {
+        TableLock lock = table.Lock();
+        const int rows = std::min(table.RowCount(), 64);
+        TableRow row;
+        for (int n = 0; n <= rows + 1; ++n) (void)table.ReadRow(n, row);
+        std::vector<EventRow> all;
+        (void)table.ReadAll(all);
+        const std::vector<std::string> before = ReadableNotes(table, rows);
 
-    EventRecord record;
-    if (rows > 0 && TableStore::ReadRow(table, 1, record) == 0) TableStore::WriteRow(table, 1, record);
-    if (rows > 0 && TableStore::ReadRow(table, rows, row) >= 0) TableStore::WriteRow(table, rows, row);
-    std::uint32_t block = 0;
-    TableStore::WriteMemo(table, block, "fuzz notes");
-    const bool packed = TableStore::PackMemos(table) == 0;
-    if (packed && TableStore::Fields(table).size() > 0) {
-        const std::vector<std::string> after = ReadableNotes(table, rows);
-        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
-            if (before[i] != "-" && before[i] != after[i]) {
-                std::fprintf(stderr, "row %zu lost its notes in the pack\n", i + 1);
-                std::abort();
-            }
+        EventRecord record;
+        if (rows > 0 && table.ReadRow(1, record)) (void)table.ChangeRow(1, record);
+        if (rows > 0 && table.ReadRow(rows, row)) (void)table.ChangeRow(rows, row);
+        const NotesBuffer fuzzNotes = "fuzz notes";
+        if (rows > 0 && table.ReadRow(1, record)) (void)table.ChangeRow(1, record, &fuzzNotes);
+        const bool packed = table.PackMemos().ok();
+        if (packed && table.Fields().size() > 0) {
+            const std::vector<std::string> after = ReadableNotes(table, rows);
+            for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+                if (i != 0 && before[i] != "-" && before[i] != after[i]) {
+                    std::fprintf(stderr, "row %zu lost its notes in the pack\n", i + 1);
+                    std::abort();
+                }
+        }
+        ClearEvent(record);
+        (void)table.Append(std::vector<NewRow>{NewRow{record, "appended notes"}});
+        if (rows > 1) (void)table.RemoveRow(1);
+        (void)lock.End();
     }
-    const int n = TableStore::AppendRow(table);
-    ClearEvent(record);
-    if (n > 0) TableStore::WriteRow(table, n, record);
-    if (rows > 1) TableStore::RemoveRow(table, 1);
-    TableStore::UnlockTable(table);
-    TableStore::CloseTable(table);
+    (void)table.Close();
 
-    table = TableStore::OpenTable(base);
-    if (table != NoTable) {
-        ReadableNotes(table, std::min(TableStore::RowCount(table), 64));
-        TableStore::CloseTable(table);
-    }
+    table = Table::Open(base);
+    if (table.IsOpen()) ReadableNotes(table, std::min(table.RowCount(), 64));
     return 0;
 }

@@ -1,5 +1,5 @@
 // Damaged tables and failing writes: clear failure results, no crash, nothing lost on disk.
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include "StorageTestSupport.h"
 
@@ -126,62 +126,63 @@ TEST_F(BadInputTest, FailedWritesLeaveTheRowsOnDiskIntact) {
     struct Case {
         const char* name;
         rlim_t limit;  // 0: none
-        std::function<int()> write;
-        int expected;
+        std::function<TableResult()> write;
+        TableFailure expected;
         bool tableUnchanged, memoUnchanged;
         std::string after;
     } cases[] = {
-        {"append past the end of a full disk", table.size(), [] { return AppendEvent(); }, -1, true, true,
-         "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+        {"append past the end of a full disk", table.size(), [] { return AppendEvent().result; },
+         TableFailure::FileTooLarge, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
         {"append with room for part of a row: the part is cut off again", table.size() + 71,
-         [] { return AppendEvent(); }, -1, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+         [] { return AppendEvent().result; }, TableFailure::FileTooLarge, true, true,
+         "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
         {"notes with room for part of a memo", memo.size() + 100,
          [] {
              EventRecord r;
              ReadEvent(2, r, nullptr);
              NotesBuffer notes(2000, 'n');
-             return WriteEvent(2, r, &notes);
+             return ChangeEvent(2, r, &notes);
          },
-         -1, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
-        {"new notes on a full disk: row written, notes kept", table.size(),
+         TableFailure::FileTooLarge, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+        {"new notes on a full disk: neither the row nor its notes change", table.size(),
          [] {
              EventRecord r;
              ReadEvent(1, r, nullptr);
              SetField(r.NAME, NameWidth, "Anne");
              NotesBuffer notes = "new notes";
-             return WriteEvent(1, r, &notes);
+             return ChangeEvent(1, r, &notes);
          },
-         -1, false, true, "count=2 1:Anne[Call first] 2:Bob[Bring cake]"},
-        {"remove a row on a full disk", 500, [] { return RemoveEvent(1) ? 1 : 0; }, 0, true, true,
+         TableFailure::FileTooLarge, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+        {"remove a row on a full disk", 500, [] { return RemoveEvent(1); }, TableFailure::FileTooLarge, true, true,
          "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
-        {"pack memos on a full disk", 500, [] { return PackEventNotes() ? 1 : 0; }, 0, true, true,
+        {"pack memos on a full disk", 500, [] { return PackEventNotes(); }, TableFailure::FileTooLarge, true, true,
          "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
         {"number too wide for its column", 0,
          [] {
              EventRecord r;
              ReadEvent(1, r, nullptr);
              r.STARTYR = 123456789;
-             return WriteEvent(1, r, nullptr);
+             return ChangeEvent(1, r, nullptr);
          },
-         0, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+         TableFailure::BadValue, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
         {"row number beyond the table", 0,
          [] {
              EventRecord r = storagetest::MakeEvent("Zed", "", 0, 1, 1);
-             return WriteEvent(3, r, nullptr);
+             return ChangeEvent(3, r, nullptr);
          },
-         0, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
+         TableFailure::NoSuchRow, true, true, "count=2 1:Ann[Call first] 2:Bob[Bring cake]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dbf(), table);
         WriteFile(dbt(), memo);
-        int result;
+        TableResult result;
         {
             std::optional<FileSizeLimit> limit;
             if (c.limit != 0) limit.emplace(c.limit);
             result = c.write();
         }
-        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(FailureName(result.failure), FailureName(c.expected));
         EXPECT_EQ(ReadFile(dbf()) == table, c.tableUnchanged);
         EXPECT_EQ(ReadFile(dbt()) == memo, c.memoUnchanged);
         EXPECT_EQ(Summary(), c.after);
@@ -199,7 +200,7 @@ TEST_F(BadInputTest, AWriteBeyondTheFileSizeLimitFailsInsteadOfEndingTheProgram)
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = table.size() + 100;
         setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(AppendEvent() == -1 ? 0 : 1);
+        ::_exit(AppendEvent().result.failure == TableFailure::FileTooLarge ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -4,7 +4,7 @@
 #include "core/Occurrences.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include "StorageTestSupport.h"
 
@@ -129,8 +129,7 @@ TEST_F(ConcurrencyTest, TwoProcessesAppendingKeepEveryRow) {
         return [prefix] {
             for (int i = 0; i < Each; ++i) {
                 EventRecord r = MakeEvent(prefix + std::to_string(i), "Appended", Annual, 1, 1);
-                const int n = AppendEvent();
-                if (n < 1 || WriteEvent(n, r, nullptr) != 1) return 1;
+                if (AppendEvent(r).number < 1) return 1;
             }
             return 0;
         };

@@ -4,7 +4,7 @@
 #include "StorageTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
              std::string(48, 'L') + ".DBF " + std::string(48, 'L') + ".DBT rows=0"},
         {"existing table in lower case, current directory elsewhere",
          [ensure](storagetest::ProgramDirFixture& fx) {
-             TableStore::CreateTable(fx.file("knotan"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}});
+             (void)Table::Create(fx.file("knotan"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}});
              ::rename(fx.file("knotan.DBF").c_str(), fx.file("knotan.dbf").c_str());
              ::rename(fx.file("knotan.DBT").c_str(), fx.file("knotan.dbt").c_str());
              Set("LastDataAn", "KNOTAN");
@@ -182,10 +182,10 @@ TEST(EventsFiles, RowOperations) {
         {"texts are trimmed after reading",
          [two](storagetest::ProgramDirFixture&) {
              two();
-             TableHandle t = TableStore::OpenTable(EventsListPath(EventsList::Current));
+             Table t = Table::Open(EventsListPath(EventsList::Current));
              EventRecord r = MakeEvent("  Ann   ", " \r\nBirthday\r\n ", 0, 3, 4);
-             TableStore::WriteRow(t, 1, r);
-             TableStore::CloseTable(t);
+             (void)t.ChangeRow(1, r);
+             (void)t.Close();
              return Row(1);
          },
          "Ann|\r\nBirthday|0 3 4 0 0 0|0 []"},
@@ -212,7 +212,7 @@ TEST(EventsFiles, RowOperations) {
              out += " " + Row(1) + " | ";
              out += std::to_string(WriteEvent(1, r, &changed));
              out += " " + Row(1) + memoSize() + " | ";
-             out += std::to_string(PackEventNotes());
+             out += std::to_string(PackEventNotes().ok());
              out += " " + Row(1) + memoSize() + " " + Files();
              return out;
          },
@@ -232,22 +232,26 @@ TEST(EventsFiles, RowOperations) {
         {"append gives a blank row at the end; remove moves later rows up",
          [two](auto&) {
              two();
-             int n = AppendEvent();
+             int n = AppendEvent().number;
              std::string out = std::to_string(n) + " " + Row(3) + " | ";
-             out += std::to_string(RemoveEvent(1));
-             out += std::to_string(RemoveEvent(3));
+             out += std::to_string(RemoveEvent(1).ok());
+             out += std::to_string(RemoveEvent(3).ok());
              out += " " + std::to_string(EventCount()) + " " + Row(1);
              return out;
          },
          "3 ||0 0 0 0 0 0|0 [] | 10 2 Bob|Dentist|3 5 6 21 5 2025|0 []"},
-        {"no table: counts 0, reads fail, append -2, nothing else works",
+        {"no table: counts 0, reads fail, every change says the table is missing",
          [](auto&) {
              EventRecord r = MakeEvent("x", "", 0, 1, 1);
-             return std::to_string(EventCount()) + " " + Row(1) + " " + std::to_string(AppendEvent()) + " " +
-                    std::to_string(WriteEvent(1, r, nullptr)) + std::to_string(RemoveEvent(1)) +
-                    std::to_string(PackEventNotes()) + " " + Files();
+             const AppendedEvent appended = AppendEvent();
+             return std::to_string(EventCount()) + " " + Row(1) + " " + std::to_string(appended.number) + " " +
+                    std::string(FailureName(appended.result.failure)) + ", " +
+                    std::string(FailureName(ChangeEvent(1, r, nullptr).failure)) + ", " +
+                    std::string(FailureName(RemoveEvent(1).failure)) + ", " +
+                    std::string(FailureName(PackEventNotes().failure)) + " " + std::to_string(WriteEvent(1, r, nullptr)) +
+                    " " + Files();
          },
-         "0 - -2 000 "},
+         "0 - 0 no such table, no such table, no such table, no such table 0 "},
     });
 }
 
@@ -266,13 +270,8 @@ TEST(EventsFiles, HolidayTableIsReadLikeTheEventsList) {
              CreateEventsTable("HOLIDAY");
              Set("LastDataAn", "KNOTAN");
              EnsureEventsFile();
-             TableHandle t = TableStore::OpenTable(ProgramFilePath("HOLIDAY"));
              EventRecord r = MakeEvent(" New Year's Day ", "Holiday", Annual, 1, 1);
-             std::uint32_t block = 0;
-             TableStore::WriteMemo(t, block, "A day off");
-             r.NOTES = block;
-             TableStore::WriteRow(t, TableStore::AppendRow(t), r);
-             TableStore::CloseTable(t);
+             (void)Table::Open(ProgramFilePath("HOLIDAY")).Append({NewRow{r, "A day off"}});
              TableEventRows rows;
              NotesBuffer notes;
              bool read = rows.ReadHoliday(1, r, &notes);

@@ -81,7 +81,7 @@ TEST(Interop, PythonDbfReadsTablesWeWrite) {
     AddEvent(MakeEvent("Ann", "Birthday", Annual, 3, 4, 0, 0, 1960), "Call first\r\nthen visit");
     AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6, 21, 5, 2025), "");
     AddEvent(MakeEvent("Cid", "Weekly chores", Weekly, 6, 0), std::string(1500, 'x'));
-    ASSERT_EQ(RemoveEvent(2), true);
+    ASSERT_TRUE(RemoveEvent(2));
     EventRecord cid;
     ReadEvent(2, cid, nullptr);
     NotesBuffer shorter = "Bins out";

@@ -3,7 +3,7 @@
 
 #include "StorageTestSupport.h"
 #include "core/Settings.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,12 @@ std::string Shown(const EventRecord& r) {
     return out;
 }
 
+// The characters of a UTF-8 text.
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 TEST(OldEventRecord, FieldsAndTheYearRule) {
     struct Case {
         const char* name;
@@ -70,9 +76,15 @@ TEST(OldEventRecord, FieldsAndTheYearRule) {
          "ABCDEFGHIJKLMNOPQRSTUVWXY|abcdefghijklmno|0 15 6 0 0 1995|0"},
         {"texts are stored as read, blanks and all", Record("06/15995", "  Al ", " x "),
          "  Al | x |0 15 6 0 0 1995|0"},
+        {"8-bit text becomes UTF-8", Record("06/15995", "Ren\xe9" "e M\xfc" "ller", "F\xeate"),
+         "Ren\\xc3\\xa9" "e M\\xc3\\xbc" "ller|F\\xc3\\xaa" "te|0 15 6 0 0 1995|0"},
+        {"control bytes are dropped", Record("06/15995", "A\tB\x1b" "C\x7f", "x\ry"), "ABC|xy|0 15 6 0 0 1995|0"},
         {"binary junk", std::string(OldEventRecordSize, '\xa5'),
-         "\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5"
-         "\\xa5\\xa5\\xa5\\xa5|\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5|"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
+         "\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5\\xc2\\xa5"
          "|0 0 0 0 0 2000|0"},
         {"a short piece: the missing bytes read as zero bytes", std::string("12/25"), "||0 25 12 0 0 2000|0"},
         {"nothing", std::string(), "||0 0 0 0 0 2000|0"},
@@ -91,24 +103,25 @@ public:
     int questions = 0;
     bool answer = true;
 
+    OldImportOutcome outcome;
     int Import(const std::string& name) {
-        return ImportOldEvents(name, [this] {
+        outcome = ImportOldEvents(name, [this] {
             ++questions;
             return answer;
         });
+        return outcome.imported;
     }
     // The rows of table base, one Shown() line each.
     std::string Rows(const std::string& base) {
         std::string out;
-        const TableHandle t = TableStore::OpenTable(fx.dir.path() + base);
-        if (t == NoTable) return "<no table>";
-        for (int n = 1; n <= TableStore::RowCount(t); ++n) {
-            EventRecord r;
-            TableStore::ReadRow(t, n, r);
-            TrimEventTexts(r);
-            out += Shown(r) + "\n";
+        Table t = Table::Open(fx.dir.path() + base);
+        if (!t.IsOpen()) return "<no table>";
+        std::vector<EventRow> rows;
+        if (!t.ReadAll(rows)) return "<unreadable>";
+        for (EventRow& row : rows) {
+            TrimEventTexts(row.record);
+            out += Shown(row.record) + "\n";
         }
-        TableStore::CloseTable(t);
         return out;
     }
     std::vector<std::string> Files() const {
@@ -216,36 +229,38 @@ TEST_F(OldEventsImport, DamagedFilesGiveWholeRecordsOfDefinedEvents) {
     const int records = static_cast<int>(junk.size() / OldEventRecordSize);
     ASSERT_EQ(Import("JUNK.KNT"), records);
 
-    const TableHandle t = TableStore::OpenTable(fx.dir.path() + "JUNK");
-    ASSERT_NE(t, NoTable);
-    ASSERT_EQ(TableStore::RowCount(t), records);
+    Table t = Table::Open(fx.dir.path() + "JUNK");
+    ASSERT_TRUE(t.IsOpen());
+    ASSERT_EQ(t.RowCount(), records);
     for (int n : {1, 2, records / 2, records}) {
         SCOPED_TRACE(n);
         EventRecord got;
-        ASSERT_EQ(TableStore::ReadRow(t, n, got), 0);
+        ASSERT_TRUE(t.ReadRow(n, got));
         EventRecord want = DecodeOldEventRecord(
             std::string_view(junk).substr(static_cast<std::size_t>(n - 1) * OldEventRecordSize, OldEventRecordSize));
         // The table's columns are padded with blanks.
         TrimEventTexts(got);
         TrimEventTexts(want);
         EXPECT_EQ(Shown(got), Shown(want));
-        EXPECT_LE(std::strlen(got.NAME), 25u);
-        EXPECT_LE(std::strlen(got.EVENT), 15u);
+        EXPECT_LE(Characters(got.NAME), 25u);
+        EXPECT_LE(Characters(got.EVENT), 15u);
         EXPECT_EQ(got.TYPE, Annual);
     }
-    TableStore::CloseTable(t);
 }
 
-TEST_F(OldEventsImport, AFailedWriteGivesMinusOneAndKeepsTheRowsWritten) {
+TEST_F(OldEventsImport, AFailedWriteAddsNoRowAndSaysWhy) {
     WriteFile(fx.file("OLD.KNT"), ThreeRecords + ThreeRecords);
     ASSERT_TRUE(CreateEventsTable("OLD"));
-    const std::size_t empty = ReadFile(fx.file("OLD.DBF")).size();
+    const std::string before = ReadFile(fx.file("OLD.DBF"));
     {
         // Room for two rows of 499 bytes.
-        storagetest::FileSizeLimit limit(empty + 2 * 499);
-        EXPECT_EQ(Import("OLD.KNT"), -1);
+        storagetest::FileSizeLimit limit(before.size() + 2 * 499);
+        EXPECT_EQ(Import("OLD.KNT"), 0);
     }
-    EXPECT_EQ(Rows("OLD"), "Mom|Birthday|0 25 12 0 0 1995|0\nTown|Parade|0 1 1 0 0 2005|0\n");
+    EXPECT_EQ(outcome.stop, OldImportStop::TableFailed);
+    EXPECT_EQ(outcome.table.failure, TableFailure::FileTooLarge);
+    EXPECT_EQ(ReadFile(fx.file("OLD.DBF")), before) << "all or none: the table as it was";
+    EXPECT_EQ(Rows("OLD"), "");
 }
 
 }  // namespace

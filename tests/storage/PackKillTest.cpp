@@ -1,5 +1,5 @@
 // A pack of the memo file killed at each of its steps: after the next open every row has its own notes.
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include "StorageTestSupport.h"
 
@@ -76,8 +76,8 @@ TEST(PackKill, EveryRowKeepsItsNotesWhereverThePackIsKilled) {
         killAt = c.step;
         const pid_t child = ::fork();
         if (child == 0) {
-            TableStore::SetPackStepHookForTesting(KillHere);
-            PackEventNotes();
+            Table::SetPackStepHookForTesting(KillHere);
+            (void)PackEventNotes();
             ::_exit(3);  // not killed: the step was never reached
         }
         int status = 0;

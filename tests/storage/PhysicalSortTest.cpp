@@ -1,5 +1,6 @@
 // The physical sort: the order of rows, a stopped sort, the rewrite of the table and a kill during it.
 #include "storage/PhysicalSort.h"
+#include "storage/Table.h"
 
 #include "StorageTestSupport.h"
 #include "storage/EventsFiles.h"
@@ -36,7 +37,7 @@ std::string SortTable(std::size_t comparisons = SIZE_MAX) {
     if (int bad = sorter.ReadRows(); bad != 0) return "unreadable row " + std::to_string(bad);
     sorter.Sort().Run(comparisons);
     if (!sorter.WriteOrder()) return "not written";
-    sorter.Close();
+    if (!sorter.Close()) return "header not written";
     return Names();
 }
 
@@ -114,8 +115,8 @@ TEST(PhysicalSort, AnotherProgramsLockStopsTheSortBeforeItReadsAnything) {
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const TableHandle h = TableStore::OpenTable(fx.file("KNOTAN"));
-        TableStore::LockTable(h);
+        Table h = Table::Open(fx.file("KNOTAN"));
+        TableLock lock = h.Lock();
         (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
@@ -148,11 +149,10 @@ TEST(PhysicalSort, AKillLeavesTheOldOrTheSortedTableWithEveryRow) {
         SCOPED_TRACE(round);
         // Each round starts from the reverse of the table, so every child has a sort to write.
         {
-            const TableHandle h = TableStore::OpenTable(fx.file("KNOTAN"));
+            Table h = Table::Open(fx.file("KNOTAN"));
             std::vector<std::uint32_t> reversed;
             for (std::uint32_t n = Rows; n >= 1; --n) reversed.push_back(n);
-            ASSERT_EQ(TableStore::RewriteRows(h, reversed), 0);
-            TableStore::CloseTable(h);
+            ASSERT_TRUE(h.Rewrite(reversed));
         }
         const std::string before = Names();
         const pid_t child = fork();

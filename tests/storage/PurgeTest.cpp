@@ -5,7 +5,7 @@
 #include "core/Dates.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +36,21 @@ std::string Ini(const std::string& key) { return platform::ReadProfileText(platf
 
 // "NAME[notes]" of every row of a table, joined by ", "; "<no table>" when it cannot be opened.
 std::string Rows(const std::string& path) {
-    const TableHandle t = TableStore::OpenTable(path);
-    if (t == NoTable) return "<no table>";
+    Table t = Table::Open(path);
+    if (!t.IsOpen()) return "<no table>";
     std::string out;
-    for (int n = 1; n <= TableStore::RowCount(t); ++n) {
+    for (int n = 1; n <= t.RowCount(); ++n) {
         EventRecord r;
         NotesBuffer notes;
-        if (TableStore::ReadRow(t, n, r) != 0) {
+        bool deleted = false;
+        if (!t.ReadRow(n, r, &deleted) || deleted) {
             out += "<unreadable>";
             continue;
         }
         TrimEventTexts(r);
-        if (r.NOTES != 0) TableStore::ReadMemo(t, r.NOTES, notes);
+        if (r.NOTES != 0) (void)t.ReadMemo(r.NOTES, notes);
         out += (out.empty() ? "" : ", ") + std::string(r.NAME) + (notes.empty() ? "" : "[" + notes + "]");
     }
-    TableStore::CloseTable(t);
     return out;
 }
 
@@ -113,27 +113,53 @@ std::vector<std::pair<EventRecord, std::string>> MixedRows() {
     };
 }
 
-TEST(PurgeSchedule, DueAfterPurgeDaysCountedAcrossTheYearTurn) {
+TEST(PurgeSchedule, DueAfterPurgeDaysCountedByTheCalendar) {
+    using Date = OccurrenceDate;  // month, day, year
+    const std::optional<Date> none;
     struct Case {
         const char* name;
-        int today, last, days;
+        Date today;
+        int last, days;
+        std::optional<Date> lastRun;
         PurgeTurn expected;
     } cases[] = {
-        {"13 days since the last purge", 127, 114, 14, PurgeTurn::NotDue},
-        {"exactly 14 days", 127, 113, 14, PurgeTurn::Due},
-        {"more than 14 days", 127, 2, 14, PurgeTurn::Due},
-        {"purged today already", 127, 127, 14, PurgeTurn::NotDue},
-        {"the year turned: 9 January after day 360 is 14 days", 9, 360, 14, PurgeTurn::Due},
-        {"the year turned: 8 January after day 360 is 13 days", 8, 360, 14, PurgeTurn::NotDue},
-        {"14 days after 31 December of a leap year", 15, 366, 14, PurgeTurn::Due},
-        {"PurgeDays 0 purges at every end", 127, 127, 0, PurgeTurn::Due},
-        {"no last purge yet", 127, 0, 14, PurgeTurn::StartSchedule},
-        {"a last purge day no day can have", 127, 9999, 14, PurgeTurn::StartSchedule},
-        {"a negative last purge day", 127, -3, 14, PurgeTurn::StartSchedule},
+        {"7 May 2025, purged 24 April: 13 days", {5, 7, 2025}, 114, 14, none, PurgeTurn::NotDue},
+        {"7 May 2025, purged 23 April: 14 days", {5, 7, 2025}, 113, 14, none, PurgeTurn::Due},
+        {"7 May 2025, purged 2 January", {5, 7, 2025}, 2, 14, none, PurgeTurn::Due},
+        {"7 May 2025, purged today already", {5, 7, 2025}, 127, 14, none, PurgeTurn::NotDue},
+        {"9 January 2026 after 26 December 2025: 14 days", {1, 9, 2026}, 360, 14, none, PurgeTurn::Due},
+        {"8 January 2026 after 26 December 2025: 13 days", {1, 8, 2026}, 360, 14, none, PurgeTurn::NotDue},
+        {"8 January 2025 after 25 December 2024 (leap): 14 days", {1, 8, 2025}, 360, 14, none, PurgeTurn::Due},
+        {"7 January 2025 after 25 December 2024 (leap): 13 days", {1, 7, 2025}, 360, 14, none, PurgeTurn::NotDue},
+        {"14 January 2025 after 31 December 2024: 14 days", {1, 14, 2025}, 366, 14, none, PurgeTurn::Due},
+        {"PurgeDays 0 purges at every end", {5, 7, 2025}, 127, 0, none, PurgeTurn::Due},
+        {"no last purge yet", {5, 7, 2025}, 0, 14, none, PurgeTurn::StartSchedule},
+        {"a last purge day no day can have", {5, 7, 2025}, 9999, 14, none, PurgeTurn::StartSchedule},
+        {"a negative last purge day", {5, 7, 2025}, -3, 14, none, PurgeTurn::StartSchedule},
+        // With the last run the purge day gets its year.
+        {"6 March 2025, purged and last run 1 March 2024: 370 days", {3, 6, 2025}, 61, 14, Date{3, 1, 2024},
+         PurgeTurn::Due},
+        {"6 March 2025, purged 1 March 2024, last run 7 March 2024: 370 days", {3, 6, 2025}, 61, 14,
+         Date{3, 7, 2024}, PurgeTurn::Due},
+        {"6 March 2025, last run 1 March 2025 and purged then: 5 days", {3, 6, 2025}, 60, 14, Date{3, 1, 2025},
+         PurgeTurn::NotDue},
+        {"a last run a year ago is due whatever PurgeDays says", {3, 1, 2025}, 60, 400, Date{3, 1, 2024},
+         PurgeTurn::Due},
+        {"a last run a year less a day ago with PurgeDays 400", {2, 28, 2025}, 60, 400, Date{3, 1, 2024},
+         PurgeTurn::NotDue},
+        {"from 29 February 2024, a year on is 1 March 2025", {3, 1, 2025}, 60, 400, Date{2, 29, 2024},
+         PurgeTurn::Due},
+        {"8 January 2025, last run 3 January, purged 25 December 2024: 14 days", {1, 8, 2025}, 360, 14,
+         Date{1, 3, 2025}, PurgeTurn::Due},
+        {"21 May 2025, last run 20 May, purged 7 May: 14 days", {5, 21, 2025}, 127, 14, Date{5, 20, 2025},
+         PurgeTurn::Due},
+        {"20 May 2025, last run 19 May, purged 7 May: 13 days", {5, 20, 2025}, 127, 14, Date{5, 19, 2025},
+         PurgeTurn::NotDue},
+        {"a last run that is no date counts as none", {5, 7, 2025}, 114, 14, Date{2, 30, 2025}, PurgeTurn::NotDue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PurgeTurnOf(c.today, c.last, c.days), c.expected);
+        EXPECT_EQ(PurgeTurnOf(c.today, c.last, c.days, c.lastRun), c.expected);
     }
 }
 
@@ -153,6 +179,11 @@ TEST(Purge, RemovesMarkedRowsNotDatedTodayAndArchivesThemWithTheirNotes) {
         {"13 days since the last purge: nothing", {{"LstPurge", "114"}}, nullptr, 0, all, "<no table>", "114"},
         {"14 days: purged and archived", {{"LstPurge", "113"}}, nullptr, 3, kept,
          "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
+        {"purged on 4 May 2024 and not run since: a year and 3 days",
+         {{"LstPurge", "125"}, {"LstMo", "5"}, {"LstDa", "4"}, {"LstYe", "2024"}}, nullptr, 3, kept,
+         "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
+        {"purged on 4 May 2025, last run 5 May 2025: 3 days", {{"LstPurge", "124"}, {"LstMo", "5"}, {"LstDa", "5"},
+         {"LstYe", "2025"}}, nullptr, 0, all, "<no table>", "124"},
         {"LstPurge with text after its number", {{"LstPurge", "113 days"}}, nullptr, 3, kept,
          "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
         {"no last purge: the schedule starts today", {}, nullptr, 0, all, "<no table>", "127"},
@@ -168,14 +199,14 @@ TEST(Purge, RemovesMarkedRowsNotDatedTodayAndArchivesThemWithTheirNotes) {
              ASSERT_TRUE(CreateEventsTable("KNOTAN"));
          },
          3, kept, "Old[old notes], Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
-        {"a damaged archive: the rows stay for the next purge", {{"LstPurge", "113"}},
+        {"a damaged archive: the rows stay and the purge stays due", {{"LstPurge", "113"}},
          [](storagetest::ProgramDirFixture& fx) { testsupport::WriteFile(fx.file("KNOTARCH.DBF"), "not a table"); },
-         0, all, "<no table>", "127"},
+         0, all, "<no table>", "113"},
         {"a damaged archive with Archive 0: removed", {{"LstPurge", "113"}, {"Archive", "0"}},
          [](storagetest::ProgramDirFixture& fx) { testsupport::WriteFile(fx.file("KNOTARCH.DBF"), "not a table"); },
          3, kept, "<no table>", "127"},
-        {"an archive that is the events list itself: the rows stay", {{"LstPurge", "113"}, {"LastArchive", "KNOTAN"}},
-         nullptr, 0, all, "<no table>", "127"},
+        {"an archive that is the events list itself: the rows stay, the purge stays due",
+         {{"LstPurge", "113"}, {"LastArchive", "KNOTAN"}}, nullptr, 0, all, "<no table>", "113"},
         {"viewing the archive: nothing, LstPurge unwritten", {{"LstPurge", "113"}, {"LastDataAn", "KNOTARCH"}},
          nullptr, 0, all, all, "113"},
         {"viewing the holiday list: nothing", {{"LstPurge", "113"}, {"LastDataAn", "holiday"}}, nullptr, 0, all,
@@ -197,7 +228,7 @@ TEST(Purge, RemovesMarkedRowsNotDatedTodayAndArchivesThemWithTheirNotes) {
             Ini(key, value);
         }
         EnsureEventsFile();
-        EXPECT_EQ(PurgeAppointments(), c.purged);
+        EXPECT_EQ(PurgeAppointments().purged, c.purged);
         EXPECT_EQ(Rows(fx.file(listName)), c.events);
         EXPECT_EQ(Rows(fx.file("KNOTARCH")), c.archive);
         EXPECT_EQ(Ini("LstPurge"), c.lstPurge);
@@ -213,7 +244,7 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
     const std::string memoBefore = testsupport::ReadFile(fx.file("KNOTAN.DBT"));
     Ini("LstPurge", "100");
     Ini("LastArchive", "C:\\OLD\\PASTAPPT.DBF");  // only the base name counts
-    EXPECT_EQ(PurgeAppointments(), 3);
+    EXPECT_EQ(PurgeAppointments().purged, 3);
     EXPECT_EQ(RowsByPythonDbf(fx.file("KNOTAN.DBF")), "Birthday, Today, Coming[Not yet]");
     EXPECT_EQ(RowsByPythonDbf(fx.file("PASTAPPT.DBF")), "Dentist[Bring the forms], Vet[Rex's jabs], Barber");
     EXPECT_FALSE(testsupport::Exists(fx.file("KNOTARCH.DBF")));
@@ -228,7 +259,7 @@ TEST(Purge, TablesStayReadableByPythonDbfAndLastArchiveNamesTheArchive) {
 
     // The next purge, 14 days on, finds nothing more; the table keeps its rows.
     platform::SetClockForTesting(platform::LocalTime{2025, 5, 21, 10, 0, 0});
-    EXPECT_EQ(PurgeAppointments(), 1);
+    EXPECT_EQ(PurgeAppointments().purged, 1);
     EXPECT_EQ(Ini("LstPurge"), "141");
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Birthday, Coming[Not yet]") << "the one marked on its day goes now";
 }
@@ -240,14 +271,14 @@ TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
     Ini("LstPurge", std::to_string(Today));  // the purge itself is not due
 
     // One twin was copied; the Dentist's copy has other notes, so it is no copy of this row.
-    EXPECT_EQ(PurgeAppointments(), 1);
+    EXPECT_EQ(PurgeAppointments().purged, 1);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Twin[same], Dentist[forms], Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes]");
     EXPECT_FALSE(testsupport::Exists(fx.file("KNOTAN.PUR")));
 
     // When due, the rest goes the ordinary way.
     Ini("LstPurge", "100");
-    EXPECT_EQ(PurgeAppointments(), 2);
+    EXPECT_EQ(PurgeAppointments().purged, 2);
     EXPECT_EQ(Rows(fx.file("KNOTAN")), "Coming");
     EXPECT_EQ(Rows(fx.file("KNOTARCH")), "Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
 }
@@ -268,7 +299,7 @@ TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
     {
         platform::ByteLock lock(fd);
         ASSERT_TRUE(lock.Lock());
-        EXPECT_EQ(PurgeAppointments(), 0);
+        EXPECT_EQ(PurgeAppointments().purged, 0);
     }
     ::close(fd);
     EXPECT_EQ(tables(),
@@ -276,7 +307,7 @@ TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
 
     // Once the lock is free the copied twin leaves without a second copy, the others are archived.
     Ini("LstPurge", "100");
-    EXPECT_EQ(PurgeAppointments(), 3);
+    EXPECT_EQ(PurgeAppointments().purged, 3);
     EXPECT_EQ(tables(), "Coming | Old, Twin[same], Dentist[other notes], Twin[same], Dentist[forms]");
 }
 
@@ -293,18 +324,16 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
         for (const char* f : {"KNOTAN.DBF", "KNOTAN.DBT", "KNOTARCH.DBF", "KNOTARCH.DBT", "KNOTAN.PUR"})
             ::unlink(fx.file(f).c_str());
         ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
-        const TableHandle t = TableStore::OpenTable(fx.file("KNOTAN"));
-        ASSERT_NE(t, NoTable);
+        Table t = Table::Open(fx.file("KNOTAN"));
+        ASSERT_TRUE(t.IsOpen());
+        std::vector<NewRow> rows;
         for (int i = 0; i < RowsInTable; ++i) {
             const bool marked = i % 3 == 0;
             EventRecord r = MakeEvent("row" + std::to_string(i), "Appointment", marked ? MarkedAppointment : Annual,
                                       1 + i % 28, 1 + i % 4);
-            std::uint32_t block = 0;
-            if (i % 5 == 0) TableStore::WriteMemo(t, block, "notes of row " + std::to_string(i));
-            r.NOTES = block;
-            ASSERT_EQ(TableStore::WriteRow(t, TableStore::AppendRow(t), r), 0);
+            rows.push_back(NewRow{r, i % 5 == 0 ? "notes of row " + std::to_string(i) : ""});
         }
-        TableStore::CloseTable(t);
+        ASSERT_TRUE(t.Append(rows));
         Ini("LstPurge", "100");
     };
     const auto in = [](const std::map<std::string, int>& seen, const std::string& name) {
@@ -328,7 +357,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
     // How long one purge takes, to spread the kills over it.
     fill();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(PurgeAppointments(), RowsInTable / 3);
+    ASSERT_EQ(PurgeAppointments().purged, RowsInTable / 3);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
     int interrupted = 0;  // rounds killed before the events table was replaced
@@ -341,7 +370,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            PurgeAppointments();
+            (void)PurgeAppointments();
             ::_exit(0);
         }
         std::this_thread::sleep_for(delay);
@@ -370,7 +399,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
 
         // The next purge finishes the work: each appointment is in one table only.
         Ini("LstPurge", "100");
-        PurgeAppointments();
+        (void)PurgeAppointments();
         events = names("KNOTAN");
         archive = names("KNOTARCH");
         for (int i = 0; i < RowsInTable; ++i) {

@@ -5,11 +5,13 @@
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "storage/EventsFiles.h"
+#include "storage/Table.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -22,7 +24,6 @@ public:
         knot::SetProgramDirectory(dir.path());
         platform::SetClockForTesting(platform::LocalTime{2025, 5, 7, 10, 0, 0});
     }
-    ~ProgramDirFixture() { platform::SetClockForTesting(std::nullopt); }
     std::string file(const std::string& name) const { return dir.file(name); }
 
     testsupport::ScopedProcessState state;
@@ -68,12 +69,55 @@ inline std::string Describe(const knot::EventRecord& r) {
 
 // Appends an event with notes to the current events list; returns its row number.
 inline int AddEvent(const knot::EventRecord& event, const std::string& notes) {
-    int n = knot::AppendEvent();
-    if (n < 1) return n;
-    knot::EventRecord copy = event;
-    knot::NotesBuffer buffer = notes;
-    knot::WriteEvent(n, copy, &buffer);
-    return n;
+    knot::Table table = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+    knot::NewRow row{event, notes};
+    knot::TrimEventTexts(row.record);
+    if (!table.Append({row})) return -1;
+    return table.RowCount();
+}
+
+// "NAME[notes], ..." of every live row of the table at base (no extension) as knot reads it
+// through a table object; "<no table>" when it cannot be opened.
+inline std::string RowsByKnot(const std::string& base) {
+    knot::Table table = knot::Table::Open(base);
+    std::vector<knot::EventRow> rows;
+    if (!table.ReadAll(rows)) return "<no table>";
+    std::string out;
+    for (knot::EventRow& row : rows) {
+        if (row.state != knot::RowState::Live) continue;
+        knot::TrimEventTexts(row.record);
+        knot::NotesBuffer notes;
+        if (row.record.NOTES != 0 && !table.ReadMemo(row.record.NOTES, notes)) notes = "<notes unreadable>";
+        out += (out.empty() ? "" : ", ") + std::string(row.record.NAME) + (notes.empty() ? "" : "[" + notes + "]");
+    }
+    return out;
+}
+
+// The same for each table file given, as python3-dbfread reads them (to the end of the file or
+// an end-of-file byte, not by the header's count), in one run of /usr/bin/python3.
+inline std::vector<std::string> RowsByDbfread(const std::vector<std::string>& dbfPaths) {
+    testsupport::TempDir scripts;
+    testsupport::WriteFile(scripts.file("read.py"), R"(
+import sys, dbfread
+for path in sys.argv[1:]:
+    try:
+        rows = dbfread.DBF(path, encoding="cp1252", char_decode_errors="replace")
+        print(", ".join(r["NAME"].strip() + ("[" + r["NOTES"] + "]" if r["NOTES"] else "") for r in rows))
+    except Exception as e:
+        print("dbfread failed: %s" % e)
+)");
+    std::string command = "/usr/bin/python3 " + testsupport::ShellQuote(scripts.file("read.py"));
+    for (const std::string& path : dbfPaths) command += " " + testsupport::ShellQuote(path);
+    const auto result = testsupport::RunCommand(command);
+    std::vector<std::string> lines;
+    if (result.exitCode != 0) return std::vector<std::string>(dbfPaths.size(), "python3 failed: " + result.err);
+    for (std::size_t at = 0; at < result.out.size();) {
+        std::size_t end = result.out.find('\n', at);
+        if (end == std::string::npos) end = result.out.size();
+        lines.push_back(result.out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 // Limits the size of files this process may write, as a full disk would.

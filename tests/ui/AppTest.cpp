@@ -69,15 +69,13 @@ TEST(AppOnceMode, DecidesWhetherTheProgramRunsAndKeepsTheDate) {
 }
 
 TEST(AppOnceMode, SecondAutomaticStartOfTheDayShowsNothing) {
-    platform::SetClockForTesting(Time(8, 5));
     {
-        StartedKnot first({}, "ONCE");
+        StartedKnot first({}, "ONCE", 1000, Time(8, 5));
         ASSERT_TRUE(first.started());
         EXPECT_NE(first.frame(), nullptr);
         EXPECT_EQ(first.ini("TodaysMonth") + "/" + first.ini("TodaysDay"), "8/5");
     }
-    platform::SetClockForTesting(Time(8, 5));
-    StartedKnot second(apptest::Ini{{"TodaysMonth", "8"}, {"TodaysDay", "5"}}, "once");
+    StartedKnot second(apptest::Ini{{"TodaysMonth", "8"}, {"TodaysDay", "5"}}, "once", 1000, Time(8, 5));
     EXPECT_FALSE(second.started());
     EXPECT_EQ(second.frame(), nullptr);
     EXPECT_EQ(second.TakeTrace(), "");
@@ -88,9 +86,7 @@ TEST(AppOnceMode, SecondAutomaticStartOfTheDayShowsNothing) {
 // Start-up
 
 TEST(AppStart, MakesTheMainWindowWithItsTitleSplashAndSwitches) {
-    platform::SetClockForTesting(Time(3, 1, 10, 7));
-    knot::SetHelpTopic(18);
-    StartedKnot knot({}, {}, 5000);
+    StartedKnot knot({}, {}, 5000, Time(3, 1, 10, 7));
     ASSERT_TRUE(knot.started());
     ASSERT_NE(knot.mainFrame(), nullptr);
     EXPECT_EQ(knot.frame()->windowTitle().toStdString(), "Knot! Keepmind! for Windows");
@@ -273,8 +269,7 @@ TEST(AppSplash, TakesTheCheckMarksOffTheSwitchesThatAreOff) {
 // Idle: the header clock
 
 TEST(AppIdle, RefreshesTheHeaderWhenTheMinuteChanges) {
-    platform::SetClockForTesting(Time(8, 5, 9, 41));
-    StartedKnot knot;
+    StartedKnot knot({}, {}, 1000, Time(8, 5, 9, 41));
     ASSERT_TRUE(knot.started());
     platform::SetTickCountForTesting(5000);
     knot.app().OnIdle(0);  // ends the splash phase

@@ -61,17 +61,15 @@ inline void ProcessEvents() {
 }
 
 // knot started (InitInstance, without the message loop) with a temporary program directory and
-// KNOT.INI, a recording view, and the clock and tick count fixed by the test.
+// KNOT.INI, a recording view, and the tick count and (when given) the clock fixed for the start.
 class StartedKnot {
 public:
     // ini: lines written into section KNOT of KNOT.INI before the start, as key=value.
-    explicit StartedKnot(Ini ini = {},
-                         std::string commandLine = {}, std::uint32_t tick = 1000)
+    explicit StartedKnot(Ini ini = {}, std::string commandLine = {}, std::uint32_t tick = 1000,
+                         std::optional<platform::LocalTime> now = std::nullopt)
         : commandLine_(std::move(commandLine)) {
         EnsureQtApplication();
-        platform::ClearMessageLog();
-        platform::ClearSoundLog();
-        platform::ClearHelpLog();
+        if (now) platform::SetClockForTesting(*now);
         platform::SetSoundHook([](const std::string&) { return true; });
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         platform::SetTickCountForTesting(tick);
@@ -87,10 +85,6 @@ public:
     ~StartedKnot() {
         app_.reset();
         ProcessEvents();
-        platform::SetSoundHook(nullptr);
-        platform::SetHelpHook(nullptr);
-        platform::SetTickCountForTesting(std::nullopt);
-        platform::SetClockForTesting(std::nullopt);
     }
 
     bool started() const { return started_; }

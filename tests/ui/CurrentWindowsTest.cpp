@@ -64,9 +64,7 @@ TEST(CurrentWindows, TheCalendarFromTheEditorShowsTheTableAsItNowIs) {
     platform::ScopedModalDialogHook hook([&](platform::DialogWindow& dialog) {
         if (dialog.templateId() == EditorTemplate) {
             // What the editor writes while it is open: a new event on 20 May.
-            const int row = knot::AppendEvent();
-            knot::EventRecord ann = MakeEvent("Ann", "Birthday", knot::Annual, 20, 5, 1960);
-            knot::WriteEvent(row, ann, nullptr);
+            knot::AppendEvent(MakeEvent("Ann", "Birthday", knot::Annual, 20, 5, 1960));
             dialog.panel().click(knot::editorctl::CalendarButton);
             dialog.panel().notify(platform::IdCancel, platform::Notify::Command);
         } else if (dialog.templateId() == knot::CalendarTemplate) {

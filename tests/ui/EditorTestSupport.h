@@ -91,12 +91,10 @@ class EditorWorld : public viewtest::MainViewWorld {
 public:
     explicit EditorWorld(platform::LocalTime now = viewtest::Monday0941()) : MainViewWorld(now) {
         knot::SetViewedDayToToday();
-        platform::ClearHelpLog();
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         platform::SetMessageAnswerer([this](const platform::MessageRecord&) { return answer; });
         knot::CreateEventsTable("KNOTAN");
     }
-    ~EditorWorld() { platform::SetHelpHook(nullptr); }
 
     int answer = platform::IdOk;
     // How the dialogs the editor opens are answered, by template id; without an entry Cancel.

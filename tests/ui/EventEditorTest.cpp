@@ -352,6 +352,45 @@ TEST(EventEditorPickers, ChooseAgeAndDayFillTheirBoxes) {
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Ann|Birthday|0 14 7 0 0 1956|\nWes|Event|4 2 0 0 0 0|\n");
 }
 
+// The Year Finder answers for the occurrence of the month and day in the boxes: 40 years
+// celebrated on 8 May 1996 on a day still to come this year began in 1956, on a day already
+// past (whose next occurrence is in 1997) in 1957.
+TEST(EventEditorPickers, AgeCountsToTheOccurrenceOfTheBoxesMonthAndDay) {
+    struct Case {
+        const char* name;
+        const char* month;
+        const char* day;
+        const char* year;
+    } cases[] = {
+        {"14 July, still to come", "7", "14", "1956"},
+        {"8 May, today", "5", "8", "1956"},
+        {"7 May, passed yesterday", "5", "7", "1957"},
+        {"5 January, passed", "1", "5", "1957"},
+        {"31 December", "12", "31", "1956"},
+        {"29 February, passed", "2", "29", "1957"},
+        {"no month: the current year", "", "5", "1956"},
+        {"month 13: the current year", "13", "5", "1956"},
+        {"day 0: the current year", "1", "0", "1956"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7)});
+        platform::SetClockForTesting(platform::LocalTime{1996, 5, 8, 9, 41, 0});
+        world.pickers[107] = [](DialogWindow& d) {
+            d.panel().typeText(1022, "40");
+            d.panel().click(platform::IdOk);
+        };
+        world.RunEditor(0, [&](Editor& e) {
+            e.Type(MonthBox, c.month);
+            e.Type(DayBox, c.day);
+            e.Click(AgeButton);
+            EXPECT_EQ(e.Text(YearBox), c.year);
+            e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape: nothing written
+        });
+    }
+}
+
 TEST(EventEditorSearch, EventMatchesByTextMonthAndDay) {
     knot::EventRecord r = Row("Ann Smith", 0, 14, 7);
     knot::SetField(r.ADDRESS2, knot::AddressWidth, "Elm Street");

@@ -97,7 +97,7 @@ void WriteTwelveEvents() {
         record.TYPE = knot::Annual;
         record.MONTH = 3;
         record.DAY = day;
-        int row = knot::AppendEvent();
+        int row = knot::AppendEvent().number;
         ASSERT_GT(row, 0);
         ASSERT_EQ(knot::WriteEvent(row, record, nullptr), 1);
     }
@@ -120,8 +120,7 @@ TEST(FrameStatus, RefreshShowsListEventCountAndLookAhead) {
         today.year = 2024;
         today.month = 3;
         today.day = 1;
-        platform::SetClockForTesting(today);
-        StartedKnot knot;
+        StartedKnot knot({}, {}, 1000, today);
         ASSERT_TRUE(knot.started());
         WriteTwelveEvents();
         ASSERT_EQ(knot::EnsureEventsFile(), knot::EventsFileState::Existed);

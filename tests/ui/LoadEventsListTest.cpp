@@ -53,11 +53,10 @@ class OpenEventsList : public ::testing::Test {
 public:
     MainViewWorld w;
     OpenEventsList() {
-        platform::ClearHelpLog();
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         w.AddEvents({MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});  // today
         w.AddQuotes({"A stitch in time saves nine."});
-        knot::TableStore::CreateTable(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0}});
+        (void)knot::Table::Create(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0}});
         // Found whatever the case of their names.
         testsupport::WriteFile(w.programDir() + "old.knt", OldRecord("05/08995", "Kim", "Wedding") +
                                                                OldRecord("12/25995", "Mom", "Birthday") +
@@ -67,7 +66,6 @@ public:
         testsupport::WriteFile(w.programDir() + "notes.txt", "");
         std::filesystem::create_directory(w.programDir() + "folder.dbf");
     }
-    ~OpenEventsList() override { platform::SetHelpHook(nullptr); }
 
     // Opens the chooser from the menu command and lets drive act on it.
     void Open(const std::function<void(platform::ControlPanel&)>& drive) {
@@ -123,6 +121,7 @@ TEST_F(OpenEventsList, TheConfirmedNameBecomesTheCurrentList) {
         };
     };
     const std::string created = "Oh Knot! | stop | OK | Can't Find Annual Events Data!  Making new data file... -> OK\n";
+    const std::string longest = std::string(48, 'L') + ".DBF";
     struct Case {
         const char* name;
         std::function<void(Panel&)> drive;
@@ -138,8 +137,11 @@ TEST_F(OpenEventsList, TheConfirmedNameBecomesTheCurrentList) {
         {"nothing typed: the default list", type(""), "KNOTAN", "", "3002", ""},
         {"directories in a typed name are dropped", type("../../x/y\\LIST.DBF"), "LIST", created, "3001", "LIST"},
         {"dots only are no name", type(".."), "KNOTAN", "", "3002", ""},
-        {"a long name is cut to 13 characters", type("ABCDEFGHIJKLMNOPQ"), "ABCDEFGHIJKLM", created, "3001",
-         "ABCDEFGHIJKLM"},
+        {"a name of 16 characters is kept whole", type("FAMILY_BIRTHDAYS.DBF"), "FAMILY_BIRTHDAYS", created,
+         "3001", "FAMILY_BIRTHDAYS"},
+        {"a name of 48 characters, the most LastDataAn holds", type(longest.c_str()),
+         "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL", created, "3001",
+         "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
         {"a lower-case .knt is a new table, not an import", type("old.knt"), "old", created, "3001", "old"},
     };
     for (const Case& c : cases) {
@@ -221,10 +223,8 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
          "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> Yes\n"
          "Convert from v3... | exclamation | OK | 3 Events Converted! -> OK\n",
          4},
-        {"the existing table left alone", true, platform::IdNo,
-         "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> No\n"
-         "Convert from v3... | exclamation | OK | Error: 0 Converted! -> OK\n",
-         1},
+        {"the existing table left alone, which is no error", true, platform::IdNo,
+         "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> No\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,9 +233,7 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
         if (c.tableExists) {
             knot::CreateEventsTable("old");
             knot::EventRecord r = MakeEvent("Zed", "Party", knot::Annual, 1, 1);
-            const knot::TableHandle t = knot::TableStore::OpenTable(w.programDir() + "old");
-            knot::TableStore::WriteRow(t, knot::TableStore::AppendRow(t), r);
-            knot::TableStore::CloseTable(t);
+            ASSERT_TRUE(knot::Table::Open(w.programDir() + "old").Append({knot::NewRow{r, ""}}));
             w.Ini("LastDataAn", "KNOTAN");
         }
         w.Start();
@@ -255,9 +253,77 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
         EXPECT_EQ(FirstLine(), c.rows > 1 ? "3002" : "3001");
         std::string beeps;
         for (platform::BeepKind b : platform::Beeps()) beeps += platform::BeepName(b) + " ";
-        EXPECT_NE(beeps.find("question"), std::string::npos) << "the report comes with the question beep: " << beeps;
+        if (c.answer == platform::IdYes) {
+            EXPECT_NE(beeps.find("question"), std::string::npos) << "the report comes with the question beep: " << beeps;
+        }
         w.Close();
     }
+}
+
+// Names of 8, 13, 14 and 40 characters before the extension: each one listed opens its own
+// table or imports its own version-3 file, and nothing else is made.
+TEST_F(OpenEventsList, EveryListedNameOpensWhateverItsLength) {
+    const std::string forty = "ALL_OUR_FRIENDS_AND_RELATIONS_BIRTHDAYS_";
+    ASSERT_EQ(forty.size(), 40u);
+    for (const std::string& base : {std::string("BIRTHDAY"), std::string("FAMILY_EVENT"), std::string("FAMILY_EVENTS"),
+                                    std::string("FAMILY_BIRTHDA"), forty})
+        ASSERT_TRUE(knot::MakeEventsTable(base));
+    testsupport::WriteFile(w.programDir() + "MY_OLD_EVENTS.KNT", OldRecord("05/08995", "Kim", "Wedding"));
+    const std::string tooLong = std::string(49, 'X');
+    testsupport::WriteFile(w.programDir() + tooLong + ".KNT", OldRecord("05/08995", "Kim", "Wedding"));
+
+    struct Case {
+        std::string item;
+        std::string lastDataAn;
+        int rows;
+    } cases[] = {
+        {"BIRTHDAY.DBF", "BIRTHDAY", 0},          {"FAMILY_EVENT.DBF", "FAMILY_EVENT", 0},
+        {"FAMILY_EVENTS.DBF", "FAMILY_EVENTS", 0}, {"FAMILY_BIRTHDA.DBF", "FAMILY_BIRTHDA", 0},
+        {forty + ".DBF", forty, 0},                {"MY_OLD_EVENTS.KNT", "MY_OLD_EVENTS", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        w.Ini("LastDataAn", "KNOTAN");
+        std::vector<std::string> expected = FilesIn(w.programDir());
+        if (c.rows > 0) {
+            for (const char* ext : {".DBF", ".DBT"}) expected.push_back(c.lastDataAn + ext);
+            std::sort(expected.begin(), expected.end());
+        }
+        w.Start();
+        w.EndSplash();
+        std::string listed;
+        Open([&](platform::ControlPanel& p) {
+            listed = Items(p, ctl::FileList);
+            p.chooseItem(ctl::FileList, p.findItemExact(ctl::FileList, c.item.c_str()));
+            p.click(platform::IdOk);
+        });
+        EXPECT_EQ(listed.find(tooLong), std::string::npos) << "a name LastDataAn cannot hold is not listed";
+        EXPECT_EQ(w.Ini("LastDataAn"), c.lastDataAn);
+        EXPECT_EQ(knot::CurrentListName(), c.lastDataAn);
+        EXPECT_EQ(knot::EventCount(), c.rows);
+        EXPECT_EQ(FilesIn(w.programDir()), expected) << "no stray table";
+        w.Close();
+    }
+}
+
+// A name longer than LastDataAn holds is refused with a message; the chooser stays open, and
+// nothing is made or changed.
+TEST_F(OpenEventsList, ANameTooLongToHoldIsRefused) {
+    w.Start();
+    w.EndSplash();
+    const std::vector<std::string> before = FilesIn(w.programDir());
+    std::string stillOpen;
+    Open([&](platform::ControlPanel& p) {
+        p.typeText(ctl::Name, std::string(49, 'X') + ".DBF");
+        p.click(platform::IdOk);
+        stillOpen = p.window()->isVisible() ? "open" : "closed";
+        p.click(platform::IdCancel);
+    });
+    EXPECT_EQ(stillOpen, "open");
+    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | " + knot::ListNameTooLongText() + " -> OK\n");
+    EXPECT_EQ(knot::ListNameTooLongText(), "The name of an events list can have at most 48 characters before its extension.");
+    EXPECT_EQ(w.Ini("LastDataAn"), "KNOTAN");
+    EXPECT_EQ(FilesIn(w.programDir()), before);
 }
 
 TEST_F(OpenEventsList, HelpOpensTheChoosersTopic) {
@@ -271,15 +337,35 @@ TEST_F(OpenEventsList, HelpOpensTheChoosersTopic) {
     EXPECT_EQ(platform::RequestedHelp()[0].context, 6);
 }
 
-TEST(ConversionReport, CountsOrTellsTheError) {
+TEST(ConversionReport, CountsOrTellsEachCauseInItsOwnWords) {
+    using knot::OldImportStop;
+    using knot::TableFailure;
     struct Case {
-        int converted;
+        const char* name;
+        knot::OldImportOutcome outcome;
         const char* text;
-    } cases[] = {{3, "3 Events Converted!"}, {1, "1 Events Converted!"}, {0, "Error: 0 Converted!"},
-                 {-1, "Error: -1 Converted!"}, {213995, "213995 Events Converted!"}};
+    } cases[] = {
+        {"imported", {3, OldImportStop::None, knot::TableOk}, "3 Events Converted!"},
+        {"many", {213995, OldImportStop::None, knot::TableOk}, "213995 Events Converted!"},
+        {"left alone", {0, OldImportStop::Declined, knot::TableOk}, ""},
+        {"no table", {0, OldImportStop::NoTable, knot::TableOk},
+         "Error: nothing converted.  The events list old.DBF could not be made in the program's directory (it may "
+         "be read-only, or the disk may be full)."},
+        {"no file", {0, OldImportStop::NoFile, knot::TableOk},
+         "Error: nothing converted.  old.knt is not in the program's directory."},
+        {"own files", {0, OldImportStop::OwnFiles, knot::TableOk},
+         "Error: nothing converted.  old.knt is the events list old.DBF itself, not a version-3 file."},
+        {"unreadable", {0, OldImportStop::Unreadable, knot::TableOk}, "Error: nothing converted.  old.knt cannot be read."},
+        {"empty", {0, OldImportStop::Empty, knot::TableOk}, "Error: nothing converted.  old.knt holds no events."},
+        {"disk full", {0, OldImportStop::TableFailed, knot::Failed(TableFailure::DiskFull, 28)},
+         "Error: nothing converted.  The events list old.DBF cannot be written: the disk is full.  It is as it was."},
+        {"busy", {0, OldImportStop::TableFailed, knot::Failed(TableFailure::Busy)},
+         "Error: nothing converted.  The events list old.DBF cannot be written: another program is using it.  It is "
+         "as it was."},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.converted);
-        EXPECT_EQ(knot::ConversionReportText(c.converted), c.text);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(knot::ConversionReportText(c.outcome, "old.knt", "old.DBF"), c.text);
     }
 }
 
@@ -290,6 +376,9 @@ TEST(ListedFileName, ShowsTheExtensionInCapitalsAndLeavesOutTheQuotations) {
     } cases[] = {
         {"KNOTAN.DBF", "KNOTAN.DBF"}, {"old.knt", "old.KNT"}, {"My.List.dbf", "My.List.DBF"},
         {"KNOTQ.DBF", ""},           {"knotq.dbf", ""},      {"MYKNOTQ2.DBF", ""},
+        {"MY_OLD_EVENTS.KNT", "MY_OLD_EVENTS.KNT"},
+        {"FORTY_EIGHT_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_L.DBF", "FORTY_EIGHT_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_L.DBF"},
+        {"FORTY_NINE_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_LIS.DBF", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -314,7 +403,7 @@ TEST(ChosenListName, KeepsTheFileNameOnly) {
         {".hidden", ".hidden"},
         {"  NEW LIST  ", "NEW LIST"},
         {"   ", ""},
-        {"ABCDEFGHIJKLMNOPQ.DBF", "ABCDEFGHIJKLM"},
+        {"ABCDEFGHIJKLMNOPQ.DBF", "ABCDEFGHIJKLMNOPQ.DBF"},
         {"/very/long/directory/names/before/SHORT.KNT", "SHORT.KNT"},
     };
     for (const Case& c : cases) {

@@ -236,7 +236,7 @@ TEST(MainViewEditEvents, StartsOnTheSelectedEventOfTheCurrentTable) {
     MainViewWorld world;
     ASSERT_TRUE(knot::CreateEventsTable("HOLIDAY"));
     knot::EventRecord holiday = MakeEvent("", "Mother's Day", knot::Annual, 8, 5);
-    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent(), holiday, nullptr), 1);
+    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent().number, holiday, nullptr), 1);
     // Row index 1 is coming, 3000 falls today; the rest are outside the window.
     std::vector<knot::EventRecord> events(3001, MakeEvent("", "Dinner", knot::Annual, 1, 11));
     events[1] = MakeEvent("", "Car wash", knot::Annual, 10, 5);

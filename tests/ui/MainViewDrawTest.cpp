@@ -170,7 +170,7 @@ TEST(MainViewDraw, HolidayLinesGetTheHolidayPictureAndUnreadableRowsTheDefault) 
     // The holiday table: made as an events list, then KNOTAN is made the current list again.
     ASSERT_TRUE(knot::CreateEventsTable("HOLIDAY"));
     knot::EventRecord holiday = MakeEvent("", "Washington's Birthday", knot::Annual, 11, 5);
-    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent(), holiday, nullptr), 1);
+    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent().number, holiday, nullptr), 1);
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955),
                      MakeEvent("", "Car wash", knot::Annual, 10, 5)});
     world.Start();

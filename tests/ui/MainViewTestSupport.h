@@ -14,7 +14,7 @@
 #include "platform/windowing/SoundPlayer.h"
 #include "resources/Images.h"
 #include "storage/EventsFiles.h"
-#include "storage/TableStore.h"
+#include "storage/Table.h"
 #include "support/TestSupport.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainView.h"
@@ -55,8 +55,6 @@ public:
     explicit MainViewWorld(platform::LocalTime now = Monday0941()) {
         apptest::EnsureQtApplication();
         platform::SetClockForTesting(now);
-        platform::ClearMessageLog();
-        platform::ClearSoundLog();
         platform::SetSoundHook([](const std::string&) { return true; });
         platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
         // Missed appointments offered at the end of the splash phase are left for later, unless
@@ -66,13 +64,7 @@ public:
         });
         knot::SetProgramDirectory(dir_.path());
     }
-    ~MainViewWorld() {
-        Close();
-        platform::SetMessageAnswerer(nullptr);
-        platform::SetModalDialogHook(nullptr);
-        platform::SetSoundHook(nullptr);
-        platform::SetClockForTesting(std::nullopt);
-    }
+    ~MainViewWorld() { Close(); }
     MainViewWorld(const MainViewWorld&) = delete;
     MainViewWorld& operator=(const MainViewWorld&) = delete;
 
@@ -88,7 +80,7 @@ public:
     void AddEvents(const std::vector<knot::EventRecord>& events) {
         knot::CreateEventsTable("KNOTAN");
         for (knot::EventRecord r : events) {
-            const int n = knot::AppendEvent();
+            const int n = knot::AppendEvent().number;
             ASSERT_GT(n, 0);
             ASSERT_EQ(knot::WriteEvent(n, r, nullptr), 1);
         }
@@ -96,16 +88,16 @@ public:
     // Writes the quotations table KNOTQ.
     void AddQuotes(const std::vector<std::string>& quotes) {
         const std::string path = dir_.path() + "KNOTQ";
-        ASSERT_EQ(knot::TableStore::CreateTable(path, {knot::FieldSpec{"QUOTE", 'C', 100, 0}}), 0);
-        const knot::TableHandle h = knot::TableStore::OpenTable(path);
-        ASSERT_NE(h, knot::NoTable);
+        ASSERT_TRUE(knot::Table::Create(path, {knot::FieldSpec{"QUOTE", 'C', 100, 0}}));
+        knot::Table h = knot::Table::Open(path);
+        ASSERT_TRUE(h.IsOpen());
+        std::vector<knot::TableRow> rows;
         for (const std::string& q : quotes) {
-            const int n = knot::TableStore::AppendRow(h);
             knot::TableRow row(1);
             row[0].text = q;
-            knot::TableStore::WriteRow(h, n, row);
+            rows.push_back(row);
         }
-        knot::TableStore::CloseTable(h);
+        ASSERT_TRUE(h.Append(rows));
     }
 
     // Starts knot (the application object with the main view) without its message loop.

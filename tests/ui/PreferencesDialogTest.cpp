@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using viewtest::MainViewWorld;
@@ -185,6 +187,27 @@ TEST(PreferencesDialog, OkWritesTheNineKeysInOrderAndRefusesWhatCannotBeStored) 
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(knot.builds, *c.message == '\0' ? 1 : 0) << "the list is rebuilt after OK only";
     }
+}
+
+TEST(PreferencesDialog, ASettingsFileThatCannotBeWrittenIsSaidAndKeptAsItWas) {
+    PreferencesWorld knot;
+    const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/knot/KNOT.INI";
+    const std::string before = IniFile();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // a read-only settings file is never replaced
+    platform::ClearMessageLog();
+    bool stayedOpen = false;
+    knot.Open([&](platform::ControlPanel& p) {
+        p.typeText(ctl::DaysAhead, "30");
+        p.click(ctl::DayMonth);
+        p.click(platform::IdOk);
+        stayedOpen = p.isVisible();
+    });
+    ASSERT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_NE(platform::ShownMessages()[0].text.find("could not be saved"), std::string::npos)
+        << platform::DescribeMessage(platform::ShownMessages()[0]);
+    EXPECT_TRUE(stayedOpen) << "the form stays for another try or Cancel";
+    EXPECT_EQ(IniFile(), before);
+    EXPECT_EQ(knot.builds, 0);
 }
 
 TEST(PreferencesDialog, TheMainViewAppliesTheNewSettingsAfterOk) {

@@ -46,12 +46,7 @@ public:
     }
     TipWorld(const TipWorld&) = delete;
     TipWorld& operator=(const TipWorld&) = delete;
-    ~TipWorld() {
-        Finish();
-        platform::SetSoundHook(nullptr);
-        platform::SetHelpHook(nullptr);
-        platform::SetTickCountForTesting(std::nullopt);
-    }
+    ~TipWorld() { Finish(); }
     // Ends the run: the frame and its bar go (the bar writes its settings back).
     void Finish() {
         app_.reset();

@@ -70,7 +70,18 @@ ProcessState& State() {
     return state;
 }
 
-const platform::ProcessStateReset editorStateReset([] { State() = ProcessState{}; });
+std::string DescribeSearch(const SearchCriteria& c) {
+    return "'" + c.text + "' " + std::to_string(c.month) + "/" + std::to_string(c.day);
+}
+
+const platform::ProcessStateReset editorStateReset(
+    "event editor", [] { State() = ProcessState{}; },
+    [] {
+        const ProcessState& s = State();
+        return "position " + std::to_string(s.editorPosition) + ", last saved type " + std::to_string(s.lastSavedType) +
+               ", last found " + std::to_string(s.lastFoundEvent) + ", search " + DescribeSearch(s.search) +
+               ", before " + DescribeSearch(s.searchBefore);
+    });
 
 // The kind buttons and the TYPE a save stores for each (the appointment button keeps a mark).
 struct KindButton {
@@ -194,7 +205,7 @@ bool CEventEditorDlg::OnInitDialog() {
     State().editorPosition = startIndex_ > 0 ? startIndex_ + 1 : 1;
     const int count = EventCount();
     if (count == 0) {
-        const int added = AppendEvent();
+        const int added = AppendEvent().number;
         if (added < 1) {
             State().editorPosition = 0;
             tell(res::LoadString(AppendFailedMessage));
@@ -438,19 +449,14 @@ bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const No
     const bool notesChanged = notes != storedNotes_;
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;
-    const int written = WriteEvent(position, event, notesChanged ? &notes : &none);
-    if (written == 1) {
+    // All or none: a failed write leaves the row and its notes as they were.
+    if (ChangeEvent(position, event, notesChanged ? &notes : &none)) {
         CopyEvent(shown_, event);
         CopyEvent(stored_, event);
         storedNotes_ = notes;
         return true;
     }
-    bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
-    if (written == -1) {
-        // The row went in with its old notes.
-        CopyEvent(stored_, event);
-        lost = notes != storedNotes_;
-    }
+    const bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
     CopyEvent(shown_, event);
     tellSaveFailure(lost);
     return !lost;
@@ -494,20 +500,18 @@ void CEventEditorDlg::OnPreviousEvent() {
 
 void CEventEditorDlg::OnNewEvent() {
     if (!SaveShownEvent()) return;
-    const int added = AppendEvent();
+    EventRecord blank;
+    ClearEvent(blank);
+    // A new event marked for purging would go at the next purge before it ever came.
+    const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
+    blank.TYPE = type;
+    const int added = AppendEvent(blank).number;
     if (added < 1) {
         // The shown event stays; a failed append is never taken for a position.
         tell(res::LoadString(AppendFailedMessage));
         return;
     }
     State().editorPosition = added;
-    EventRecord blank;
-    ClearEvent(blank);
-    // A new event marked for purging would go at the next purge before it ever came.
-    const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
-    blank.TYPE = type;
-    const NotesBuffer none;
-    WriteEvent(added, blank, &none);
     ClearBoxes();
     ShowEvent();
 }
@@ -532,11 +536,21 @@ void CEventEditorDlg::OnChooseEvent() {
     GetControl(Address1Box).SetFocus();
 }
 
+// The years typed into the Year Finder are those reached on the next occurrence of the month
+// and day in the boxes: a birthday still to come this year counts to this year, one already
+// past to the next. Without a real month and day, to the current year.
+int CEventEditorDlg::AgeCountYear() {
+    const int month = platform::LeadingNumber(boxText(MonthBox, TextBoxRead));
+    const int day = platform::LeadingNumber(boxText(DayBox, TextBoxRead));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
+    return OccurrenceYear(month, day);
+}
+
 void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         if (std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run())
             yearBox_.SetText(TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()));
-    } else if (std::optional<int> year = CYearFinderDlg().Run()) {
+    } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
     }
     nameBox_.SetFocus();
@@ -582,7 +596,7 @@ void CEventEditorDlg::ShowCalendar() {
 
 void CEventEditorDlg::OnOK() {
     if (!SaveShownEvent()) return;
-    PackEventNotes();
+    (void)PackEventNotes();
     EndDialog(platform::IdOk);
 }
 

@@ -108,6 +108,8 @@ public:
 
 private:
     std::string boxText(int id, std::size_t maxChars, std::size_t maxBytes = std::string::npos);
+    // The year the Age button's count of years is counted to (see the .cpp).
+    int AgeCountYear();
     // The message the first time in a run; later a beep when the editor keeps the changes shown.
     void tellSaveFailure(bool changesKept);
     // The steps of SaveShownEvent.

@@ -1,12 +1,14 @@
 // The events-list chooser (template 111): the listed files, the name box and the confirmed name.
 #include "ui/dialogs/CLoadEventsListDlg.h"
 
+#include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
 #include "storage/OldEventsImport.h"
 #include "ui/CMainFrame.h"
+#include "ui/CMainView.h"
 
 #include <cstdio>
 
@@ -24,37 +26,60 @@ constexpr const char* ReportCaption = "Convert from v3...";
 }  // namespace
 
 std::string ChosenListNameOf(std::string_view text) {
-    const std::size_t cut = text.find_last_of("\\/:");
-    if (cut != std::string_view::npos) text.remove_prefix(cut + 1);
-    text = platform::TrimView(text);
+    text = platform::TrimView(platform::FileNameOf(text));
     if (text.find_first_not_of('.') == std::string_view::npos) return {};
-    return std::string(text.substr(0, ChosenListNameLimit));
+    return std::string(text);
+}
+
+bool ListNameFits(std::string_view chosen) { return BaseNameOf(chosen).size() <= settings::LastDataAn.length; }
+
+std::string ListNameTooLongText() {
+    return "The name of an events list can have at most " + std::to_string(settings::LastDataAn.length) +
+           " characters before its extension.";
 }
 
 std::string ListedFileName(std::string_view fileName) {
-    if (platform::UpperAscii(fileName).find("KNOTQ") != std::string::npos) return {};
+    if (platform::UpperAscii(fileName).find("KNOTQ") != std::string::npos || !ListNameFits(fileName)) return {};
     std::string listed(fileName);
     const std::size_t dot = listed.rfind('.');
     if (dot != std::string::npos) listed.replace(dot, std::string::npos, platform::UpperAscii(fileName.substr(dot)));
     return listed;
 }
 
-std::string ConversionReportText(int converted) {
-    char text[64];
-    std::snprintf(text, sizeof text, converted >= 1 ? "%d Events Converted!" : "Error: %d Converted!", converted);
-    return text;
+std::string ConversionReportText(const OldImportOutcome& outcome, std::string_view file, std::string_view list) {
+    const std::string f(file), l(list);
+    switch (outcome.stop) {
+    case OldImportStop::None: return std::to_string(outcome.imported) + " Events Converted!";
+    case OldImportStop::Declined: return {};
+    case OldImportStop::NoTable:
+        return "Error: nothing converted.  The events list " + l + " could not be made in the program's directory "
+               "(it may be read-only, or the disk may be full).";
+    case OldImportStop::NoFile: return "Error: nothing converted.  " + f + " is not in the program's directory.";
+    case OldImportStop::OwnFiles:
+        return "Error: nothing converted.  " + f + " is the events list " + l + " itself, not a version-3 file.";
+    case OldImportStop::Unreadable: return "Error: nothing converted.  " + f + " cannot be read.";
+    case OldImportStop::Empty: return "Error: nothing converted.  " + f + " holds no events.";
+    case OldImportStop::TableFailed:
+        return "Error: nothing converted.  The events list " + l + " cannot be written: " +
+               std::string(FailureReason(outcome.table.failure)) + ".  It is as it was.";
+    }
+    return {};
 }
 
 int ImportChosenFile(QWidget* owner, const std::string& chosen) {
     using platform::MessageButtons;
     using platform::MessageIcon;
-    const int converted = ImportOldEvents(chosen, [owner] {
+    const OldImportOutcome outcome = ImportOldEvents(chosen, [owner] {
         return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption, MessageIcon::Exclamation,
                                      MessageButtons::YesNo) == platform::IdYes;
     });
-    platform::ShowMessage(owner, ConversionReportText(converted), ReportCaption, MessageIcon::Exclamation,
-                          MessageButtons::Ok, platform::BeepKind::Question);
-    return converted;
+    const std::string file(platform::FileNameOf(chosen));
+    const std::string report = ConversionReportText(outcome, file, BaseNameOf(chosen) + ".DBF");
+    if (!report.empty())
+        platform::ShowMessage(owner, report, ReportCaption,
+                              outcome.stop == OldImportStop::None ? MessageIcon::Exclamation : MessageIcon::Stop,
+                              MessageButtons::Ok, platform::BeepKind::Question);
+    return outcome.imported;
 }
 
 CLoadEventsListDlg::CLoadEventsListDlg(QWidget* owner) : fw::ResultDialog<std::string>(LoadEventsListTemplate, owner) {
@@ -99,6 +124,16 @@ void CLoadEventsListDlg::OnDoubleClick() {
 
 void CLoadEventsListDlg::OnListKillFocus() { takeSelection(); }
 
-void CLoadEventsListDlg::OnOK() { Accept(ChosenListNameOf(GetControl(loadlistctl::Name).GetText())); }
+// A name that cannot be held is refused, and the chooser stays open for another.
+void CLoadEventsListDlg::OnOK() {
+    const std::string chosen = ChosenListNameOf(GetControl(loadlistctl::Name).GetText());
+    if (!ListNameFits(chosen)) {
+        platform::ShowMessage(Window(), ListNameTooLongText(), MessageCaption, platform::MessageIcon::Stop,
+                              platform::MessageButtons::Ok);
+        GetControl(loadlistctl::Name).SetFocus();
+        return;
+    }
+    Accept(chosen);
+}
 
 }  // namespace knot

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int LookAheadRefusal = 57463;
 constexpr int SeparatorRefusal = 57490;
+constexpr int NotSavedMessage = 57492;
 
 }  // namespace
 
@@ -71,7 +72,11 @@ void CPreferencesDlg::OnOK() {
         GetControl(faulty).SetFocus();
         return;
     }
-    WritePreferences(p);
+    if (!WritePreferences(p)) {
+        platform::ShowMessage(Window(), res::LoadString(NotSavedMessage), MessageCaption, platform::MessageIcon::Stop,
+                              platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
+        return;
+    }
     Accept(p);
 }
 

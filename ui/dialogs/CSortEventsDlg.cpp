@@ -37,7 +37,7 @@ bool CSortEventsDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     CenterWindow();
     // A table that cannot be opened ends the dialog as soon as it runs, through Cancel.
-    opened_ = sorter_.Open();
+    opened_ = sorter_.Open().ok();
     if (opened_) ShowProgress(1);
     PostCommand(SortLoopCommand);
     return true;
@@ -89,7 +89,7 @@ void CSortEventsDlg::Finish() {
         message_ = RecordMessage(sorter_.Sort().Position(), WriteErrorString);
         sorted_ = false;
     }
-    sorter_.Close();
+    (void)sorter_.Close();
     // A sort that went through is news, not a warning; an abort or a failure is a warning.
     if (!message_.empty()) {
         const platform::MessageIcon icon = sorted_ ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation;

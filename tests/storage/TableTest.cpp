@@ -1,5 +1,5 @@
-// Tests of the table kit: exact bytes written, liberal reading, row removal, memo packing.
-#include "storage/TableStore.h"
+// Tests of the table object: exact bytes written, liberal reading, row removal, memo packing.
+#include "storage/Table.h"
 
 #include "StorageTestSupport.h"
 
@@ -32,7 +32,7 @@ std::string Visible(const std::string& text) {
     return text.substr(0, end) + (end < text.size() ? "~" + std::to_string(text.size() - end) : "");
 }
 
-class TableStoreTest : public ::testing::Test {
+class TableTest : public ::testing::Test {
 public:
     storagetest::ProgramDirFixture fx;
     std::string dbf() const { return fx.file("KNOTAN.DBF"); }
@@ -49,24 +49,25 @@ public:
         WriteFile(file, content);
     }
 
-    // "rc NAME|...|block [notes]" of row n read through TableStore.
-    std::string ReadThroughStore(int n) const {
-        TableHandle t = TableStore::OpenTable(path());
-        if (t == NoTable) return "no table";
+    // "live|deleted NAME|...|block [failure:notes]" of row n read through a table object.
+    std::string ReadThroughTable(int n) const {
+        Table t = Table::Open(path());
+        if (!t.IsOpen()) return "no table";
         EventRecord r;
-        int rc = TableStore::ReadRow(t, n, r);
-        std::string out = std::to_string(rc) + " " + Visible(r.NAME) + "|" + Visible(r.EVENT) + "|";
+        bool deleted = false;
+        const TableResult rc = t.ReadRow(n, r, &deleted);
+        std::string out = std::string(!rc ? FailureName(rc.failure) : deleted ? "deleted" : "live") + " " +
+                          Visible(r.NAME) + "|" + Visible(r.EVENT) + "|";
         std::string rest = storagetest::Describe(r);
         out += rest.substr(rest.find('|', rest.find('|') + 1) + 1);
         NotesBuffer notes = "untouched";
-        int memo = TableStore::ReadMemo(t, r.NOTES, notes);
-        out += " [" + std::to_string(memo) + ":" + notes + "]";
-        TableStore::CloseTable(t);
+        const TableResult memo = t.ReadMemo(r.NOTES, notes);
+        out += " [" + std::string(FailureName(memo.failure)) + ":" + notes + "]";
         return out;
     }
 };
 
-TEST_F(TableStoreTest, NewEventsTableHasTheBindingHeaderBytes) {
+TEST_F(TableTest, NewEventsTableHasTheBindingHeaderBytes) {
     const std::string table = ReadFile(dbf());
     const std::string memo = ReadFile(dbt());
     struct Case {
@@ -93,7 +94,7 @@ TEST_F(TableStoreTest, NewEventsTableHasTheBindingHeaderBytes) {
     EXPECT_EQ(memo.size(), 512u);
 }
 
-TEST_F(TableStoreTest, WrittenRowsAndMemosHaveTheirExactBytes) {
+TEST_F(TableTest, WrittenRowsAndMemosHaveTheirExactBytes) {
     platform::SetClockForTesting(platform::LocalTime{2026, 1, 2, 9, 0, 0});
     EventRecord dentist = storagetest::MakeEvent("Ann Smith", "Dentist", Appointment, 7, 5, 21, 5, 2025);
     SetField(dentist.PHONE, PhoneWidth, "555-0100");
@@ -127,45 +128,45 @@ TEST_F(TableStoreTest, WrittenRowsAndMemosHaveTheirExactBytes) {
     }
 }
 
-TEST_F(TableStoreTest, ReadsWhatOtherWritersProduce) {
+TEST_F(TableTest, ReadsWhatOtherWritersProduce) {
     ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Ann", "Dentist", Appointment, 7, 5, 21, 5, 2025),
                                     "Call first"),
               1);
     const std::size_t row = HeaderLength;
     struct Case {
         const char* name;
-        std::function<void(TableStoreTest&)> damage;
+        std::function<void(TableTest&)> damage;
         std::string expected;
     } cases[] = {
-        {"as written: texts untrimmed, memo read", [](TableStoreTest&) {},
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+        {"as written: texts untrimmed, memo read", [](TableTest&) {},
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
         {"memo number padded with zeros",
-         [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "0000000001"); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
-        {"memo number left-aligned", [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "1         "); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
-        {"memo number blank: no notes", [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset, "          "); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|0 [-1:untouched]"},
+         [&](TableTest& t) { Patch(t.dbf(), row + NotesOffset, "0000000001"); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
+        {"memo number left-aligned", [&](TableTest& t) { Patch(t.dbf(), row + NotesOffset, "1         "); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
+        {"memo number blank: no notes", [&](TableTest& t) { Patch(t.dbf(), row + NotesOffset, "          "); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|0 [no such row:untouched]"},
         {"memo ended by a single 0x1A",
-         [](TableStoreTest& t) { Patch(t.dbt(), 512, std::string("Call first\x1a", 11) + std::string(501, '\0')); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+         [](TableTest& t) { Patch(t.dbt(), 512, std::string("Call first\x1a", 11) + std::string(501, '\0')); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
         {"memo file not padded to a whole block",
-         [](TableStoreTest& t) { WriteFile(t.dbt(), ReadFile(t.dbt()).substr(0, 512 + 12)); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+         [](TableTest& t) { WriteFile(t.dbt(), ReadFile(t.dbt()).substr(0, 512 + 12)); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
         {"numbers blank, with a plus sign or decimals",
-         [&](TableStoreTest& t) { Patch(t.dbf(), row + NotesOffset - 48, "        " "  +7    " "     5.0"); },
-         "0 Ann~77|Dentist~73|0 7 5 21 5 2025|1 [0:Call first]"},
+         [&](TableTest& t) { Patch(t.dbf(), row + NotesOffset - 48, "        " "  +7    " "     5.0"); },
+         "live Ann~77|Dentist~73|0 7 5 21 5 2025|1 [done:Call first]"},
         {"end-of-file byte after the last row",
-         [](TableStoreTest& t) { WriteFile(t.dbf(), ReadFile(t.dbf()) + "\x1a"); },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+         [](TableTest& t) { WriteFile(t.dbf(), ReadFile(t.dbf()) + "\x1a"); },
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
         {"file names in lower case",
-         [](TableStoreTest& t) {
+         [](TableTest& t) {
              ::rename(t.dbf().c_str(), t.fx.file("knotan.dbf").c_str());
              ::rename(t.dbt().c_str(), t.fx.file("knotan.dbt").c_str());
          },
-         "0 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
-        {"row marked as deleted", [&](TableStoreTest& t) { Patch(t.dbf(), row, "*"); },
-         "1 Ann~77|Dentist~73|3 7 5 21 5 2025|1 [0:Call first]"},
+         "live Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
+        {"row marked as deleted", [&](TableTest& t) { Patch(t.dbf(), row, "*"); },
+         "deleted Ann~77|Dentist~73|3 7 5 21 5 2025|1 [done:Call first]"},
     };
     const std::string table = ReadFile(dbf()), memo = ReadFile(dbt());
     for (const Case& c : cases) {
@@ -175,11 +176,11 @@ TEST_F(TableStoreTest, ReadsWhatOtherWritersProduce) {
         WriteFile(dbf(), table);
         WriteFile(dbt(), memo);
         c.damage(*this);
-        EXPECT_EQ(ReadThroughStore(1), c.expected);
+        EXPECT_EQ(ReadThroughTable(1), c.expected);
     }
 }
 
-TEST_F(TableStoreTest, AppendAfterAnEndOfFileByteLeavesNone) {
+TEST_F(TableTest, AppendAfterAnEndOfFileByteLeavesNone) {
     ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), ""), 1);
     WriteFile(dbf(), ReadFile(dbf()) + "\x1a");
     ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Bob", "", 0, 2, 2), ""), 2);
@@ -198,33 +199,33 @@ std::string Names() {
     return out;
 }
 
-TEST_F(TableStoreTest, RemoveRowMovesLaterRowsUpAndShrinksTheFile) {
+TEST_F(TableTest, RemoveRowMovesLaterRowsUpAndShrinksTheFile) {
     struct Case {
         const char* name;
         int row;
-        int result;
+        TableFailure result;
         std::string names;
     } cases[] = {
-        {"middle row", 2, 0, "Ann,Cid"},
-        {"first row", 1, 0, "Bob,Cid"},
-        {"last row", 3, 0, "Ann,Bob"},
-        {"row 0", 0, -1, "Ann,Bob,Cid"},
-        {"row after the last", 4, -1, "Ann,Bob,Cid"},
+        {"middle row", 2, TableFailure::None, "Ann,Cid"},
+        {"first row", 1, TableFailure::None, "Bob,Cid"},
+        {"last row", 3, TableFailure::None, "Ann,Bob"},
+        {"row 0", 0, TableFailure::NoSuchRow, "Ann,Bob,Cid"},
+        {"row after the last", 4, TableFailure::NoSuchRow, "Ann,Bob,Cid"},
     };
     const std::string table = ReadFile(dbf());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dbf(), table);
         for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-        TableHandle t = TableStore::OpenTable(path());
-        TableStore::LockTable(t);
-        EXPECT_EQ(TableStore::RemoveRow(t, c.row), c.result);
-        TableStore::UnlockTable(t);
-        TableStore::CloseTable(t);
+        Table t = Table::Open(path());
+        TableLock lock = t.Lock();
+        EXPECT_EQ(t.RemoveRow(c.row).failure, c.result);
+        EXPECT_TRUE(lock.End());
+        EXPECT_TRUE(t.Close());
         EXPECT_EQ(Names(), c.names);
-        std::size_t rows = c.result == 0 ? 2 : 3;
-        EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + rows * RowLength);
-        EXPECT_EQ(Hex(ReadFile(dbf()), 4, 4), c.result == 0 ? "02 00 00 00" : "03 00 00 00");
+        const bool removed = c.result == TableFailure::None;
+        EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + (removed ? 2 : 3) * RowLength);
+        EXPECT_EQ(Hex(ReadFile(dbf()), 4, 4), removed ? "02 00 00 00" : "03 00 00 00");
     }
 }
 
@@ -245,7 +246,7 @@ bool OtherProcessCanLock(const std::string& file) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
+TEST_F(TableTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "first note of Ann");
     storagetest::AddEvent(storagetest::MakeEvent("Bob", "", 0, 2, 2), "");
     storagetest::AddEvent(storagetest::MakeEvent("Cid", "", 0, 3, 3), std::string(600, 'c'));  // two blocks
@@ -256,24 +257,26 @@ TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     const std::string before = ReadFile(dbt());
     ASSERT_EQ(before.size(), 5u * 512) << "the first note stays as dead space until packed";
 
-    TableHandle t = TableStore::OpenTable(path());
-    TableStore::LockTable(t);
-    ASSERT_EQ(TableStore::PackMemos(t), 0);
-    // Still open and locked under the same handle, on the new files.
+    Table t = Table::Open(path());
+    TableLock lock = t.Lock();
+    ASSERT_TRUE(t.PackMemos());
+    // Still open and locked by the same object, on the new files.
     EXPECT_FALSE(OtherProcessCanLock(dbf()));
     EventRecord r;
     NotesBuffer notes;
     std::string seen;
-    for (int n = 1; n <= TableStore::RowCount(t); ++n) {
-        TableStore::ReadRow(t, n, r);
+    for (int n = 1; n <= t.RowCount(); ++n) {
+        ASSERT_TRUE(t.ReadRow(n, r));
         notes.clear();
-        if (r.NOTES != 0) TableStore::ReadMemo(t, r.NOTES, notes);
+        if (r.NOTES != 0) {
+            ASSERT_TRUE(t.ReadMemo(r.NOTES, notes));
+        }
         seen += std::string(r.NAME).substr(0, 3) + ":" + std::to_string(r.NOTES) + ":" +
                 std::to_string(notes.size()) + " ";
     }
     EXPECT_EQ(seen, "Ann:1:18 Bob:0:0 Cid:2:600 ");
-    TableStore::UnlockTable(t);
-    TableStore::CloseTable(t);
+    EXPECT_TRUE(lock.End());
+    EXPECT_TRUE(t.Close());
 
     EXPECT_EQ(ReadFile(fx.file("KNOTAN.BAK")), before);
     const std::string after = ReadFile(dbt());
@@ -283,7 +286,7 @@ TEST_F(TableStoreTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     EXPECT_EQ(ReadFile(dbf()).size(), HeaderLength + 3 * RowLength);
 }
 
-TEST_F(TableStoreTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
+TEST_F(TableTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "dead");
     EventRecord ann;
     ReadEvent(1, ann, nullptr);
@@ -297,34 +300,31 @@ TEST_F(TableStoreTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
     EXPECT_EQ(ann.NOTES, 1u) << "renumbered as a memo column would be";
 }
 
-TEST_F(TableStoreTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
+TEST_F(TableTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
     for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-    const TableHandle t = TableStore::OpenTable(path());
-    ASSERT_EQ(TableStore::RowCount(t), 3);
+    Table t = Table::Open(path());
+    ASSERT_EQ(t.RowCount(), 3);
     // Meanwhile another writer removes a row (a new file takes the name) and appends two.
     ASSERT_TRUE(RemoveEvent(1));
     storagetest::AddEvent(storagetest::MakeEvent("Dee", "", 0, 1, 1), "");
     storagetest::AddEvent(storagetest::MakeEvent("Eve", "", 0, 1, 1), "");
-    ASSERT_TRUE(TableStore::LockTable(t));
-    EXPECT_TRUE(TableStore::IsLocked(t));
-    ASSERT_EQ(TableStore::RowCount(t), 4);
-    ASSERT_EQ(TableStore::LoadRows(t), 0);
+    TableLock lock = t.Lock();
+    ASSERT_TRUE(lock.held());
+    ASSERT_EQ(t.RowCount(), 4);
+    std::vector<EventRow> rows;
+    ASSERT_TRUE(t.ReadAll(rows));
     std::string names;
-    for (int n = 1; n <= 4; ++n) {
-        EventRecord r;
-        TableStore::ReadRow(t, n, r);
-        names += std::string(r.NAME).substr(0, 3);
-    }
+    for (const EventRow& row : rows) names += std::string(row.record.NAME).substr(0, 3);
     EXPECT_EQ(names, "BobCidDeeEve");
-    // A write through the handle goes to the file now in place, and the count stays.
+    // A write through the object goes to the file now in place, and the count stays.
     EventRecord r = storagetest::MakeEvent("Bo2", "", 0, 1, 1);
-    EXPECT_EQ(TableStore::WriteRow(t, 1, r), 0);
-    TableStore::UnlockTable(t);
-    TableStore::CloseTable(t);
+    EXPECT_TRUE(t.ChangeRow(1, r));
+    EXPECT_TRUE(lock.End());
+    EXPECT_TRUE(t.Close());
     EXPECT_EQ(Names(), "Bo2,Cid,Dee,Eve");
 }
 
-TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
+TEST_F(TableTest, TheDateOfChangeIsWrittenOnlyWhenChanged) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
     const std::string before = ReadFile(dbf());
     platform::SetClockForTesting(platform::LocalTime{2026, 3, 4, 9, 0, 0});
@@ -332,18 +332,22 @@ TEST_F(TableStoreTest, CloseWritesDateAndCountOnlyWhenChanged) {
     NotesBuffer notes;
     ASSERT_TRUE(ReadEvent(1, r, &notes));
     EXPECT_EQ(EventCount(), 1);
-    TableHandle t = TableStore::OpenTable(path());
-    EXPECT_EQ(TableStore::AppendRow(t), 2);
-    EXPECT_EQ(TableStore::RowCount(t), 2);
-    EXPECT_EQ(TableStore::ReadRow(t, 2, r), -1) << "an appended row is not there until written";
-    TableStore::CloseTable(t);
-    EXPECT_EQ(ReadFile(dbf()), before) << "reading and an unwritten append change nothing";
+    {
+        Table t = Table::Open(path());
+        TableLock lock = t.Lock();
+        std::vector<EventRow> rows;
+        ASSERT_TRUE(t.ReadAll(rows));
+        EXPECT_TRUE(t.Append(std::vector<NewRow>{})) << "an empty append writes nothing";
+        EXPECT_TRUE(lock.End());
+        EXPECT_TRUE(t.Close());
+    }
+    EXPECT_EQ(ReadFile(dbf()), before) << "reading and an empty append change nothing";
 
     EXPECT_EQ(WriteEvent(1, r, nullptr), 1);
     EXPECT_EQ(Hex(ReadFile(dbf()), 0, 8), "83 7e 03 04 01 00 00 00");
 }
 
-TEST_F(TableStoreTest, MemoTextLimitsAndMarks) {
+TEST_F(TableTest, MemoTextLimitsAndMarks) {
     struct Case {
         const char* name;
         std::string text;
@@ -356,64 +360,71 @@ TEST_F(TableStoreTest, MemoTextLimitsAndMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TableHandle t = TableStore::OpenTable(path());
-        std::uint32_t block = 0;
-        ASSERT_EQ(TableStore::WriteMemo(t, block, c.text), 0);
+        Table t = Table::Open(path());
+        ASSERT_TRUE(t.Append({NewRow{storagetest::MakeEvent("Ann", "", 0, 1, 1), c.text}}));
+        EventRecord r;
+        ASSERT_TRUE(t.ReadRow(t.RowCount(), r));
         NotesBuffer back;
-        ASSERT_EQ(TableStore::ReadMemo(t, block, back), 0);
+        ASSERT_TRUE(t.ReadMemo(r.NOTES, back));
         EXPECT_EQ(std::to_string(back.size()) + " " + back.substr(0, 3), c.expected);
-        TableStore::CloseTable(t);
     }
-    TableHandle t = TableStore::OpenTable(path());
-    std::uint32_t block = 7;
-    EXPECT_EQ(TableStore::WriteMemo(t, block, ""), 0);
-    EXPECT_EQ(block, 0u) << "an empty text writes nothing";
+    Table t = Table::Open(path());
+    const std::string memoFile = ReadFile(dbt());
+    EventRecord r = storagetest::MakeEvent("Bob", "", 0, 1, 1);
+    r.NOTES = 7;
+    ASSERT_TRUE(t.Append({NewRow{r, ""}}));
+    ASSERT_TRUE(t.ReadRow(t.RowCount(), r));
+    EXPECT_EQ(r.NOTES, 0u) << "empty notes: no memo";
+    EXPECT_EQ(ReadFile(dbt()), memoFile) << "an empty text writes nothing";
     NotesBuffer untouched = "kept";
-    EXPECT_EQ(TableStore::ReadMemo(t, 0, untouched), -1);
+    EXPECT_EQ(t.ReadMemo(0, untouched).failure, TableFailure::NoSuchRow);
     EXPECT_EQ(untouched, "kept");
-    TableStore::CloseTable(t);
 }
 
-TEST_F(TableStoreTest, GenericRowsReadATableOfOneTextColumn) {
-    ASSERT_EQ(TableStore::CreateTable(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}), 0);
+TEST_F(TableTest, GenericRowsReadATableOfOneTextColumn) {
+    ASSERT_TRUE(Table::Create(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}));
     EXPECT_FALSE(testsupport::Exists(fx.file("KNOTQ.DBT")));
     EXPECT_EQ(Hex(ReadFile(fx.file("KNOTQ.DBF")), 0, 12), "03 7d 05 07 00 00 00 00 41 00 65 00");
-    EXPECT_EQ(TableStore::CreateTable(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}), -1) << "never overwrites";
+    EXPECT_EQ(Table::Create(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}).failure, TableFailure::Exists)
+        << "never overwrites";
 
-    TableHandle t = TableStore::OpenTable(fx.file("knotq"));
-    ASSERT_NE(t, NoTable);
-    int n = TableStore::AppendRow(t);
+    Table t = Table::Open(fx.file("knotq"));
+    ASSERT_TRUE(t.IsOpen());
     TableRow row(1);
     row[0].text = "  Haste makes waste.\r\n";
-    ASSERT_EQ(TableStore::WriteRow(t, n, row), 0);
+    ASSERT_TRUE(t.Append(std::vector<TableRow>{row}));
     TableRow back;
-    EXPECT_EQ(TableStore::ReadRow(t, 1, back), 0);
+    EXPECT_TRUE(t.ReadRow(1, back));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].text, RightPad("  Haste makes waste.\r\n", 100));
     EventRecord r;
-    EXPECT_EQ(TableStore::ReadRow(t, 1, r), 0);
+    EXPECT_TRUE(t.ReadRow(1, r));
     EXPECT_EQ(storagetest::Describe(r), "||0 0 0 0 0 0|0") << "no column matches a field";
-    TableStore::CloseTable(t);
 }
 
 // The memo file takes its name before the table appears, so a creation cut short between the
 // two leaves a memo file without its table; the next creation replaces it. An existing table
 // keeps its own memo file.
-TEST(TableStoreCreate, AMemoFileWithoutItsTableIsReplacedAndATablesOwnIsKept) {
+TEST(TableCreate, AMemoFileWithoutItsTableIsReplacedAndATablesOwnIsKept) {
     storagetest::ProgramDirFixture fx;
     const std::vector<FieldSpec> columns = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}};
     testsupport::WriteFile(fx.file("LEFT.DBT"), std::string(1024, 'x'));
-    ASSERT_EQ(TableStore::CreateTable(fx.file("LEFT"), columns), 0);
+    ASSERT_TRUE(Table::Create(fx.file("LEFT"), columns));
     const std::string emptyMemoFile = ReadFile(fx.file("LEFT.DBT"));
     EXPECT_EQ(emptyMemoFile.size(), dbf::MemoBlockSize);
     EXPECT_EQ(Hex(emptyMemoFile, 0, 4), "01 00 00 00");
 
-    TableHandle t = TableStore::OpenTable(fx.file("LEFT"));
-    std::uint32_t block = 0;
-    ASSERT_EQ(TableStore::WriteMemo(t, block, "kept"), 0);
-    TableStore::CloseTable(t);
+    {
+        Table t = Table::Open(fx.file("LEFT"));
+        TableRow row{TableValue{"Ann", 0, 0}, TableValue{"", 0, 0}};
+        ASSERT_TRUE(t.Append(std::vector<TableRow>{row}));
+        EventRecord r;
+        const NotesBuffer notes = "kept";
+        ASSERT_TRUE(t.ReadRow(1, r));
+        ASSERT_TRUE(t.ChangeRow(1, r, &notes));
+    }
     const std::string memoFile = ReadFile(fx.file("LEFT.DBT"));
-    EXPECT_EQ(TableStore::CreateTable(fx.file("LEFT"), columns), -1);
+    EXPECT_EQ(Table::Create(fx.file("LEFT"), columns).failure, TableFailure::Exists);
     EXPECT_EQ(ReadFile(fx.file("LEFT.DBT")), memoFile);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
@@ -421,25 +432,25 @@ TEST(TableStoreCreate, AMemoFileWithoutItsTableIsReplacedAndATablesOwnIsKept) {
     EXPECT_EQ(names, (std::set<std::string>{"LEFT.DBF", "LEFT.DBT"})) << "nothing left beside the table";
 }
 
-TEST(TableStoreCreate, RejectsInvalidColumns) {
+TEST(TableCreate, RejectsInvalidColumns) {
     storagetest::ProgramDirFixture fx;
     struct Case {
         const char* name;
         std::vector<FieldSpec> fields;
-        int expected;
+        TableFailure expected;
     } cases[] = {
-        {"no columns", {}, -1},
-        {"name of 11 characters", {{"ABCDEFGHIJK", 'C', 10, 0}}, -1},
-        {"empty name", {{"", 'C', 10, 0}}, -1},
-        {"unknown type", {{"X", 'Q', 10, 0}}, -1},
-        {"text of width 0", {{"X", 'C', 0, 0}}, -1},
-        {"number wider than 20", {{"X", 'N', 21, 0}}, -1},
-        {"memo width is made 10", {{"X", 'M', 3, 0}}, 0},
+        {"no columns", {}, TableFailure::BadColumns},
+        {"name of 11 characters", {{"ABCDEFGHIJK", 'C', 10, 0}}, TableFailure::BadColumns},
+        {"empty name", {{"", 'C', 10, 0}}, TableFailure::BadColumns},
+        {"unknown type", {{"X", 'Q', 10, 0}}, TableFailure::BadColumns},
+        {"text of width 0", {{"X", 'C', 0, 0}}, TableFailure::BadColumns},
+        {"number wider than 20", {{"X", 'N', 21, 0}}, TableFailure::BadColumns},
+        {"memo width is made 10", {{"X", 'M', 3, 0}}, TableFailure::None},
     };
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TableStore::CreateTable(fx.file("T" + std::to_string(++i)), c.fields), c.expected);
+        EXPECT_EQ(Table::Create(fx.file("T" + std::to_string(++i)), c.fields).failure, c.expected);
     }
     std::string memoTable = ReadFile(fx.file("T7.DBF"));
     EXPECT_EQ(Hex(memoTable, 32 + 11, 1) + " " + Hex(memoTable, 32 + 16, 1), "4d 0a");

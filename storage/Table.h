@@ -1,0 +1,188 @@
+// One open dBASE III table: its files and lock, and the verbs that read and change it under the lock.
+#pragma once
+
+#include "core/EventRecord.h"
+#include "storage/DbfFile.h"
+#include "storage/TableResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace knot {
+
+// One column of a new table. Memo columns ('M') are made 10 wide, date columns 8, logical 1.
+struct FieldSpec {
+    std::string name;  // at most 10 characters
+    char type = 'C';   // C N F D L M
+    int width = 0;
+    int decimals = 0;
+};
+
+// A row in its generic form: one decoded value per column, in column order. Character columns
+// come untrimmed; numeric columns as numbers; memo columns as block numbers.
+using TableRow = dbf::Row;
+using TableValue = dbf::FieldValue;
+
+// A row as ReadAll gives it. Unreadable rows (a number column holding no number) come cleared.
+enum class RowState { Live, Deleted, Unreadable };
+struct EventRow {
+    EventRecord record{};
+    RowState state = RowState::Live;
+};
+
+// The points a pack passes, for tests that stop the process there as a kill would.
+enum class PackStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved };
+
+class TableLock;
+
+// An open table. It owns its table file, its memo file (opened when notes are first read or
+// written, so the rows of a table whose memo file is missing stay readable) and its lock. It
+// is moved, never copied; a moved-from, closed or never-opened object touches no file: every
+// operation on it fails with TableFailure::Closed. Paths are given without extension (".DBF"
+// and ".DBT" are added; an existing file is found whatever the case of its name). Rows are
+// numbered from 1.
+//
+// The lock is an fcntl write lock of the table file's first byte, waited for up to
+// platform::LockWaitMilliseconds. Whenever it is taken, the header and count are read afresh
+// (and the file opened again when another program has put a new one in its place), so what is
+// decided under it is decided on the table as it is; rows past the header's count (what a
+// killed append leaves) are cut off then, so every dBASE reader sees the rows counted.
+//
+// Each verb below holds the lock across its own read-decide-write. Within a TableLock scope it
+// works under that scope's lock; outside one it takes the lock itself and lets it go at its
+// end, the header's date of change written first. A verb that changes the table fails (Busy,
+// nothing written) when the lock cannot be had; a read then goes on without it.
+class Table {
+public:
+    Table();
+    ~Table();  // closes; Close() is how a caller learns whether the last header write worked
+    Table(Table&& other) noexcept;
+    Table& operator=(Table&& other) noexcept;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Makes the table (and its memo file when a column is a memo) with no rows. Both files are
+    // written whole beside their names and then put in place, so a failure or kill leaves
+    // neither. Exists when a table of that name is there already, BadColumns for an invalid
+    // column.
+    static TableResult Create(std::string_view path, const std::vector<FieldSpec>& fields);
+
+    // Opens the table; IsOpen() false and OpenResult() the cause when it cannot be opened or its
+    // header cannot be trusted. A table that cannot be written is opened for reading (changes
+    // then fail ReadOnly). A pack of the table that was cut short (its PCK marker is there and
+    // no process holds the lock) is finished first; rows past the count are cut off when the
+    // lock can be had.
+    static Table Open(std::string_view path);
+
+    bool IsOpen() const;
+    // Why the table is not open: Closed for a closed or moved-from object.
+    TableResult OpenResult() const;
+    // The table file as opened (resolved path, with extension); empty when closed.
+    const std::string& FilePath() const;
+    // Rows as of the last open or lock; 0 when closed.
+    int RowCount() const;
+    std::vector<FieldSpec> Fields() const;
+
+    // Takes the lock for a read-decide-write that spans several verbs (see TableLock).
+    [[nodiscard]] TableLock Lock();
+
+    // One row, read from the file as it is (no lock is taken; for a reader of one line and for
+    // tables no program changes). Columns are matched to the record's fields by name; texts come
+    // untrimmed, zero-terminated and cut to the field; NOTES is the memo block number. Fields
+    // without a column stay cleared. deleted, when given, tells whether the row is marked so.
+    // NoSuchRow outside 1..count; Damaged when a column does not decode (the record cleared).
+    TableResult ReadRow(int n, EventRecord& record, bool* deleted = nullptr);
+    TableResult ReadRow(int n, TableRow& row, bool* deleted = nullptr);
+
+    // The text of the memo at block, up to its end mark and at most NotesLimit - 1 characters.
+    // NoSuchRow for block 0 or a block beyond the file, Damaged for a memo that reaches the end of
+    // the file without its end mark, NotesMissing without a memo file; buffer is then untouched.
+    TableResult ReadMemo(std::uint32_t block, NotesBuffer& buffer);
+
+    // ---- The verbs ----------------------------------------------------------------------------
+
+    // Every row, in one read of the file, into rows (one entry per row, in order).
+    TableResult ReadAll(std::vector<EventRow>& rows);
+
+    // Appends the rows at the end, with their notes, all or none: the memos go past the memo
+    // file's end and the rows past the last row, then the memo file's next free block, and last
+    // the header's row count and date in one write. When anything fails, both files are cut back
+    // (ftruncate) to their lengths before and the bytes written in place are put back, which
+    // needs no room on the disk: the files are byte for byte as before. A kill before the count
+    // is written leaves rows past the count, cut off at the next lock; memos written for them
+    // stay unreferenced until the next pack. An empty list writes nothing.
+    TableResult Append(const std::vector<NewRow>& rows);
+    // The same for rows in their generic form (memo columns as the block numbers given).
+    TableResult Append(const std::vector<TableRow>& rows);
+
+    // Rewrites the table with the rows of the given numbers, in the given order; rows not named
+    // are left out. Each row's bytes are kept as stored, its memo number included, so notes stay
+    // with their rows. The new table is written beside the old one and renamed into place, so a
+    // failure or a kill leaves either the old or the new table. NoSuchRow, with nothing changed,
+    // for a number outside 1..count or named twice.
+    TableResult Rewrite(const std::vector<std::uint32_t>& keep);
+    // Rewrite without row n: the following rows move up by one.
+    TableResult RemoveRow(int n);
+
+    // Writes row n in place as a live row, in one write. With newNotes given and not empty,
+    // they are first stored as a new memo and NOTES set to its block (in record too); otherwise
+    // NOTES is written as record holds it. Columns
+    // without a field of the record keep what the row held. All or none: when the row cannot be
+    // written the memo is cut off again. NoSuchRow, BadValue (a number too wide for its column).
+    TableResult ChangeRow(int n, EventRecord& record, const NotesBuffer* newNotes = nullptr);
+    TableResult ChangeRow(int n, const TableRow& row);
+
+    // Rewrites the memo file with only the memos the rows refer to and renumbers the memo
+    // columns. The previous memo file is kept with the extension "BAK". OK at once for a table
+    // without memos. A kill at any point leaves the old pair or the new pair once the next Open
+    // has run (see the pending-pack marker in Table.cpp).
+    TableResult PackMemos();
+
+    // Writes the date of change when it is due, lets the lock go and closes the files. The
+    // object is closed whatever the result; a second Close is ok.
+    TableResult Close();
+
+    // Calls hook at each step of every later pack (nullptr: none).
+    static void SetPackStepHookForTesting(void (*hook)(PackStep));
+
+    struct State;
+
+private:
+    friend class TableLock;
+    std::shared_ptr<State> state_;
+    TableFailure openFailure_ = TableFailure::Closed;
+    int openError_ = 0;
+};
+
+// The lock of a table held for a scope: from Table::Lock() until End() (or the object's end).
+// held() tells whether it was had; when not (Busy: another holder kept it; Closed), verbs that
+// change the table fail while the scope lasts and reads go on without the lock. End() writes
+// the header's pending date of change and lets the lock go: its result says whether the header
+// reached the disk, and a caller that changed the table reads it. The destructor of a scope
+// that was not ended does the same and drops the result. A scope is moved, never copied; it
+// stays valid after its table is closed (its End then reaches no file and gives Closed).
+class TableLock {
+public:
+    TableLock() = default;
+    ~TableLock();
+    TableLock(TableLock&& other) noexcept;
+    TableLock& operator=(TableLock&& other) noexcept;
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    bool held() const { return held_; }
+    // ok when held; else why not.
+    TableResult result() const { return result_; }
+    TableResult End();
+
+private:
+    friend class Table;
+    std::shared_ptr<Table::State> state_;
+    bool held_ = false;
+    TableResult result_ = Failed(TableFailure::Closed);
+};
+
+}  // namespace knot
