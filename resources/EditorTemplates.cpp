@@ -57,13 +57,13 @@ const res::RegisterDialog eventEditor{res::DialogTemplate{
         ControlTemplate{1015, ControlKind::Edit, "", 14, 154, 197, 63,
                         res::StyleBorder | res::StyleTabStop | res::StyleMultiLine | res::StyleWantReturn |
                             res::StyleVScroll},
-        ControlTemplate{1031, ControlKind::AutoRadioButton, "Annual", 225, 97, 70, 10, Button | res::StyleGroup},
-        ControlTemplate{1032, ControlKind::AutoRadioButton, "Monthly", 225, 107, 70, 10},
-        ControlTemplate{1033, ControlKind::AutoRadioButton, "Bi-Monthly", 225, 117, 70, 10},
-        ControlTemplate{1034, ControlKind::AutoRadioButton, "Appointment", 225, 127, 70, 10},
-        ControlTemplate{1035, ControlKind::AutoRadioButton, "Weekly", 225, 137, 70, 10},
-        ControlTemplate{1036, ControlKind::AutoRadioButton, "Every Other Week", 225, 147, 70, 10},
-        ControlTemplate{1037, ControlKind::AutoRadioButton, "nth Day of Month", 225, 157, 70, 10},
+        ControlTemplate{1031, ControlKind::AutoRadioButton, "Annual", 220, 97, 72, 10, Button | res::StyleGroup},
+        ControlTemplate{1032, ControlKind::AutoRadioButton, "Monthly", 220, 107, 72, 10},
+        ControlTemplate{1033, ControlKind::AutoRadioButton, "Bi-Monthly", 220, 117, 72, 10},
+        ControlTemplate{1034, ControlKind::AutoRadioButton, "Appointment", 220, 127, 72, 10},
+        ControlTemplate{1035, ControlKind::AutoRadioButton, "Weekly", 220, 137, 72, 10},
+        ControlTemplate{1036, ControlKind::AutoRadioButton, "Every Other Week", 220, 147, 72, 10},
+        ControlTemplate{1037, ControlKind::AutoRadioButton, "nth Day of Month", 220, 157, 72, 10},
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 239, 10, 50, 14, Button | res::StyleGroup},
         // The first and last are wider: their texts are.
         ControlTemplate{32778, ControlKind::PushButton, "|<<", 239, 28, 15, 14, Button},
@@ -77,7 +77,8 @@ const res::RegisterDialog eventEditor{res::DialogTemplate{
         ControlTemplate{1022, ControlKind::PushButton, "&Del", 270, 77, 19, 14, Button},
         ControlTemplate{1024, ControlKind::StaticCenter, "", 233, 182, 57, 8},
         ControlTemplate{1005, ControlKind::PushButton, "&Help", 239, 202, 50, 14, Button},
-        ControlTemplate{-1, ControlKind::BlackRect, "", 222, 11, 1, 206},
+        // The kinds' texts need all of the column right of the line, clear of the window's edge.
+        ControlTemplate{-1, ControlKind::BlackRect, "", 217, 11, 1, 206},
     }}),
 }};
 

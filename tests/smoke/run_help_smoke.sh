@@ -16,6 +16,9 @@ help_from() {
     local dialog=$1 name=$2 shot=$3
     shift 3
     offers_fixed_size_only "$dialog" || fail "$name: offers resizing or maximizing ($(xprop -id "$dialog" _MOTIF_WM_HINTS))"
+    # The dialog itself, to look at its texts.
+    sleep 0.3
+    screenshot "$dialog" "$ARTIFACTS/${shot/knot-help-/knot-dialog-}" "$name"
     press "$dialog" "$@"
     local help
     help=$(find_window "$HELP_TITLE" 50) || fail "$name: no help window"

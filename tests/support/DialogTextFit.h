@@ -74,6 +74,11 @@ inline std::vector<std::string> TextsThatDoNotFit(const res::DialogTemplate& t) 
             if (fm.height() > button->height()) fault(text, "is " + px(fm.height()) + " high, the control " + px(button->height()));
             if (!panel.rect().contains(button->geometry()))
                 fault(text, "reaches outside the window");
+            // A check box's or radio button's text starts after its mark and must end clear of
+            // the window's edge.
+            const int textRight = button->x() + room.left() + needed;
+            if (element != QStyle::SE_PushButtonContents && textRight > panel.width() - 3)
+                fault(text, "ends " + px(panel.width() - textRight) + " from the window's edge");
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             const QString text = label->text();
             if (text.isEmpty()) continue;
