@@ -3,6 +3,7 @@
 
 #include "core/EventRecord.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "ui/Printing.h"
 #include "ui/SelectedLine.h"
 #include "ui/TransparentBitmap.h"
@@ -18,7 +19,7 @@ namespace knot {
 // Template 117 and its controls.
 inline constexpr int EventDetailTemplate = 117;
 namespace detailctl {
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 inline constexpr int Details = 1022;
 inline constexpr int Notes = 1023;
 inline constexpr int Print = 1031;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "storage/OldEventsImport.h"
 
 #include <cstddef>
@@ -17,7 +18,7 @@ inline constexpr int LoadEventsListHelpContext = 6;
 namespace loadlistctl {
 inline constexpr int FileList = 1000;
 inline constexpr int Name = 1022;
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 }  // namespace loadlistctl
 
 // The name a confirmed text stands for: its file name, without any directory ("/" or "\" parts,

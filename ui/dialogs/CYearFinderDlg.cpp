@@ -12,9 +12,7 @@
 namespace knot {
 namespace {
 
-constexpr int YearFinderTemplate = 107;
-constexpr int YearsBox = 1022;
-constexpr int HelpButton = 1005;
+using yearfinderctl::YearsBox;
 constexpr int YearsBoxLimit = 18;
 
 }  // namespace
