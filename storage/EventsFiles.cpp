@@ -257,6 +257,7 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
 struct TableEventRows::PassTable {
     std::string path;
     bool opened = false;
+    bool read = false;  // rows holds the table's rows
     Table table;
     TableLock lock;
     std::vector<EventRow> rows;
@@ -275,7 +276,7 @@ TableEventRows::~TableEventRows() { EndPass(); }
 // Opens the table once for the pass, locks it and reads all its rows in one go. A table whose
 // lock another program keeps is read all the same; its rows are then not written.
 bool TableEventRows::Open(PassTable& pass) {
-    if (pass.opened) return pass.table.IsOpen();
+    if (pass.opened) return pass.read;
     pass.opened = true;
     pass.table = Table::Open(pass.path);
     if (!pass.table.IsOpen()) return false;
@@ -283,17 +284,19 @@ bool TableEventRows::Open(PassTable& pass) {
     if (!pass.table.ReadAll(pass.rows)) {
         (void)pass.lock.End();
         (void)pass.table.Close();
+        pass.rows.clear();
         return false;
     }
+    pass.read = true;
     return true;
 }
 
+// The rows stay: reads after the pass answer from them.
 void TableEventRows::Close(PassTable& pass) {
     // The pass's changes are roll-overs and markings the next pass makes again; the date of
     // change is all the end writes.
     (void)pass.lock.End();
     (void)pass.table.Close();
-    pass.rows.clear();
 }
 
 int TableEventRows::EventCount() {
