@@ -183,12 +183,7 @@ unsigned ModeOf(int fd) {
 }
 
 // The failure a write that just failed stands for, from errno.
-TableResult WriteFailure() {
-    const int error = errno;
-    if (error == ENOSPC || error == EDQUOT) return Failed(TableFailure::DiskFull, error);
-    if (error == EFBIG) return Failed(TableFailure::FileTooLarge, error);
-    return Failed(TableFailure::WriteFailed, error);
-}
+TableResult WriteFailure() { return WriteFailureOf(errno); }
 
 TableResult ReadFailure() { return Failed(TableFailure::ReadFailed, errno); }
 
@@ -956,6 +951,12 @@ bool RenamePackedFiles(State& t, platform::ReplacementFile& memo, platform::Repl
 }
 
 }  // namespace
+
+TableResult WriteFailureOf(int error) {
+    if (error == ENOSPC || error == EDQUOT) return Failed(TableFailure::DiskFull, error);
+    if (error == EFBIG) return Failed(TableFailure::FileTooLarge, error);
+    return Failed(TableFailure::WriteFailed, error);
+}
 
 std::string_view FailureName(TableFailure failure) {
     switch (failure) {
