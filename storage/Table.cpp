@@ -287,12 +287,12 @@ bool CopyFileTo(int fromFd, const std::string& to) {
 constexpr std::string_view MarkerMagic = "KNOT PACK\n";
 constexpr std::size_t MarkerStateAt = 10, MarkerSizesAt = 12, MarkerNamesAt = 54;
 
-void (*&PackStepHook())(PackStep) {
-    static void (*hook)(PackStep) = nullptr;
+void (*&WriteStepHook())(WriteStep) {
+    static void (*hook)(WriteStep) = nullptr;
     return hook;
 }
-void ReachedPackStep(PackStep step) {
-    if (PackStepHook()) PackStepHook()(step);
+void ReachedWriteStep(WriteStep step) {
+    if (WriteStepHook()) WriteStepHook()(step);
 }
 
 std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
@@ -691,6 +691,7 @@ TableResult AppendEncoded(State& t, const std::vector<char>& raw, std::uint32_t 
     if (!WriteAt(t.fd, &mark, 1, AppendMarkAt)) return WriteFailure();
     TableResult result = WriteMemos(memos, undo);
     if (result && !WriteAt(t.fd, raw.data(), raw.size(), end)) result = WriteFailure();
+    if (result) ReachedWriteStep(WriteStep::AppendWritten);
     if (result && !WriteAt(t.fd, newHeader, CommitSize, 1)) result = WriteFailure();
     if (!result) {
         (void)::ftruncate(t.fd, static_cast<off_t>(end));
@@ -938,15 +939,15 @@ bool RenamePackedFiles(State& t, platform::ReplacementFile& memo, platform::Repl
                        MarkerGuard& marker, const std::string& backup) {
     if (!memo.Commit()) return false;
     marker.keep = true;
-    ReachedPackStep(PackStep::MemoRenamed);
+    ReachedWriteStep(WriteStep::MemoRenamed);
     if (!table.Commit()) {
         PutOldMemoBack(t, backup, marker);
         return false;
     }
-    ReachedPackStep(PackStep::TableRenamed);
+    ReachedWriteStep(WriteStep::TableRenamed);
     ::unlink(marker.path.c_str());
     platform::SyncDirectoryOf(marker.path);
-    ReachedPackStep(PackStep::MarkerRemoved);
+    ReachedWriteStep(WriteStep::MarkerRemoved);
     return true;
 }
 
@@ -980,7 +981,7 @@ std::string_view FailureName(TableFailure failure) {
     return "unknown";
 }
 
-void Table::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
+void Table::SetWriteStepHookForTesting(void (*hook)(WriteStep)) { WriteStepHook() = hook; }
 
 TableResult Table::Create(std::string_view path, const std::vector<FieldSpec>& specs) {
     if (path.empty()) return Failed(TableFailure::Missing);
@@ -1325,7 +1326,7 @@ TableResult Table::PackMemos() {
     const std::string newTablePath = platform::ReplacementFile::NameBeside(t.dbfPath);
     marker.fd = WriteMarker(marker.path, t.dbtPath, newMemoPath, newTablePath);
     if (marker.fd < 0) return lock.Finish(WriteFailure());
-    ReachedPackStep(PackStep::MarkerWritten);
+    ReachedWriteStep(WriteStep::MarkerWritten);
 
     platform::ReplacementFile memo, table;
     std::uint64_t memoSize = 0, tableSize = 0;
@@ -1336,7 +1337,7 @@ TableResult Table::PackMemos() {
     const std::string backup = BackupPathOf(t.dbtPath);
     if (!KeepMemoBackup(t, backup) || !MarkPackComplete(marker.fd, memoSize, tableSize))
         return lock.Finish(WriteFailure());
-    ReachedPackStep(PackStep::NewFilesComplete);
+    ReachedWriteStep(WriteStep::NewFilesComplete);
 
     // The new table is locked before it takes the name, so no other program gets in between.
     auto newLock = std::make_unique<platform::ByteLock>(table.fd());

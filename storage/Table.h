@@ -33,8 +33,9 @@ struct EventRow {
     RowState state = RowState::Live;
 };
 
-// The points a pack passes, for tests that stop the process there as a kill would.
-enum class PackStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved };
+// The points a pack and an append pass, for tests that stop the process there as a kill would.
+// AppendWritten: an append's memos and rows are written past the ends, its count not yet.
+enum class WriteStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved, AppendWritten };
 
 class TableLock;
 
@@ -145,8 +146,8 @@ public:
     // object is closed whatever the result; a second Close is ok.
     TableResult Close();
 
-    // Calls hook at each step of every later pack (nullptr: none).
-    static void SetPackStepHookForTesting(void (*hook)(PackStep));
+    // Calls hook at each step of every later pack and append (nullptr: none).
+    static void SetWriteStepHookForTesting(void (*hook)(WriteStep));
 
     struct State;
 

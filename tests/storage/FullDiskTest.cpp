@@ -169,6 +169,25 @@ TEST(FullDisk, UnderAFileSizeLimitEveryWriteFailsAndLeavesTheFilesAsTheyWere) {
     EXPECT_EQ(report, Expected("file size limit"));
 }
 
+// With room for part of the memos, the memo file is cut back to its length: no dead blocks stay
+// behind the rows that were not added.
+TEST(FullDisk, AnAppendWithRoomForPartOfItsNotesLeavesTheMemoFileAsItWas) {
+    storagetest::ProgramDirFixture fx;
+    Populate();
+    const auto before = Files(ProgramDirectory());
+    std::vector<NewRow> events;
+    for (int i = 0; i < 20; ++i)
+        events.push_back(NewRow{MakeEvent("ical" + std::to_string(i), "Event", Annual, 1, 1), std::string(600, 'n')});
+    EventsAdded added;
+    {
+        storagetest::FileSizeLimit limit(before.at("KNOTAN.DBT").size() + 3 * 512 + 100);
+        added = AddEventsOnce(events, [](const EventRecord& r) { return std::string(r.NAME); });
+    }
+    EXPECT_EQ(added.result.failure, TableFailure::FileTooLarge);
+    EXPECT_EQ(added.added, 0);
+    EXPECT_EQ(Files(ProgramDirectory()), before);
+}
+
 // Fills the file system of path until a write fails for want of room.
 void FillUp(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
