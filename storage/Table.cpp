@@ -109,6 +109,10 @@ struct Table::State {
     bool changed = false;                 // the date of the last change is due in the header
     bool scope = false;                   // a TableLock scope is open on the table
     std::unique_ptr<platform::ByteLock> lock;
+    // The rows' bytes as ReadAll read them under the lock, for a rewrite under the same lock;
+    // forgotten when the lock goes or the table changes.
+    std::vector<char> keptRows;
+    bool rowsKept = false;
 
     bool open() const { return fd >= 0; }
     bool locked() const { return lock && lock->locked(); }
@@ -204,6 +208,12 @@ bool ReadRawRows(const State& t, std::vector<char>& rows) {
     return rows.empty() || ReadAt(t.fd, rows.data(), rows.size(), t.header.headerLength);
 }
 
+void ForgetKeptRows(State& t) {
+    t.keptRows.clear();
+    t.keptRows.shrink_to_fit();
+    t.rowsKept = false;
+}
+
 std::string_view Stored(const State& t, const char* row, std::size_t column) {
     const Field& f = t.header.fields[column];
     return std::string_view(row + f.offset, f.width);
@@ -272,7 +282,7 @@ bool CopyFileTo(int fromFd, const std::string& to) {
 // table; a process killed between the two renames would leave the new memo numbers beside the
 // old rows. Before it writes the new files, the pack leaves a marker beside the table (extension
 // PCK) that names them; once both are complete on disk it turns the marker's state from W
-// (writing) to R (renaming), renames, and removes the marker. The next OpenTable that finds a
+// (writing) to R (renaming), renames, and removes the marker. The next Table::Open that finds a
 // marker, holding the table's lock (so its pack is not running), finishes the work: in state R
 // it completes the renames, in state W it removes the unfinished files and keeps the old pair.
 //
@@ -465,6 +475,7 @@ TableResult ReadHeader(State& t) {
     t.rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t.header.headerLength));
     t.count = std::min<std::uint32_t>(dbf::RowsPresent(t.header, *size), INT_MAX - 1);
     BuildTargets(t);
+    ForgetKeptRows(t);
     return TableOk;
 }
 
@@ -546,6 +557,7 @@ TableResult FlushHeader(State& t) {
 
 // Writes the pending date and lets the lock go.
 TableResult ReleaseLock(State& t) {
+    ForgetKeptRows(t);
     TableResult header = FlushHeader(t);
     if (t.lock) t.lock->Unlock();
     return header;
@@ -702,6 +714,7 @@ TableResult AppendEncoded(State& t, const std::vector<char>& raw, std::uint32_t 
     t.count += rows;
     t.header.rowCount = t.count;
     std::copy(newHeader, newHeader + CommitSize, t.rawHeader.begin() + 1);
+    ForgetKeptRows(t);
     return TableOk;
 }
 
@@ -778,6 +791,9 @@ TableResult StoreRowInPlace(State& t, int n, const char* raw, const char* old) {
     const std::uint64_t at = RowOffset(t, static_cast<std::uint32_t>(n));
     if (WriteAt(t.fd, raw, t.header.rowLength, at)) {
         t.changed = true;
+        if (t.rowsKept)
+            std::memcpy(t.keptRows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength, raw,
+                        t.header.rowLength);
         return TableOk;
     }
     const TableResult failed = WriteFailure();
@@ -1178,13 +1194,19 @@ TableResult Table::ReadAll(std::vector<EventRow>& rows) {
     VerbLock lock(t, false);
     if (!lock.result()) return lock.result();
     std::vector<char> raw;
-    if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
+    if (t.rowsKept) raw = t.keptRows;
+    else if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
     rows.resize(t.count);
     for (std::uint32_t i = 0; i < t.count; ++i) {
         const char* row = raw.data() + static_cast<std::size_t>(i) * t.header.rowLength;
         EventRow& out = rows[i];
         if (!DecodeRecord(t, row, out.record)) out.state = RowState::Unreadable;
         else out.state = row[0] == '*' ? RowState::Deleted : RowState::Live;
+    }
+    // Held by a scope: a rewrite under the same lock takes the rows from here.
+    if (t.locked() && t.scope) {
+        t.keptRows = std::move(raw);
+        t.rowsKept = true;
     }
     return lock.Finish(TableOk);
 }
@@ -1232,8 +1254,9 @@ TableResult Table::Rewrite(const std::vector<std::uint32_t>& keep) {
         if (n < 1 || n > t.count || seen[n]) return lock.Finish(Failed(TableFailure::NoSuchRow));
         seen[n] = true;
     }
-    std::vector<char> raw;
-    if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
+    std::vector<char> read;
+    if (!t.rowsKept && !ReadRawRows(t, read)) return lock.Finish(ReadFailure());
+    const std::vector<char>& raw = t.rowsKept ? t.keptRows : read;
     platform::ReplacementFile temp;
     if (!temp.Create(t.dbfPath, ModeOf(t.fd))) return lock.Finish(WriteFailure());
 
@@ -1252,6 +1275,7 @@ TableResult Table::Rewrite(const std::vector<std::uint32_t>& keep) {
     if (!temp.Commit()) return lock.Finish(WriteFailure());
 
     ReplaceDescriptors(t, temp.Release(), t.memoFd, std::move(newLock));
+    ForgetKeptRows(t);
     t.rawHeader = std::move(head);
     t.count = static_cast<std::uint32_t>(keep.size());
     t.header.rowCount = t.count;
@@ -1345,6 +1369,7 @@ TableResult Table::PackMemos() {
     if (!RenamePackedFiles(t, memo, table, marker, backup)) return lock.Finish(WriteFailure());
 
     ReplaceDescriptors(t, table.Release(), memo.Release(), std::move(newLock));
+    ForgetKeptRows(t);
     t.changed = true;
     return lock.Finish(TableOk);
 }

@@ -49,8 +49,11 @@ class TableLock;
 // The lock is an fcntl write lock of the table file's first byte, waited for up to
 // platform::LockWaitMilliseconds. Whenever it is taken, the header and count are read afresh
 // (and the file opened again when another program has put a new one in its place), so what is
-// decided under it is decided on the table as it is; rows past the header's count (what a
-// killed append leaves) are cut off then, so every dBASE reader sees the rows counted.
+// decided under it is decided on the table as it is. An append marks the header (byte 14) while
+// its rows are past the count; when a killed append left the mark, its rows past the count are
+// cut off then (and at the next Open that can take the lock), so every dBASE reader, dbfread
+// too, which reads to the end of the file, sees the rows knot sees. Rows past the count without
+// the mark (another program's append on its way) are left alone.
 //
 // Each verb below holds the lock across its own read-decide-write. Within a TableLock scope it
 // works under that scope's lock; outside one it takes the lock itself and lets it go at its
