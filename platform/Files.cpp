@@ -195,6 +195,16 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string_view FileNameOf(std::string_view path) {
+    const std::size_t cut = path.find_last_of("/\\:");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+unsigned ReplacementMode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
+}
+
 unsigned NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -28,6 +28,8 @@ std::string ResolvePath(std::string_view path);
 // The directory part of a path, without its last "/": "." for a bare name, "/" for a name in
 // the root directory.
 std::string DirectoryOf(const std::string& path);
+// The file name at the end of a path or name: what follows its last "/", "\" or a drive's ":".
+std::string_view FileNameOf(std::string_view path);
 
 // Whether a regular file exists at the resolved path.
 bool FileExists(std::string_view path);
@@ -76,6 +78,9 @@ void TreatFileSizeLimitAsWriteError();
 
 // The permission bits a new file gets: 0666 less the process's umask.
 unsigned NewFileMode();
+// The permission bits a file written in place of path gets: those of the file there now, or
+// NewFileMode() when there is none.
+unsigned ReplacementMode(const std::string& path);
 
 // Writes a new version of a file beside it and renames it into place, so readers and a crash
 // see either the old file or the whole new one. Create() makes the file beside the target

@@ -154,6 +154,14 @@ const res::RegisterStrings eventsFileStrings{
             "the disk may be full.  Nothing can be kept until it can be created."},
 };
 
+// A purge that failed: %n the appointments that stay, %f the file, %r why.
+const res::RegisterStrings purgeFailureStrings{
+    {57493, "%n appointments could not be purged: the archive %f cannot be written (%r).  They stay in "
+            "the events list, and the purge is tried again when knot next ends."},
+    {57494, "The purge could not change the events list %f (%r).  The appointments it was to remove "
+            "stay in it, and the purge is tried again when knot next ends."},
+};
+
 // The Preferences dialog's refusal of a date separator that KNOT.INI cannot hold as typed.
 const res::RegisterStrings preferencesStrings{
     {57490, "The date separator can't be a line break or \"=\"."},

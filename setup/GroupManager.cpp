@@ -75,11 +75,6 @@ bool HasProgramExtension(std::string_view path) {
     return false;
 }
 
-std::string BaseName(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 }  // namespace
 
 DesktopDirs CurrentDesktopDirs() {
@@ -135,7 +130,7 @@ std::vector<std::string> ItemCommand(std::string_view line) {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     std::string argument(rest);
 
-    const std::string name = BaseName(program);
+    const std::string name = std::string(platform::FileNameOf(program));
     if (platform::SameNoCase(name, "NOTEPAD.EXE") || platform::SameNoCase(name, "NOTEPAD")) {
         if (argument.empty()) return {};
         return TextEditorCommand(platform::ResolvePath(argument));
@@ -237,7 +232,7 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     const std::vector<std::string> command = ItemCommand(args[0]);
     if (command.empty()) return false;
     DesktopEntry entry;
-    entry.name = args.size() > 1 && !args[1].empty() ? args[1] : BaseName(command.front());
+    entry.name = args.size() > 1 && !args[1].empty() ? args[1] : std::string(platform::FileNameOf(command.front()));
     entry.exec = command;
     if (args.size() > 2 && !args[2].empty()) entry.icon = platform::ResolvePath(args[2]);
     if (!IsStartup(current_)) entry.categories = "X-Fernware-" + EntrySlug(current_) + ";";

@@ -34,11 +34,6 @@ const platform::ProcessStateReset programDirectoryReset(
     [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
-std::string_view FileNameOf(std::string_view name) {
-    std::size_t cut = name.find_last_of("\\/:");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 std::string TablePath(std::string_view name) {
     std::string base = BaseNameOf(name);
     return base.empty() ? std::string() : ProgramDirectory() + base;
@@ -110,11 +105,11 @@ void SetProgramDirectory(std::string directory) {
 }
 
 std::string ProgramFilePath(std::string_view name) {
-    return ProgramDirectory() + std::string(FileNameOf(name));
+    return ProgramDirectory() + std::string(platform::FileNameOf(name));
 }
 
 std::string BaseNameOf(std::string_view name) {
-    std::string_view file = FileNameOf(name);
+    std::string_view file = platform::FileNameOf(name);
     std::size_t dot = file.rfind('.');
     if (dot != std::string_view::npos) file = file.substr(0, dot);
     return std::string(file);

@@ -16,7 +16,6 @@
 #include <unordered_map>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace knot {
@@ -69,9 +68,7 @@ bool WritePendingNote(const std::string& eventsPath, const PendingCopies& pendin
     const std::string text = std::string(PendingSignature) + "\n" + pending.archivePath + "\n" +
                              std::to_string(pending.firstRow) + "\n";
     const std::string path = platform::ResolvePath(PendingNotePath(eventsPath));
-    struct stat st{};
-    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    return platform::ReplaceFile(path, text, mode);
+    return platform::ReplaceFile(path, text, platform::ReplacementMode(path));
 }
 
 void RemovePendingNote(const std::string& eventsPath) {
@@ -124,17 +121,12 @@ std::unordered_map<std::string, int> CopiesInArchive(const PendingCopies& pendin
     return copies;
 }
 
-std::string BaseNameOfPath(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The archive table the rows go to, made when missing; empty when there is none to write to.
 // Making it changes no setting: the current list stays what it was even when the purge is
 // stopped halfway.
 std::string ReadyArchive(const std::string& eventsPath) {
     const std::string archivePath = EventsListPath(EventsList::Archive);
-    if (archivePath.empty() || !MakeEventsTable(BaseNameOfPath(archivePath))) return {};
+    if (archivePath.empty() || !MakeEventsTable(platform::FileNameOf(archivePath))) return {};
     // An archive that is the events table itself is no archive.
     const std::string archiveFile = platform::FindExistingFile(archivePath + ".DBF");
     if (archiveFile.empty() || archiveFile == platform::FindExistingFile(eventsPath + ".DBF")) return {};
@@ -247,23 +239,14 @@ PurgeTurn PurgeTurnOf(int today, int last, int days) {
     return elapsed < days ? PurgeTurn::NotDue : PurgeTurn::Due;
 }
 
-PurgeOutcome PurgeAppointments() {
+namespace {
+
+// The purge of the events table at eventsPath: the rows a cut-short purge had copied already and,
+// when due, the purgeable rows.
+PurgeOutcome PurgeTable(const std::string& eventsPath, const std::optional<PendingCopies>& pending, bool due,
+                        int month, int day) {
     PurgeOutcome outcome;
-    const std::string eventsPath = EventsListPath(EventsList::Current);
-    if (eventsPath.empty() || ListModeOf(CurrentListName()) != ListMode::Events ||
-        ListModeOf(BaseNameOfPath(eventsPath)) != ListMode::Events)
-        return outcome;
-
-    const int month = CurrentMonth();
-    const int day = CurrentDay();
-    const int today = DayNumber(month, day, CurrentYear());
-    const PurgeTurn turn = PurgeTurnOf(today, settings::LstPurge.Number(), settings::PurgeDays.Number());
-    if (turn != PurgeTurn::NotDue) settings::LstPurge.Write(today);
-    const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
-    const bool due = turn == PurgeTurn::Due;
-    if (!due && !pending) return outcome;
     const bool archiving = settings::Archive.IsOne();
-
     Table events = Table::Open(eventsPath);
     if (!events.IsOpen()) {
         outcome.events = events.OpenResult();
@@ -282,9 +265,13 @@ PurgeOutcome PurgeAppointments() {
         return outcome;
     }
     PurgeChoice choice = ChooseRows(events, rows, pending, due, archiving, month, day);
-    if (!choice.toArchive.empty()) outcome.archive = ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
+    if (!choice.toArchive.empty()) {
+        outcome.archive = ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
+        outcome.archiveName = std::string(platform::FileNameOf(EventsListPath(EventsList::Archive))) + ".DBF";
+    }
 
     const int purged = static_cast<int>(std::count(choice.removed.begin(), choice.removed.end(), true));
+    const int wanted = purged + (outcome.archive ? 0 : static_cast<int>(choice.toArchive.size()));
     if (purged > 0) outcome.events = events.Rewrite(RowsKept(choice.removed));
     const bool rewritten = purged > 0 && outcome.events.ok();
     // The note goes once the events table no longer holds what the archive's last rows copy;
@@ -295,6 +282,29 @@ PurgeOutcome PurgeAppointments() {
     const TableResult closed = events.Close();
     if (outcome.events) outcome.events = ended ? closed : ended;
     outcome.purged = rewritten ? purged : 0;
+    outcome.kept = wanted - outcome.purged;
+    return outcome;
+}
+
+}  // namespace
+
+PurgeOutcome PurgeAppointments() {
+    const std::string eventsPath = EventsListPath(EventsList::Current);
+    if (eventsPath.empty() || ListModeOf(CurrentListName()) != ListMode::Events ||
+        ListModeOf(platform::FileNameOf(eventsPath)) != ListMode::Events)
+        return {};
+
+    const int month = CurrentMonth();
+    const int day = CurrentDay();
+    const int today = DayNumber(month, day, CurrentYear());
+    const PurgeTurn turn = PurgeTurnOf(today, settings::LstPurge.Number(), settings::PurgeDays.Number());
+    if (turn == PurgeTurn::StartSchedule) settings::LstPurge.Write(today);
+    const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
+    const bool due = turn == PurgeTurn::Due;
+    if (!due && !pending) return {};
+    const PurgeOutcome outcome = PurgeTable(eventsPath, pending, due, month, day);
+    // The purge's day is today once it has done its work; until then it stays due.
+    if (due && !outcome.failed()) settings::LstPurge.Write(today);
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "core/EventRows.h"
 #include "storage/TableResult.h"
 
+#include <string>
 #include <vector>
 
 namespace knot {
@@ -23,17 +24,21 @@ PurgeTurn PurgeTurnOf(int today, int last, int days);
 // What a purge did: PurgeCount, and what failed.
 struct PurgeOutcome {
     int purged = 0;       // PurgeCount: the rows removed from the current events table
+    int kept = 0;         // rows that were to leave and stay, for a failure below
+    std::string archiveName;  // the archive's file name, when rows were to be copied there
     TableResult archive;  // copying rows into the archive: ok when nothing was to be copied;
                           // on failure none was copied and the rows stay for the next purge
     TableResult events;   // opening, locking or rewriting the events table (its rows then stay)
+    bool failed() const { return !archive.ok() || !events.ok(); }
 };
 
 // Run once, when the main view goes at the end of the run.
 //
 // Nothing happens while the current list is the archive or the holiday table. When LstPurge
 // holds no day yet, it becomes today and nothing is purged, so the first purge comes PurgeDays
-// days later. When the purge is due, LstPurge := today and every MarkedAppointment row not
-// dated today's month and day leaves the events table. With Archive 1 each goes into the
+// days later. When the purge is due, every MarkedAppointment row not dated today's month and
+// day leaves the events table, and LstPurge := today once it has; a purge that failed leaves
+// LstPurge as it was, so the next end of a run tries again. With Archive 1 each goes into the
 // archive (LastArchive, default KNOTARCH, made when missing) with its notes first; a row that
 // cannot be copied there stays for the next purge: the copies go in one append, all or none.
 // With Archive 0 the rows are just removed.

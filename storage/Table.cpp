@@ -182,7 +182,7 @@ private:
 
 unsigned ModeOf(int fd) {
     struct stat st{};
-    if (::fstat(fd, &st) != 0) return 0644;
+    if (::fstat(fd, &st) != 0) return platform::NewFileMode();
     return st.st_mode & 07777;
 }
 
@@ -995,6 +995,28 @@ std::string_view FailureName(TableFailure failure) {
     case TableFailure::FileTooLarge: return "file size limit";
     }
     return "unknown";
+}
+
+std::string_view FailureReason(TableFailure failure) {
+    switch (failure) {
+    case TableFailure::None: return "it can";
+    case TableFailure::Missing: return "it is not there";
+    case TableFailure::CannotOpen: return "it cannot be opened (see its permissions)";
+    case TableFailure::Damaged: return "it is damaged";
+    case TableFailure::ReadOnly: return "it is read-only";
+    case TableFailure::Busy: return "another program is using it";
+    case TableFailure::NotesMissing: return "its notes file (.DBT) is missing";
+    case TableFailure::ReadFailed: return "it cannot be read";
+    case TableFailure::DiskFull: return "the disk is full";
+    case TableFailure::FileTooLarge: return "it has reached the largest file size allowed here";
+    case TableFailure::Closed:
+    case TableFailure::Exists:
+    case TableFailure::BadColumns:
+    case TableFailure::NoSuchRow:
+    case TableFailure::BadValue:
+    case TableFailure::WriteFailed: break;
+    }
+    return "writing it failed";
 }
 
 void Table::SetWriteStepHookForTesting(void (*hook)(WriteStep)) { WriteStepHook() = hook; }

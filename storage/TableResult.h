@@ -47,6 +47,9 @@ TableResult WriteFailureOf(int error);
 
 // A short name of the failure ("disk full"), for logs and tests; not a message to the user.
 std::string_view FailureName(TableFailure failure);
+// Why a file could not be used, in words for a message to the user that names the file before
+// it: "... cannot be written: the disk is full".
+std::string_view FailureReason(TableFailure failure);
 
 // A row to append with its notes: the notes, when not empty, become a new memo and NOTES its
 // block; with empty notes NOTES is 0, whatever the record held.

@@ -42,6 +42,20 @@ constexpr int NoQuotesMessage = 57462;
 constexpr int SortQuestion = 1028;
 constexpr int PurgedMessage = 57466;
 constexpr const char* PurgeCaption = "Appointment Purge...";
+constexpr int PurgeArchiveFailure = 57493;
+constexpr int PurgeEventsFailure = 57494;
+
+// What a failed purge tells: the rows that stay, the file that could not be written and why.
+std::string PurgeFailureText(const PurgeOutcome& purge) {
+    const bool archive = !purge.archive.ok();
+    std::string text = res::LoadString(archive ? PurgeArchiveFailure : PurgeEventsFailure);
+    const std::string file = archive ? purge.archiveName : CurrentListName() + ".DBF";
+    const TableFailure failure = archive ? purge.archive.failure : purge.events.failure;
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%n", std::to_string(purge.kept)},
+                                      {"%f", file}, {"%r", std::string(FailureReason(failure))}})
+        if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+    return text;
+}
 
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
@@ -100,12 +114,13 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
 CMainView::~CMainView() {
     // The end of the run, in this order: the purge and its report, the next quotation, the date
     // of this run, the pictures.
-    const int purgeCount = PurgeAppointments().purged;
-    if (purgeCount > 0 && settings::PurgeWarn.IsOne()) {
-        const std::string text = std::to_string(purgeCount) + " " + res::LoadString(PurgedMessage);
+    const PurgeOutcome purge = PurgeAppointments();
+    if (purge.purged > 0 && settings::PurgeWarn.IsOne()) {
+        const std::string text = std::to_string(purge.purged) + " " + res::LoadString(PurgedMessage);
         platform::ShowMessage(nullptr, text, PurgeCaption, platform::MessageIcon::Exclamation,
                               platform::MessageButtons::Ok, platform::BeepKind::Question);
     }
+    if (purge.failed()) platform::ShowMessage(nullptr, PurgeFailureText(purge), PurgeCaption);
     AdvanceQuote(quoteNumber_);
     settings::LstMo.Write(CurrentMonth());
     settings::LstDa.Write(CurrentDay());

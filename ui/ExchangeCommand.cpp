@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
-#include <sys/stat.h>
 
 namespace knot {
 namespace {
@@ -20,10 +19,8 @@ namespace {
 // Writes bytes to a new file beside path and renames it into place, with the mode of the file
 // it replaces (or that of a new file); an error text, or empty.
 std::string WriteBeside(const std::string& path, const std::string& bytes) {
-    struct stat old {};
-    const unsigned mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : platform::NewFileMode();
     errno = 0;
-    if (platform::ReplaceFile(path, bytes, mode)) return {};
+    if (platform::ReplaceFile(path, bytes, platform::ReplacementMode(path))) return {};
     return std::strerror(errno != 0 ? errno : EIO);
 }
 

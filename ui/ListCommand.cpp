@@ -17,7 +17,6 @@
 #include <memory>
 #include <ostream>
 
-#include <sys/stat.h>
 
 namespace knot {
 namespace {
@@ -81,10 +80,8 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     // The PDF is written beside its file and renamed into place once it is whole, so a failed
     // print leaves an existing file as it was and makes no new one. Making it first finds a file
     // that cannot be written before the build makes any table or row change.
-    struct stat existing {};
-    const unsigned mode = ::stat(output.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : platform::NewFileMode();
     platform::ReplacementFile pdf;
-    if (!pdf.Create(output, mode)) {
+    if (!pdf.Create(output, platform::ReplacementMode(output))) {
         err << "knot: cannot write " << output << "\n";
         return 2;
     }

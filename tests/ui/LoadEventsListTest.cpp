@@ -219,10 +219,8 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
          "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> Yes\n"
          "Convert from v3... | exclamation | OK | 3 Events Converted! -> OK\n",
          4},
-        {"the existing table left alone", true, platform::IdNo,
-         "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> No\n"
-         "Convert from v3... | exclamation | OK | Error: 0 Converted! -> OK\n",
-         1},
+        {"the existing table left alone, which is no error", true, platform::IdNo,
+         "Import KNT File... | exclamation | Yes/No | Add to existing Data Base? -> No\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +249,9 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
         EXPECT_EQ(FirstLine(), c.rows > 1 ? "3002" : "3001");
         std::string beeps;
         for (platform::BeepKind b : platform::Beeps()) beeps += platform::BeepName(b) + " ";
-        EXPECT_NE(beeps.find("question"), std::string::npos) << "the report comes with the question beep: " << beeps;
+        if (c.answer == platform::IdYes) {
+            EXPECT_NE(beeps.find("question"), std::string::npos) << "the report comes with the question beep: " << beeps;
+        }
         w.Close();
     }
 }
@@ -267,15 +267,35 @@ TEST_F(OpenEventsList, HelpOpensTheChoosersTopic) {
     EXPECT_EQ(platform::RequestedHelp()[0].context, 6);
 }
 
-TEST(ConversionReport, CountsOrTellsTheError) {
+TEST(ConversionReport, CountsOrTellsEachCauseInItsOwnWords) {
+    using knot::OldImportStop;
+    using knot::TableFailure;
     struct Case {
-        int converted;
+        const char* name;
+        knot::OldImportOutcome outcome;
         const char* text;
-    } cases[] = {{3, "3 Events Converted!"}, {1, "1 Events Converted!"}, {0, "Error: 0 Converted!"},
-                 {-1, "Error: -1 Converted!"}, {213995, "213995 Events Converted!"}};
+    } cases[] = {
+        {"imported", {3, OldImportStop::None, knot::TableOk}, "3 Events Converted!"},
+        {"many", {213995, OldImportStop::None, knot::TableOk}, "213995 Events Converted!"},
+        {"left alone", {0, OldImportStop::Declined, knot::TableOk}, ""},
+        {"no table", {0, OldImportStop::NoTable, knot::TableOk},
+         "Error: nothing converted.  The events list old.DBF could not be made in the program's directory (it may "
+         "be read-only, or the disk may be full)."},
+        {"no file", {0, OldImportStop::NoFile, knot::TableOk},
+         "Error: nothing converted.  old.knt is not in the program's directory."},
+        {"own files", {0, OldImportStop::OwnFiles, knot::TableOk},
+         "Error: nothing converted.  old.knt is the events list old.DBF itself, not a version-3 file."},
+        {"unreadable", {0, OldImportStop::Unreadable, knot::TableOk}, "Error: nothing converted.  old.knt cannot be read."},
+        {"empty", {0, OldImportStop::Empty, knot::TableOk}, "Error: nothing converted.  old.knt holds no events."},
+        {"disk full", {0, OldImportStop::TableFailed, knot::Failed(TableFailure::DiskFull, 28)},
+         "Error: nothing converted.  The events list old.DBF cannot be written: the disk is full.  It is as it was."},
+        {"busy", {0, OldImportStop::TableFailed, knot::Failed(TableFailure::Busy)},
+         "Error: nothing converted.  The events list old.DBF cannot be written: another program is using it.  It is "
+         "as it was."},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.converted);
-        EXPECT_EQ(knot::ConversionReportText(c.converted), c.text);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(knot::ConversionReportText(c.outcome, "old.knt", "old.DBF"), c.text);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 
@@ -162,6 +164,34 @@ TEST(MainViewExit, PurgesAndReportsBeforeTheQuotationAndTheDateOfTheRunMoveOn) {
         EXPECT_EQ(knot.world.Ini("LstDa"), "8");
         EXPECT_EQ(knot.world.Ini("qtNum"), "1") << "no quotations table: back to 1";
     }
+}
+
+TEST(MainViewExit, APurgeThatCannotArchiveSaysSoKeepsTheRowsAndIsTriedAgainAtTheNextExit) {
+    MissedWorld knot({Appointment("", "Dentist", 1, 5, 1995, knot::MarkedAppointment),
+                      Appointment("", "Vet", 2, 5, 1995, knot::MarkedAppointment),
+                      Appointment("", "Coming", 20, 5, 1995)});
+    knot.world.Ini("LstPurge", "100");
+    testsupport::WriteFile(knot.world.programDir() + "KNOTARCH.DBF", "not a table");  // a damaged archive
+    knot.StartWith([](platform::ControlPanel& p) { p.click(2); });
+    platform::ClearMessageLog();
+    knot.world.Close();
+    EXPECT_EQ(knot.world.Messages(),
+              "Appointment Purge... | stop | OK | 2 appointments could not be purged: the archive KNOTARCH.DBF cannot "
+              "be written (it is damaged).  They stay in the events list, and the purge is tried again when knot "
+              "next ends. -> OK\n");
+    EXPECT_EQ(Types(), "Dentist 6, Vet 6, Coming 3");
+    EXPECT_EQ(knot.world.Ini("LstPurge"), "100") << "the purge stays due";
+    EXPECT_EQ(testsupport::ReadFile(knot.world.programDir() + "KNOTARCH.DBF"), "not a table");
+
+    // With the archive mended the next exit purges.
+    std::filesystem::remove(knot.world.programDir() + "KNOTARCH.DBF");
+    knot.world.Start();
+    knot.world.EndSplash();
+    platform::ClearMessageLog();
+    knot.world.Close();
+    EXPECT_EQ(knot.world.Messages(), "Appointment Purge... | exclamation | OK | 2 appointments have been purged! -> OK\n");
+    EXPECT_EQ(Types(), "Coming 3");
+    EXPECT_EQ(knot.world.Ini("LstPurge"), "128");
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ constexpr const char* ReportCaption = "Convert from v3...";
 }  // namespace
 
 std::string ChosenListNameOf(std::string_view text) {
-    const std::size_t cut = text.find_last_of("\\/:");
-    if (cut != std::string_view::npos) text.remove_prefix(cut + 1);
-    text = platform::TrimView(text);
+    text = platform::TrimView(platform::FileNameOf(text));
     if (text.find_first_not_of('.') == std::string_view::npos) return {};
     return std::string(text.substr(0, ChosenListNameLimit));
 }
@@ -39,23 +37,40 @@ std::string ListedFileName(std::string_view fileName) {
     return listed;
 }
 
-std::string ConversionReportText(int converted) {
-    char text[64];
-    std::snprintf(text, sizeof text, converted >= 1 ? "%d Events Converted!" : "Error: %d Converted!", converted);
-    return text;
+std::string ConversionReportText(const OldImportOutcome& outcome, std::string_view file, std::string_view list) {
+    const std::string f(file), l(list);
+    switch (outcome.stop) {
+    case OldImportStop::None: return std::to_string(outcome.imported) + " Events Converted!";
+    case OldImportStop::Declined: return {};
+    case OldImportStop::NoTable:
+        return "Error: nothing converted.  The events list " + l + " could not be made in the program's directory "
+               "(it may be read-only, or the disk may be full).";
+    case OldImportStop::NoFile: return "Error: nothing converted.  " + f + " is not in the program's directory.";
+    case OldImportStop::OwnFiles:
+        return "Error: nothing converted.  " + f + " is the events list " + l + " itself, not a version-3 file.";
+    case OldImportStop::Unreadable: return "Error: nothing converted.  " + f + " cannot be read.";
+    case OldImportStop::Empty: return "Error: nothing converted.  " + f + " holds no events.";
+    case OldImportStop::TableFailed:
+        return "Error: nothing converted.  The events list " + l + " cannot be written: " +
+               std::string(FailureReason(outcome.table.failure)) + ".  It is as it was.";
+    }
+    return {};
 }
 
 int ImportChosenFile(QWidget* owner, const std::string& chosen) {
     using platform::MessageButtons;
     using platform::MessageIcon;
-    const int converted = ImportOldEvents(chosen, [owner] {
-                              return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption,
-                                                           MessageIcon::Exclamation,
-                                                           MessageButtons::YesNo) == platform::IdYes;
-                          }).imported;
-    platform::ShowMessage(owner, ConversionReportText(converted), ReportCaption, MessageIcon::Exclamation,
-                          MessageButtons::Ok, platform::BeepKind::Question);
-    return converted;
+    const OldImportOutcome outcome = ImportOldEvents(chosen, [owner] {
+        return platform::ShowMessage(owner, AddToExistingQuestion, ImportCaption, MessageIcon::Exclamation,
+                                     MessageButtons::YesNo) == platform::IdYes;
+    });
+    const std::string file(platform::FileNameOf(chosen));
+    const std::string report = ConversionReportText(outcome, file, BaseNameOf(chosen) + ".DBF");
+    if (!report.empty())
+        platform::ShowMessage(owner, report, ReportCaption,
+                              outcome.stop == OldImportStop::None ? MessageIcon::Exclamation : MessageIcon::Stop,
+                              MessageButtons::Ok, platform::BeepKind::Question);
+    return outcome.imported;
 }
 
 CLoadEventsListDlg::CLoadEventsListDlg(QWidget* owner) : fw::ResultDialog<std::string>(LoadEventsListTemplate, owner) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "storage/OldEventsImport.h"
 
 #include <cstddef>
 #include <string>
@@ -33,13 +34,14 @@ std::string ChosenListNameOf(std::string_view text);
 // that is not listed: one containing KNOTQ in any case (the quotations table).
 std::string ListedFileName(std::string_view fileName);
 
-// The text that reports an import: "%d Events Converted!" for 1 or more, else "Error: %d
-// Converted!", with the number.
-std::string ConversionReportText(int converted);
+// The text that reports an import of the file `file` into the events list `list` (a file name):
+// "%d Events Converted!", or what stopped it in its own words ("Error: ..."); empty when the
+// user chose to leave an existing table alone, which is no error.
+std::string ConversionReportText(const OldImportOutcome& outcome, std::string_view file, std::string_view list);
 
 // The import of a chosen version-3 file, for the main view's command: ImportOldEvents, asking
 // "Add to existing Data Base?" (Yes or No) when the table of the same name exists, then the
-// report in a message box over owner. Returns what ImportOldEvents returned.
+// report in a message box over owner. Returns the number of events imported.
 int ImportChosenFile(QWidget* owner, const std::string& chosen);
 
 // Template 111, run modally by the main view's "Open an Events List." command. Lists every
