@@ -253,13 +253,13 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
 }
 
-// One table of a pass: opened at its first use, with its lock and its rows.
+// One table of a pass: opened at its first use, with its lock; its rows are kept in memory by
+// the table for the lock's scope.
 struct TableEventRows::PassTable {
     std::string path;
     bool opened = false;
     Table table;
     TableLock lock;
-    std::vector<EventRow> rows;
 };
 
 TableEventRows::TableEventRows()
@@ -280,7 +280,7 @@ bool TableEventRows::Open(PassTable& pass) {
     pass.table = Table::Open(pass.path);
     if (!pass.table.IsOpen()) return false;
     pass.lock = pass.table.Lock();
-    if (!pass.table.ReadAll(pass.rows)) {
+    if (!pass.table.ReadAll()) {
         (void)pass.lock.End();
         (void)pass.table.Close();
         return false;
@@ -293,11 +293,10 @@ void TableEventRows::Close(PassTable& pass) {
     // change is all the end writes.
     (void)pass.lock.End();
     (void)pass.table.Close();
-    pass.rows.clear();
 }
 
 int TableEventRows::EventCount() {
-    return Open(*events_) ? static_cast<int>(events_->rows.size()) : 0;
+    return Open(*events_) ? events_->table.RowCount() : 0;
 }
 
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
@@ -306,14 +305,12 @@ bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
 
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
     if (!Open(*events_) || !events_->lock.held()) return 0;
-    if (!ChangeOpenRow(events_->table, n, record, notes)) return 0;
-    events_->rows[static_cast<std::size_t>(n - 1)] = EventRow{record, RowState::Live};
-    return 1;
+    return ChangeOpenRow(events_->table, n, record, notes) ? 1 : 0;
 }
 
 int TableEventRows::HolidayCount() {
     PassTable& pass = holidayTable();
-    return Open(pass) ? static_cast<int>(pass.rows.size()) : 0;
+    return Open(pass) ? pass.table.RowCount() : 0;
 }
 
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
@@ -321,17 +318,10 @@ bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes)
 }
 
 bool TableEventRows::ReadRow(PassTable& pass, int n, EventRecord& record, NotesBuffer* notes) {
-    const bool wantNotes = NotesWanted(notes);
-    if (wantNotes) notes->clear();
-    if (!Open(pass) || n < 1 || static_cast<std::size_t>(n) > pass.rows.size() ||
-        pass.rows[static_cast<std::size_t>(n - 1)].state != RowState::Live) {
-        ClearEvent(record);
-        return false;
-    }
-    CopyEvent(record, pass.rows[static_cast<std::size_t>(n - 1)].record);
-    TrimEventTexts(record);
-    if (wantNotes && record.NOTES != 0 && !pass.table.ReadMemo(record.NOTES, *notes)) notes->clear();
-    return true;
+    if (Open(pass)) return ReadOpenRow(pass.table, n, record, notes);
+    ClearEvent(record);
+    if (NotesWanted(notes)) notes->clear();
+    return false;
 }
 
 bool TableEventRows::RowsWritable() { return !events_->table.IsOpen() || events_->lock.held(); }

@@ -214,6 +214,31 @@ void ForgetKeptRows(State& t) {
     t.rowsKept = false;
 }
 
+// Reads every counted row into memory for the scope, unless they are there already.
+TableResult KeepRows(State& t) {
+    if (t.rowsKept) return TableOk;
+    if (!ReadRawRows(t, t.keptRows)) {
+        const TableResult failed = ReadFailure();
+        ForgetKeptRows(t);
+        return failed;
+    }
+    t.rowsKept = true;
+    return TableOk;
+}
+
+// Row n's bytes among the rows kept for the scope; nullptr when they are not kept.
+const char* KeptRow(const State& t, std::uint32_t n) {
+    if (!t.rowsKept || static_cast<std::size_t>(n) * t.header.rowLength > t.keptRows.size()) return nullptr;
+    return t.keptRows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength;
+}
+
+// Row n's bytes: from the rows kept for the scope, or read from the file into buffer.
+const char* RowBytes(const State& t, std::uint32_t n, std::vector<char>& buffer) {
+    if (const char* kept = KeptRow(t, n)) return kept;
+    buffer.resize(t.header.rowLength);
+    return ReadRawRow(t, n, buffer.data()) ? buffer.data() : nullptr;
+}
+
 std::string_view Stored(const State& t, const char* row, std::size_t column) {
     const Field& f = t.header.fields[column];
     return std::string_view(row + f.offset, f.width);
@@ -1168,11 +1193,12 @@ TableResult Table::ReadRow(int n, TableRow& row, bool* deleted) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!ValidRow(t, n)) return Failed(TableFailure::NoSuchRow);
-    std::vector<char> raw(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), raw.data())) return ReadFailure();
+    std::vector<char> buffer;
+    const char* raw = RowBytes(t, static_cast<std::uint32_t>(n), buffer);
+    if (!raw) return ReadFailure();
     row.resize(t.header.fields.size());
     for (std::size_t i = 0; i < row.size(); ++i)
-        if (!dbf::DecodeField(t.header.fields[i], Stored(t, raw.data(), i), row[i])) {
+        if (!dbf::DecodeField(t.header.fields[i], Stored(t, raw, i), row[i])) {
             row.clear();
             return Failed(TableFailure::Damaged);
         }
@@ -1185,9 +1211,10 @@ TableResult Table::ReadRow(int n, EventRecord& record, bool* deleted) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!ValidRow(t, n)) return Failed(TableFailure::NoSuchRow);
-    std::vector<char> raw(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), raw.data())) return ReadFailure();
-    if (!DecodeRecord(t, raw.data(), record)) return Failed(TableFailure::Damaged);
+    std::vector<char> buffer;
+    const char* raw = RowBytes(t, static_cast<std::uint32_t>(n), buffer);
+    if (!raw) return ReadFailure();
+    if (!DecodeRecord(t, raw, record)) return Failed(TableFailure::Damaged);
     if (deleted) *deleted = raw[0] == '*';
     return TableOk;
 }
@@ -1209,26 +1236,33 @@ TableResult Table::ReadMemo(std::uint32_t block, NotesBuffer& buffer) {
     return TableOk;
 }
 
+TableResult Table::ReadAll() {
+    if (!IsOpen()) return Failed(TableFailure::Closed);
+    State& t = *state_;
+    VerbLock lock(t, false);
+    if (!lock.result()) return lock.result();
+    return lock.Finish(KeepRows(t));
+}
+
 TableResult Table::ReadAll(std::vector<EventRow>& rows) {
     rows.clear();
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     VerbLock lock(t, false);
     if (!lock.result()) return lock.result();
-    std::vector<char> raw;
-    if (t.rowsKept) raw = t.keptRows;
-    else if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
+    std::vector<char> read;
+    if (t.scope) {
+        if (TableResult kept = KeepRows(t); !kept) return lock.Finish(kept);
+    } else if (!ReadRawRows(t, read)) {
+        return lock.Finish(ReadFailure());
+    }
+    const std::vector<char>& raw = t.scope ? t.keptRows : read;
     rows.resize(t.count);
     for (std::uint32_t i = 0; i < t.count; ++i) {
         const char* row = raw.data() + static_cast<std::size_t>(i) * t.header.rowLength;
         EventRow& out = rows[i];
         if (!DecodeRecord(t, row, out.record)) out.state = RowState::Unreadable;
         else out.state = row[0] == '*' ? RowState::Deleted : RowState::Live;
-    }
-    // Held by a scope: a rewrite under the same lock takes the rows from here.
-    if (t.locked() && t.scope) {
-        t.keptRows = std::move(raw);
-        t.rowsKept = true;
     }
     return lock.Finish(TableOk);
 }
@@ -1324,7 +1358,8 @@ TableResult Table::ChangeRow(int n, EventRecord& record, const NotesBuffer* newN
     if (!lock.result()) return lock.result();
     if (!ValidRow(t, n)) return lock.Finish(Failed(TableFailure::NoSuchRow));
     std::vector<char> old(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
+    if (const char* kept = KeptRow(t, static_cast<std::uint32_t>(n))) std::memcpy(old.data(), kept, old.size());
+    else if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
     // Columns the record has no field for keep the row's bytes.
     std::vector<char> raw = old;
     EventRecord stored = record;
@@ -1352,7 +1387,8 @@ TableResult Table::ChangeRow(int n, const TableRow& row) {
     if (!lock.result()) return lock.result();
     if (!ValidRow(t, n)) return lock.Finish(Failed(TableFailure::NoSuchRow));
     std::vector<char> old(t.header.rowLength), raw(t.header.rowLength, ' ');
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
+    if (const char* kept = KeptRow(t, static_cast<std::uint32_t>(n))) std::memcpy(old.data(), kept, old.size());
+    else if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
     if (TableResult encoded = EncodeGeneric(t, row, raw.data()); !encoded) return lock.Finish(encoded);
     return lock.Finish(StoreRowInPlace(t, n, raw.data(), old.data()));
 }
@@ -1431,6 +1467,7 @@ TableResult TableLock::End() {
     std::shared_ptr<Table::State> state = std::move(state_);
     Table::State& t = *state;
     t.scope = false;
+    ForgetKeptRows(t);
     const bool held = held_;
     held_ = false;
     if (!t.open()) return result_ = Failed(TableFailure::Closed);

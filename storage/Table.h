@@ -93,8 +93,9 @@ public:
     // Takes the lock for a read-decide-write that spans several verbs (see TableLock).
     [[nodiscard]] TableLock Lock();
 
-    // One row, read from the file as it is (no lock is taken; for a reader of one line and for
-    // tables no program changes). Columns are matched to the record's fields by name; texts come
+    // One row, read from the file as it is, or from the rows ReadAll keeps for a scope (no lock
+    // is taken; for a reader of one line, for a pass over rows read with ReadAll, and for tables
+    // no program changes). Columns are matched to the record's fields by name; texts come
     // untrimmed, zero-terminated and cut to the field; NOTES is the memo block number. Fields
     // without a column stay cleared. deleted, when given, tells whether the row is marked so.
     // NoSuchRow outside 1..count; Damaged when a column does not decode (the record cleared).
@@ -108,7 +109,12 @@ public:
 
     // ---- The verbs ----------------------------------------------------------------------------
 
-    // Every row, in one read of the file, into rows (one entry per row, in order).
+    // Every row in one read of the file. Within a TableLock scope the rows' bytes stay in memory
+    // until the scope ends (or the table changes but for ChangeRow, which keeps them in step):
+    // ReadRow then reads from there, and a Rewrite under the scope's lock writes from there, so
+    // a read-decide-rewrite reads the table once. The second form also decodes every row into
+    // rows (one entry per row, in order).
+    TableResult ReadAll();
     TableResult ReadAll(std::vector<EventRow>& rows);
 
     // Appends the rows at the end, with their notes, all or none: the memos go past the memo
