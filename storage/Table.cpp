@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -326,6 +327,11 @@ void (*&WriteStepHook())(WriteStep) {
     static void (*hook)(WriteStep) = nullptr;
     return hook;
 }
+// A new process stops at no step.
+const platform::ProcessStateReset writeStepHookReset(
+    "table write steps", [] { WriteStepHook() = nullptr; },
+    [] { return std::string(WriteStepHook() ? "a hook at every step" : "no hook"); });
+
 void ReachedWriteStep(WriteStep step) {
     if (WriteStepHook()) WriteStepHook()(step);
 }
