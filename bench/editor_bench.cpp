@@ -1,7 +1,10 @@
 // Benchmark of the event editor on a 10,000-row events list with notes: opening it, ">" and "&Next"
 // step by step, and a "&Next" that finds nothing; each step's goal is printed beside its figure.
-// Goals: opening and each ">" or "&Next" step well under 50 ms; a "&Next" over all 10,000 rows
-// without a match under 100 ms. Runs on Qt's offscreen platform.
+// Goals: the editor open and painted under 20 ms (its first open once another window of the
+// program has been shown, as the main window always is before it, and the median of further
+// opens); each ">" or "&Next" step under 50 ms; a "&Next" over all 10,000 rows without
+// a match under 100 ms. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another
+// (QT_QPA_PLATFORM=xcb under Xvfb measures a real X window).
 // Usage: bench_editor_bench
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
@@ -9,6 +12,7 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
 #include "storage/Table.h"
+#include "ui/dialogs/CDayToViewDlg.h"
 #include "ui/dialogs/CEventEditorDlg.h"
 
 #include <QApplication>
@@ -27,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int Rows = 10000;
+constexpr int OpenRuns = 12;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -72,15 +77,40 @@ void Report(const char* what, double measured, double goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const bench::ProgramDir program;
     FillTable();
     platform::SetMessageAnswerer([](const platform::MessageRecord&) { return platform::IdOk; });
 
-    // Opening on the middle of the table: from the construction to the editor on screen.
-    const Clock::time_point opening = Clock::now();
-    double openMs = 0;
+    // Opening on the middle of the table: from the construction to the editor on screen and
+    // painted. In the program the main window is on screen before the editor opens and has paid
+    // for what Qt sets up once (fonts, style); Day To View, a window of the same font and kinds of
+    // controls, stands in for it here.
+    {
+        CDayToViewDlg other;
+        platform::ScopedModalDialogHook hook([](platform::DialogWindow& d) {
+            d.repaint();
+            d.panel().notify(platform::IdCancel, platform::Notify::Command);
+        });
+        other.DoModal();
+    }
+    std::vector<double> opens;
+    for (int run = 0; run < OpenRuns; ++run) {
+        const Clock::time_point opening = Clock::now();
+        CEventEditorDlg editor(Rows / 2);
+        platform::ScopedModalDialogHook hook([&](platform::DialogWindow& d) {
+            d.repaint();
+            opens.push_back(Milliseconds(Clock::now() - opening));
+            d.panel().notify(platform::IdCancel, platform::Notify::Command);
+        });
+        editor.DoModal();
+    }
+    const double firstOpenMs = opens.front();
+    std::vector<double> later(opens.begin() + 1, opens.end());
+    std::sort(later.begin(), later.end());
+    const double medianOpenMs = later[later.size() / 2];
+
     Figures next, search, wrapped;
     double missMs = 0;
     CEventEditorDlg editor(Rows / 2);
@@ -94,7 +124,6 @@ int main(int argc, char** argv) {
                 return;
             }
             if (d.templateId() != 103) return;
-            openMs = Milliseconds(Clock::now() - opening);
             next = TimeClicks(d.panel(), editorctl::NextButton, 200);
             std::printf("after 200 steps of \">\": %s\n", d.panel().text(editorctl::PositionText).c_str());
             d.panel().click(editorctl::SearchButton);
@@ -115,7 +144,8 @@ int main(int argc, char** argv) {
         editor.DoModal();
     }
     std::printf("Event editor on %d rows with notes\n", Rows);
-    Report("opening the editor", openMs, 50);
+    Report("opening the editor: its first open, after another window", firstOpenMs, 20);
+    Report("opening the editor: median of the further opens", medianOpenMs, 20);
     Report("\">\": mean of 200 steps", next.mean, 50);
     Report("\">\": slowest of 200 steps", next.worst, 50);
     Report("\"&Next\" (a match on every other row): mean of 200", search.mean, 50);

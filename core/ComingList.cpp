@@ -45,8 +45,6 @@ using Scratch = std::array<ScratchEntry, ComingListSize>;
 // Coming entries are taken while the scratch index is below this; at most 997 events fit.
 constexpr int ScratchTakeLimit = 998;
 
-int YearLength(int year) { return 337 + FebruaryLength(year); }
-
 bool ValidMonthDay(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
 
 // The whole pass over the rows, with its counters.
@@ -60,8 +58,9 @@ private:
     void ReadSettings();
     void VisitRow(int row, bool holiday);
     void RollOver(EventRecord& record, int row, bool holiday);
-    void CollectMissed(const EventRecord& record, int month, int day);
+    void CollectMissed(const EventRecord& record, int row);
     void VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing);
+    void VisitSeries(OccurrenceDate first, int step, int row, bool holiday, bool roomForComing, bool onlyToday);
     WindowState TryCandidate(const OccurrenceDate& date, int row, bool holiday, bool roomForComing);
     void AddToday(int row, bool holiday, int month, int day);
     void AddComing(int row, bool holiday, const OccurrenceDate& date, bool generated);
@@ -76,7 +75,7 @@ private:
     int currentYear_ = 0;
     bool isToday_ = false;
     int daysAhead_ = 21;
-    int lastRun_ = 0;
+    std::optional<OccurrenceDate> lastRun_;
     bool collectMissed_ = false;
     int today_ = 0;    // today's lines so far (t)
     int scratchIndex_ = 1;  // last scratch index used (s)
@@ -88,21 +87,7 @@ void Builder::ReadSettings() {
     daysAhead_ = settings::DaysAhead.Number();
     result_.daysAhead = daysAhead_;
     result_.soundEnabled = settings::SoundOn.IsOne();
-    const int lastMonth = settings::LstMo.Number();
-    const int lastDay = settings::LstDa.Number();
-    const int lastYear = settings::LstYe.Number();
-    lastRun_ = 0;
-    if (lastMonth != 0 && lastDay != 0 && lastYear != 0 && ValidMonthDay(lastMonth, lastDay)) {
-        if (lastYear >= currentYear_) {
-            lastRun_ = DayNumber(lastMonth, lastDay, lastYear);
-        } else if (lastYear == currentYear_ - 1) {
-            // A last run in the previous year counts back from 1 January (day 1): 31 December
-            // of last year is day 0.
-            lastRun_ = DayOfYear(lastMonth, lastDay, lastYear) - YearLength(lastYear);
-        } else {
-            lastRun_ = -400;  // longer ago than a year: every earlier date counts
-        }
-    }
+    lastRun_ = LastRunDate();
 }
 
 void Builder::Run() {
@@ -178,14 +163,14 @@ void Builder::VisitRow(int row, bool holiday) {
     const int day = FieldNumber(record.DAY);
     // An nth weekday is dated by its rule too, in the year of each occurrence.
     const bool repeating = IsRepeatingType(record.TYPE) || HasType(record.TYPE, NthDayOfMonth);
-    WindowState status = repeating ? Coming : WindowStatus(viewed_, month, day, daysAhead_);
+    const ViewPoint at{viewedDay_, currentYear_};
+    // An appointment falls on its own date, year included; any other event on its month and
+    // day in their next occurrence.
+    const OccurrenceDate date = IsAppointment(record) ? OccurrenceDate{month, day, FieldNumber(record.STARTYR)}
+                                                      : InOccurrenceYear(at, month, day);
+    WindowState status = repeating ? Coming : WindowStatus(currentYear_, viewed_, date, daysAhead_);
 
-    if (IsAppointment(record) && OccurrenceYear(month, day) != record.STARTYR) status = NotInWindow;
-    // After the year rule: an appointment of this year dated before the ViewedDay falls in the
-    // window as next year's date when the look-ahead is long, yet it is not listed but missed.
-    if (status == NotInWindow && HasType(record.TYPE, Appointment) && collectMissed_) {
-        CollectMissed(record, month, day);
-    }
+    if (HasType(record.TYPE, Appointment) && collectMissed_) CollectMissed(record, row);
 
     if (status == OnViewedDay) {
         AddToday(row, holiday, 0, 0);
@@ -193,13 +178,22 @@ void Builder::VisitRow(int row, bool holiday) {
             record.TYPE = MarkedAppointment;
             if (!holiday) rows_.WriteEvent(row + 1, record, nullptr);
         }
+        // A look-ahead of a whole year reaches the same day of the next year as well.
+        const OccurrenceDate nextYear{month, day, currentYear_ + 1};
+        if (!IsAppointment(record) && WindowStatus(currentYear_, viewed_, nextYear, daysAhead_) == Coming) {
+            if (scratchIndex_ < ScratchTakeLimit) {
+                AddComing(row, holiday, nextYear, false);
+            } else {
+                lost_ = true;
+            }
+        }
     }
     if (status == Coming) {
         const bool roomForComing = scratchIndex_ < ScratchTakeLimit;
         if (repeating) {
             VisitCandidates(record, row, holiday, roomForComing);
         } else if (roomForComing) {
-            AddComing(row, holiday, InOccurrenceYear(month, day), false);
+            AddComing(row, holiday, date, false);
         } else {
             lost_ = true;
         }
@@ -221,55 +215,44 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
     if (!holiday && rows_.WriteEvent(row + 1, record, nullptr) != 0) changed_ = true;
 }
 
-void Builder::CollectMissed(const EventRecord& record, int month, int day) {
-    // An appointment of a later year is still to come, whatever its month and day.
-    if (!ValidMonthDay(month, day) || record.STARTYR > currentYear_) return;
-    const int thisYear = DayNumber(month, day, currentYear_);
-    // The same month and day in the previous year, counted back from 1 January (day 1); only an
-    // appointment of an earlier year can have fallen there (one of this year is still to come).
-    const int lastYear = DayOfYear(month, day, currentYear_ - 1) - YearLength(currentYear_ - 1);
-    const bool missed = (lastRun_ < thisYear && thisYear < viewed_.dayNumber) ||
-                        (record.STARTYR < currentYear_ && lastRun_ < lastYear && lastYear < viewed_.dayNumber);
-    if (!missed) return;
-    Recorded().missed.push_back(MissedAppointment{AppointmentLineText(record), day, month});
+void Builder::CollectMissed(const EventRecord& record, int row) {
+    if (!IsMissedAppointment(record, lastRun_, {viewedDay_.month, viewedDay_.day, currentYear_})) return;
+    Recorded().missed.push_back(
+        MissedAppointment{AppointmentLineText(record), FieldNumber(record.DAY), FieldNumber(record.MONTH), row + 1});
 }
 
 void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing) {
     const int month = FieldNumber(record.MONTH);
     const int day = FieldNumber(record.DAY);
+    const ViewPoint at{viewedDay_, currentYear_};
     // Once the coming part is full and an occurrence has been lost, only the candidate that can
     // fall on the ViewedDay matters: it is the first of a weekly or fortnightly series, and the
     // viewed month's one of a monthly or twice-monthly rule.
     const bool onlyToday = !roomForComing && lost_;
+    // Monthly and twice-monthly dates of this year and the next: a look-ahead of a year can
+    // hold the ViewedDay's date twice.
+    const int lastYear = onlyToday ? currentYear_ : currentYear_ + 1;
+    const int firstMonth = onlyToday ? viewedDay_.month : 1;
+    const int lastMonth = onlyToday ? viewedDay_.month : 12;
     if (HasType(record.TYPE, BiMonthly)) {
-        for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
-            TryCandidate(InOccurrenceYear(m, 1), row, holiday, roomForComing);
-            TryCandidate(InOccurrenceYear(m, 15), row, holiday, roomForComing);
+        for (int year = currentYear_; year <= lastYear; ++year) {
+            for (int m = firstMonth; m <= lastMonth; ++m) {
+                TryCandidate({m, 1, year}, row, holiday, roomForComing);
+                TryCandidate({m, 15, year}, row, holiday, roomForComing);
+            }
         }
     } else if (HasType(record.TYPE, Monthly)) {
-        for (int m = onlyToday ? viewedDay_.month : 1; m <= (onlyToday ? viewedDay_.month : 12); ++m) {
-            TryCandidate(InOccurrenceYear(m, day), row, holiday, roomForComing);
+        for (int year = currentYear_; year <= lastYear; ++year) {
+            for (int m = firstMonth; m <= lastMonth; ++m) TryCandidate({m, day, year}, row, holiday, roomForComing);
         }
     } else if (HasType(record.TYPE, Weekly)) {
         if (day < 0 || day > 6) return;
-        // The series starts on or after the ViewedDay and rises: once a date is past the
-        // look-ahead, so are all that follow.
-        MonthDay candidate = FirstWeekdayOnOrAfter(day);
-        for (int n = 0; n < (onlyToday ? 1 : 52); ++n) {
-            if (n > 0) AddDays(candidate.month, candidate.day, 7);
-            if (TryCandidate(InOccurrenceYear(candidate.month, candidate.day), row, holiday, roomForComing) ==
-                NotInWindow)
-                break;
-        }
+        const MonthDay first = FirstWeekdayOnOrAfter(at, day);
+        VisitSeries(InOccurrenceYear(at, first.month, first.day), 7, row, holiday, roomForComing, onlyToday);
     } else if (HasType(record.TYPE, EveryOtherWeek)) {
         if (!ValidMonthDay(month, day)) return;
-        MonthDay candidate = FirstFortnightOnOrAfter(month, day);
-        for (int n = 0; n < (onlyToday ? 1 : 26); ++n) {
-            if (n > 0) AddDays(candidate.month, candidate.day, 14);
-            if (TryCandidate(InOccurrenceYear(candidate.month, candidate.day), row, holiday, roomForComing) ==
-                NotInWindow)
-                break;
-        }
+        const MonthDay first = FirstFortnightOnOrAfter(at, month, day);
+        VisitSeries(InOccurrenceYear(at, first.month, first.day), 14, row, holiday, roomForComing, onlyToday);
     } else if (HasType(record.TYPE, NthDayOfMonth)) {
         // This year's occurrence and next year's: a look-ahead of a year can hold both (today's
         // and the one 364 days on), or only next year's when this year's has passed.
@@ -281,8 +264,18 @@ void Builder::VisitCandidates(const EventRecord& record, int row, bool holiday, 
     }
 }
 
+// Every date of a weekly or fortnightly series from its first one (on or after the ViewedDay)
+// on, as long as the window holds it: the dates rise, so the first one past the look-ahead ends
+// the series.
+void Builder::VisitSeries(OccurrenceDate date, int step, int row, bool holiday, bool roomForComing, bool onlyToday) {
+    if (!IsRealDate(date)) return;
+    while (TryCandidate(date, row, holiday, roomForComing) != NotInWindow && !onlyToday) {
+        date = DaysAfter(date, step);
+    }
+}
+
 WindowState Builder::TryCandidate(const OccurrenceDate& date, int row, bool holiday, bool roomForComing) {
-    const WindowState status = WindowStatus(viewed_, date, daysAhead_);
+    const WindowState status = WindowStatus(currentYear_, viewed_, date, daysAhead_);
     switch (status) {
     case OnViewedDay:
         AddToday(row, holiday, viewedDay_.month, viewedDay_.day);
@@ -418,6 +411,21 @@ std::string DescribeComingListState() {
 
 const platform::ProcessStateReset comingListReset("list build", ResetComingListState, DescribeComingListState);
 }  // namespace
+
+std::optional<OccurrenceDate> LastRunDate() {
+    const OccurrenceDate date{settings::LstMo.Number(), settings::LstDa.Number(), settings::LstYe.Number()};
+    if (!IsRealDate(date)) return std::nullopt;
+    return date;
+}
+
+bool IsMissedAppointment(const EventRecord& record, const std::optional<OccurrenceDate>& lastRun,
+                         const OccurrenceDate& today) {
+    if (!HasType(record.TYPE, Appointment) || !IsRealDate(today)) return false;
+    const OccurrenceDate date{FieldNumber(record.MONTH), FieldNumber(record.DAY), FieldNumber(record.STARTYR)};
+    if (!IsRealDate(date) || DaysBetween(date, today) <= 0) return false;
+    if (!lastRun) return date.year == today.year;
+    return DaysBetween(*lastRun, date) > 0;
+}
 
 void ResetComingListState() {
     Recorded() = RecordedValues{};

@@ -2,9 +2,11 @@
 // process-wide values each build records.
 #pragma once
 
+#include "core/Dates.h"
 #include "core/EventRows.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +91,10 @@ struct BuildResult {
 // are moved into the current year (anchor moved with MoveFortnightAnchor, STARTYR := current
 // year), and TurnOver is written when such a row reached the table. NthDayOfMonth rows are
 // listed on their real dates: this year's and next year's occurrence, each when the window
-// holds it. The coming part is in date order throughout. Fills the CalendarDayMap and, while
+// holds it. Every occurrence the window holds is listed: a weekly or fortnightly series runs to
+// the end of the look-ahead, and a look-ahead of a year lists an event of the ViewedDay's date
+// again a year on. An appointment falls only on its own date (MONTH, DAY, STARTYR). The coming
+// part is in date order throughout. Fills the CalendarDayMap and, while
 // MissedOffered is false and today is viewed, appends to the MissedAppointment list. Records
 // TodayCount, EventLineCount, ViewedWeekday and TodayHasEvents. Shows nothing.
 BuildResult BuildComingList(EventRows& rows);
@@ -108,7 +113,17 @@ struct MissedAppointment {
     std::string text;  // AppointmentLineText of the row
     int day = 0;
     int month = 0;
+    int row = 0;  // its row in the events table (from 1), 0 when not known
 };
+
+// The day of the last run (LstMo, LstDa, LstYe), or nothing when the three make no real date.
+std::optional<OccurrenceDate> LastRunDate();
+// The one rule of a missed appointment, for the list the dialog offers and for the rows "Purge
+// All Now" marks: an Appointment row (TYPE 3) whose own date (MONTH, DAY, STARTYR) lies after
+// the last run and before today. Without a last run, every date of today's year before today
+// counts. A row whose three columns make no real date is never missed.
+bool IsMissedAppointment(const EventRecord& record, const std::optional<OccurrenceDate>& lastRun,
+                         const OccurrenceDate& today);
 // Whether the missed appointments were offered in this run (the main view sets it once).
 bool MissedOffered();
 void SetMissedOffered(bool offered);

@@ -107,7 +107,11 @@ int TrueWeekday(int year, int month, int day) {
     return static_cast<int>(chr::weekday{date}.c_encoding());
 }
 
-int FebruaryLength(int year) { return year % 4 == 0 ? 29 : 28; }
+// The Gregorian rule: every fourth year, except the years of a century that 400 does not divide.
+int FebruaryLength(int year) {
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return leap ? 29 : 28;
+}
 
 // A month outside 1..12 has no days (0), so no day of it passes a length check.
 int MonthLength(int month, int year) {
@@ -207,6 +211,28 @@ WindowState WindowStatus(int current, const DateInfo& viewed, const OccurrenceDa
     if (n == r) return OnViewedDay;
     if (r < n && n <= r + daysAhead) return Coming;
     return NotInWindow;
+}
+
+bool IsRealDate(const OccurrenceDate& date) {
+    return date.year >= kFirstYear && date.year <= kLastYear && date.month >= 1 && date.month <= 12 &&
+           date.day >= 1 && date.day <= MonthLength(date.month, date.year);
+}
+
+namespace {
+chr::sys_days SysDaysOf(const OccurrenceDate& date) {
+    return chr::sys_days{chr::year{date.year} / chr::month{static_cast<unsigned>(date.month)} /
+                         chr::day{static_cast<unsigned>(date.day)}};
+}
+}  // namespace
+
+OccurrenceDate DaysAfter(const OccurrenceDate& date, int n) {
+    const chr::year_month_day later{SysDaysOf(date) + chr::days{n}};
+    return {static_cast<int>(static_cast<unsigned>(later.month())), static_cast<int>(static_cast<unsigned>(later.day())),
+            static_cast<int>(later.year())};
+}
+
+int DaysBetween(const OccurrenceDate& a, const OccurrenceDate& b) {
+    return static_cast<int>((SysDaysOf(b) - SysDaysOf(a)).count());
 }
 
 // Each step crosses at most one month boundary. A count of 0 or less leaves the date alone, a

@@ -55,7 +55,7 @@ int CurrentDay();
 int CurrentHour();
 int CurrentMinute();
 
-// 29 when the year is divisible by 4, else 28 (no century rule).
+// 29 in a leap year of the Gregorian calendar (divisible by 4, and by 400 when by 100), else 28.
 int FebruaryLength(int year);
 // Month length for months 1..12; callers check the month first.
 int MonthLength(int month, int year);
@@ -82,6 +82,13 @@ WindowState WindowStatus(const DateInfo& viewed, int month, int day, int daysAhe
 // day or coming only when its real distance from the viewed day is 0, or 1..daysAhead days.
 WindowState WindowStatus(int currentYear, const DateInfo& viewed, const OccurrenceDate& date, int daysAhead);
 WindowState WindowStatus(const DateInfo& viewed, const OccurrenceDate& date, int daysAhead);
+// The date n days after date (n of any sign), by the calendar; date must be a real date of a
+// four-digit year.
+OccurrenceDate DaysAfter(const OccurrenceDate& date, int n);
+// Days from a to b (negative when b is before a); both real dates of four-digit years.
+int DaysBetween(const OccurrenceDate& a, const OccurrenceDate& b);
+// Whether the date is a real one of a year 1..9999.
+bool IsRealDate(const OccurrenceDate& date);
 // Steps (month, day) forward by 0 < n <= 28 days, crossing at most one month boundary.
 MonthDay AddDays(const ViewPoint& at, MonthDay date, int n);
 void AddDays(int& month, int& day, int n);

@@ -8,11 +8,10 @@
 namespace knot {
 namespace {
 
-// Days before 1 January of year (>= 1), counted under the program's own leap rule
-// (every fourth year, no century rule), as FebruaryLength gives it.
+// Days before 1 January of year (>= 1), counted under the leap rule of FebruaryLength.
 long long DaysBeforeYear(int year) {
     const long long y = year - 1;
-    return 365 * y + y / 4;
+    return 365 * y + y / 4 - y / 100 + y / 400;
 }
 
 long long DayCount(int month, int day, int year) { return DaysBeforeYear(year) + DayOfYear(month, day, year); }

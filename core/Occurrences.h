@@ -39,8 +39,8 @@ int ResolveNthWeekday(EventRecord& record);
 
 // The every-other-week anchor (month, day) of year fromYear moved into year toYear so that the
 // 14-day cycle runs on without a break: the dates the cycle reaches in toYear are exactly those
-// it reached counting on from the old anchor, so the weekday is kept. Uses the program's own
-// leap rule (FebruaryLength). The result lies in toYear. Returns false, leaving month and day
+// it reached counting on from the old anchor, so the weekday is kept. Uses the leap rule of
+// FebruaryLength. The result lies in toYear. Returns false, leaving month and day
 // unchanged, when the anchor is no date (month outside 1..12, day outside 1..31) or either
 // year is outside 1..9999.
 bool MoveFortnightAnchor(int& month, int& day, int fromYear, int toYear);

@@ -59,8 +59,12 @@ const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::
     return nullptr;
 }
 
-std::string DateAndDescription(int month, int day, const EventRecord& record) {
-    return DateText(month, day) + "  " + EventDescription(record);
+std::string Description(const EventRecord& record, int year, DescriptionLength length) {
+    return length == DescriptionLength::Whole ? FullEventDescription(record, year) : EventDescription(record, year);
+}
+
+std::string DateAndDescription(const OccurrenceDate& date, const EventRecord& record, DescriptionLength length) {
+    return DateText(date.month, date.day) + "  " + Description(record, date.year, length);
 }
 
 }  // namespace
@@ -89,7 +93,7 @@ std::string OrdinalText(int n) {
     return std::to_string(n) + suffix;
 }
 
-std::string FullEventDescription(const EventRecord& record) {
+std::string FullEventDescription(const EventRecord& record, int year) {
     const std::string name = record.NAME;
     const std::string event = record.EVENT;
     const int code = PictureCode(event);
@@ -97,7 +101,7 @@ std::string FullEventDescription(const EventRecord& record) {
     if (code == 101 || code == 102) {
         if (record.STARTYR != 0) {
             const int startYear = FieldNumber(record.STARTYR);
-            const int years = startYear == NoFieldNumber ? 0 : CurrentYear() - startYear;
+            const int years = startYear == NoFieldNumber ? 0 : year - startYear;
             text = name + "'s " + OrdinalText(years) + event;
         } else {
             text = name + "'s " + event;
@@ -110,16 +114,23 @@ std::string FullEventDescription(const EventRecord& record) {
     return text;
 }
 
-std::string EventDescription(const EventRecord& record) {
-    std::string text = FullEventDescription(record);
+std::string EventDescription(const EventRecord& record, int year) {
+    std::string text = FullEventDescription(record, year);
     if (text.size() > 79) text.resize(79);
     return text;
 }
 
-std::string AppointmentLineText(const EventRecord& record) {
+int DescriptionYear(const EventRecord& record) {
+    if (IsAppointment(record)) return FieldNumber(record.STARTYR);
+    return OccurrenceYear(FieldNumber(record.MONTH), FieldNumber(record.DAY));
+}
+
+std::string EventDescription(const EventRecord& record) { return EventDescription(record, DescriptionYear(record)); }
+
+std::string AppointmentLineText(const EventRecord& record, DescriptionLength length) {
     return DateText(FieldNumber(record.MONTH), FieldNumber(record.DAY)) + " " +
            TimeText(FieldNumber(AppointmentHour(record)), FieldNumber(AppointmentMinute(record))) + "  " +
-           EventDescription(record);
+           Description(record, FieldNumber(record.STARTYR), length);
 }
 
 OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
@@ -139,10 +150,9 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line) {
     return date;
 }
 
-std::string ListLineText(const EventRecord& record, const ListItem& line) {
-    if (IsAppointment(record)) return AppointmentLineText(record);
-    const OccurrenceDate date = LineDate(record, line);
-    return DateAndDescription(date.month, date.day, record);
+std::string ListLineText(const EventRecord& record, const ListItem& line, DescriptionLength length) {
+    if (IsAppointment(record)) return AppointmentLineText(record, length);
+    return DateAndDescription(LineDate(record, line), record, length);
 }
 
 int LinePictureCode(const EventRecord& record, const ListItem& line) {
@@ -157,11 +167,11 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) 
     return read;
 }
 
-std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead) {
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead, DescriptionLength length) {
     if (IsEventLine(line)) {
         EventRecord record;
         ReadLineRecord(rows, line, record);
-        return ListLineText(record, line);
+        return ListLineText(record, line, length);
     }
     if (!line.heading || line.code == BlankSeparator) return {};
     return HeadingText(line.code, daysAhead);

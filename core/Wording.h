@@ -27,16 +27,26 @@ int BigPictureCode(std::string_view text);
 // space; empty for 0 and for negative counts.
 std::string OrdinalText(int n);
 
-// The description of an event (at most 79 characters): "NAME's <ordinal>EVENT" for birthdays
-// and weddings (ordinal = CurrentYear - STARTYR, none when STARTYR is 0), otherwise
-// "NAME EVENT", or EVENT alone when NAME is empty.
+// The description of an event's occurrence in year (at most 79 characters): "NAME's
+// <ordinal>EVENT" for birthdays and weddings (ordinal = year - STARTYR, the years reached on
+// that occurrence; none when STARTYR is 0), otherwise "NAME EVENT", or EVENT alone when NAME is
+// empty.
+std::string EventDescription(const EventRecord& record, int year);
+// The same for the event's next occurrence: OccurrenceYear of its MONTH and DAY, or for an
+// appointment its own year, STARTYR (an appointment therefore never shows a count).
 std::string EventDescription(const EventRecord& record);
+// The year of the event's next occurrence, as EventDescription (record) counts to.
+int DescriptionYear(const EventRecord& record);
 // The same description whole, as the event detail shows it (name and event of up to 80
 // characters each).
-std::string FullEventDescription(const EventRecord& record);
+std::string FullEventDescription(const EventRecord& record, int year);
+
+// How much of the description a line carries: the list's 79 characters, or the whole of it, as
+// the printout has room for by going on to the next rows.
+enum class DescriptionLength { Listed, Whole };
 
 // "<DateText(MONTH, DAY)> <TimeText(MINUTES, HOURS)>  <description>".
-std::string AppointmentLineText(const EventRecord& record);
+std::string AppointmentLineText(const EventRecord& record, DescriptionLength length = DescriptionLength::Listed);
 
 // The date an event line stands for, with its year, for the record read from the row the line
 // refers to: the date the line carries (a rule's occurrence), else the event's own MONTH and
@@ -47,7 +57,8 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line);
 
 // The text of an event line of the main list, for the record read (without notes) from the row
 // the line refers to, dated by LineDate.
-std::string ListLineText(const EventRecord& record, const ListItem& line);
+std::string ListLineText(const EventRecord& record, const ListItem& line,
+                         DescriptionLength length = DescriptionLength::Listed);
 
 // The picture code of an event line: HolidayPicture for a line of the holiday table, else
 // PictureCode of its ListLineText.
@@ -62,6 +73,7 @@ bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record);
 // word it: a heading (the coming heading with daysAhead), an empty text for the blank line and
 // past the end, an event line as the ListLineText of its row (of a cleared event when the row
 // cannot be read).
-std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead);
+std::string ListedLineText(EventRows& rows, const ListItem& line, int daysAhead,
+                           DescriptionLength length = DescriptionLength::Listed);
 
 }  // namespace knot

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -197,7 +198,12 @@ bool Application::PreTranslateMessage(const InputMessage& message) {
     auto* dialog = qobject_cast<platform::DialogWindow*>(message.window);
     if (!dialog || !dialog->isRunningModal() || !message.event) return false;
     if (message.kind != InputKind::KeyDown && message.kind != InputKind::SysKeyDown) return false;
-    std::optional<int> command = frame->TranslateAccelerator(*static_cast<QKeyEvent*>(message.event));
+    const auto* key = static_cast<QKeyEvent*>(message.event);
+    // A multi-line box keeps Ctrl+Home and Ctrl+End, which move to the start and end of its text.
+    if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::ControlModifier &&
+        qobject_cast<QPlainTextEdit*>(dialog->focusWidget()) != nullptr)
+        return false;
+    std::optional<int> command = frame->TranslateAccelerator(*key);
     if (!command) return false;
     platform::ControlPanel& panel = dialog->panel();
     // The Help key of a dialog without a button of that command is the dialog's Help command.

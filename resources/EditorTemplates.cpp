@@ -1,11 +1,14 @@
 // Dialog templates 103 (the event editor), 104 (Search For), 105 (Event List), 107 (Year Finder) and 112 (Day To View).
 #include "platform/windowing/Resources.h"
+#include "resources/DialogIds.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace {
 
+using namespace knot;
+using namespace knot::editorctl;
 using res::ControlKind;
 using res::ControlTemplate;
 
@@ -17,10 +20,10 @@ constexpr unsigned Button = res::StyleTabStop;
 // out: (x, y) is the top-left corner of the "Month" label.
 std::vector<ControlTemplate> MonthDayBoxes(int x, int y, unsigned monthBoxStyle) {
     return {
-        ControlTemplate{1045, ControlKind::StaticRight, "Month", x, y, 24, 9},
-        ControlTemplate{1013, ControlKind::Edit, "", x + 27, y, 19, 12, monthBoxStyle},
-        ControlTemplate{1044, ControlKind::StaticRight, "Day", x + 46, y, 21, 9},
-        ControlTemplate{1014, ControlKind::Edit, "", x + 71, y, 18, 12, Box},
+        ControlTemplate{MonthLabel, ControlKind::StaticRight, "Month", x, y, 24, 9},
+        ControlTemplate{MonthBox, ControlKind::Edit, "", x + 27, y, 19, 12, monthBoxStyle},
+        ControlTemplate{DayLabel, ControlKind::StaticRight, "Day", x + 46, y, 21, 9},
+        ControlTemplate{DayBox, ControlKind::Edit, "", x + 71, y, 18, 12, Box},
     };
 }
 
@@ -35,94 +38,94 @@ std::vector<ControlTemplate> Controls(std::initializer_list<std::vector<ControlT
 // the notes at the bottom; on the right of the separator line OK, browsing, search, new and
 // delete, the kinds, the position and Help. The order is the order of the Tab key.
 const res::RegisterDialog eventEditor{res::DialogTemplate{
-    103, "Annual Events", 0, 0, 295, 223, "MS Sans Serif", 8, ModalStyle,
+    EditorTemplate, "Annual Events", 0, 0, 295, 223, "MS Sans Serif", 8, ModalStyle,
     Controls({MonthDayBoxes(11, 10, Box | res::StyleGroup), {
-        ControlTemplate{1041, ControlKind::StaticRight, "Year", 106, 10, 19, 9},
-        ControlTemplate{1016, ControlKind::Edit, "", 127, 10, 48, 12, Box},
-        ControlTemplate{1043, ControlKind::PushButton, "&Age", 178, 10, 19, 13, Button},
+        ControlTemplate{YearLabel, ControlKind::StaticRight, "Year", 106, 10, 19, 9},
+        ControlTemplate{YearBox, ControlKind::Edit, "", 127, 10, 48, 12, Box},
+        ControlTemplate{AgeButton, ControlKind::PushButton, "&Age", 178, 10, 19, 13, Button},
         ControlTemplate{-1, ControlKind::StaticRight, "Name", 14, 34, 47, 9},
-        ControlTemplate{1002, ControlKind::Edit, "", 65, 32, 134, 12, Box},
+        ControlTemplate{NameBox, ControlKind::Edit, "", 65, 32, 134, 12, Box},
         ControlTemplate{-1, ControlKind::StaticRight, "Event", 14, 51, 47, 9},
-        ControlTemplate{1004, ControlKind::Edit, "", 65, 49, 105, 12, Box},
-        ControlTemplate{1027, ControlKind::PushButton, "&Choose", 171, 49, 26, 12, Button},
+        ControlTemplate{EventBox, ControlKind::Edit, "", 65, 49, 105, 12, Box},
+        ControlTemplate{ChooseButton, ControlKind::PushButton, "&Choose", 171, 49, 26, 12, Button},
         ControlTemplate{-1, ControlKind::StaticRight, "Address1", 14, 73, 47, 9},
-        ControlTemplate{1006, ControlKind::Edit, "", 65, 71, 134, 12, Box},
+        ControlTemplate{Address1Box, ControlKind::Edit, "", 65, 71, 134, 12, Box},
         ControlTemplate{-1, ControlKind::StaticRight, "Address2", 14, 91, 47, 9},
-        ControlTemplate{1008, ControlKind::Edit, "", 65, 89, 134, 12, Box},
+        ControlTemplate{Address2Box, ControlKind::Edit, "", 65, 89, 134, 12, Box},
         ControlTemplate{-1, ControlKind::StaticRight, "Address3", 14, 109, 47, 9},
-        ControlTemplate{1010, ControlKind::Edit, "", 65, 107, 134, 12, Box},
+        ControlTemplate{Address3Box, ControlKind::Edit, "", 65, 107, 134, 12, Box},
         ControlTemplate{-1, ControlKind::StaticRight, "Phone", 14, 126, 47, 9},
-        ControlTemplate{1011, ControlKind::Edit, "", 65, 124, 134, 12, Box},
+        ControlTemplate{PhoneBox, ControlKind::Edit, "", 65, 124, 134, 12, Box},
         ControlTemplate{-1, ControlKind::StaticLeft, "Notes", 14, 144, 40, 9},
-        ControlTemplate{1015, ControlKind::Edit, "", 14, 154, 197, 63,
+        ControlTemplate{NotesBox, ControlKind::Edit, "", 14, 154, 197, 63,
                         res::StyleBorder | res::StyleTabStop | res::StyleMultiLine | res::StyleWantReturn |
                             res::StyleVScroll},
-        ControlTemplate{1031, ControlKind::AutoRadioButton, "Annual", 225, 97, 70, 10, Button | res::StyleGroup},
-        ControlTemplate{1032, ControlKind::AutoRadioButton, "Monthly", 225, 107, 70, 10},
-        ControlTemplate{1033, ControlKind::AutoRadioButton, "Bi-Monthly", 225, 117, 70, 10},
-        ControlTemplate{1034, ControlKind::AutoRadioButton, "Appointment", 225, 127, 70, 10},
-        ControlTemplate{1035, ControlKind::AutoRadioButton, "Weekly", 225, 137, 70, 10},
-        ControlTemplate{1036, ControlKind::AutoRadioButton, "Every Other Week", 225, 147, 70, 10},
-        ControlTemplate{1037, ControlKind::AutoRadioButton, "nth Day of Month", 225, 157, 70, 10},
+        ControlTemplate{AnnualButton, ControlKind::AutoRadioButton, "Annual", 225, 97, 70, 10, Button | res::StyleGroup},
+        ControlTemplate{MonthlyButton, ControlKind::AutoRadioButton, "Monthly", 225, 107, 70, 10},
+        ControlTemplate{BiMonthlyButton, ControlKind::AutoRadioButton, "Bi-Monthly", 225, 117, 70, 10},
+        ControlTemplate{AppointmentButton, ControlKind::AutoRadioButton, "Appointment", 225, 127, 70, 10},
+        ControlTemplate{WeeklyButton, ControlKind::AutoRadioButton, "Weekly", 225, 137, 70, 10},
+        ControlTemplate{EveryOtherWeekButton, ControlKind::AutoRadioButton, "Every Other Week", 225, 147, 70, 10},
+        ControlTemplate{NthDayButton, ControlKind::AutoRadioButton, "nth Day of Month", 225, 157, 70, 10},
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 239, 10, 50, 14, Button | res::StyleGroup},
-        ControlTemplate{32778, ControlKind::PushButton, "|<<", 239, 28, 12, 14, Button},
-        ControlTemplate{1009, ControlKind::PushButton, "<", 251, 28, 12, 14, Button},
-        ControlTemplate{1012, ControlKind::PushButton, ">", 263, 28, 12, 14, Button},
-        ControlTemplate{32779, ControlKind::PushButton, ">>|", 275, 28, 12, 14, Button},
-        ControlTemplate{32797, ControlKind::PushButton, "&View Calendar", 238, 44, 50, 14, Button},
-        ControlTemplate{1017, ControlKind::PushButton, "&Search", 238, 61, 31, 15, Button},
-        ControlTemplate{1023, ControlKind::PushButton, "&Next", 270, 61, 19, 15, Button},
-        ControlTemplate{1021, ControlKind::PushButton, "Ne&w", 238, 77, 31, 14, Button},
-        ControlTemplate{1022, ControlKind::PushButton, "&Del", 270, 77, 19, 14, Button},
-        ControlTemplate{1024, ControlKind::StaticCenter, "", 233, 182, 57, 8},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 239, 202, 50, 14, Button},
+        ControlTemplate{FirstButton, ControlKind::PushButton, "|<<", 239, 28, 12, 14, Button},
+        ControlTemplate{PreviousButton, ControlKind::PushButton, "<", 251, 28, 12, 14, Button},
+        ControlTemplate{NextButton, ControlKind::PushButton, ">", 263, 28, 12, 14, Button},
+        ControlTemplate{LastButton, ControlKind::PushButton, ">>|", 275, 28, 12, 14, Button},
+        ControlTemplate{CalendarButton, ControlKind::PushButton, "&View Calendar", 238, 44, 50, 14, Button},
+        ControlTemplate{SearchButton, ControlKind::PushButton, "&Search", 238, 61, 31, 15, Button},
+        ControlTemplate{SearchNextButton, ControlKind::PushButton, "&Next", 270, 61, 19, 15, Button},
+        ControlTemplate{NewButton, ControlKind::PushButton, "Ne&w", 238, 77, 31, 14, Button},
+        ControlTemplate{DeleteButton, ControlKind::PushButton, "&Del", 270, 77, 19, 14, Button},
+        ControlTemplate{PositionText, ControlKind::StaticCenter, "", 233, 182, 57, 8},
+        ControlTemplate{HelpButton, ControlKind::PushButton, "&Help", 239, 202, 50, 14, Button},
         ControlTemplate{-1, ControlKind::BlackRect, "", 222, 11, 1, 206},
     }}),
 }};
 
 const res::RegisterDialog searchFor{res::DialogTemplate{
-    104, "Search For...", 0, 0, 187, 69, "MS Sans Serif", 8, ModalStyle,
+    SearchForTemplate, "Search For...", 0, 0, 187, 69, "MS Sans Serif", 8, ModalStyle,
     Controls({{
         ControlTemplate{-1, ControlKind::StaticCenter, "Search Text:", 15, 31, 96, 7},
-        ControlTemplate{1022, ControlKind::Edit, "", 15, 44, 96, 12, Box | res::StyleGroup},
+        ControlTemplate{searchforctl::TextBox, ControlKind::Edit, "", 15, 44, 96, 12, Box | res::StyleGroup},
     }, MonthDayBoxes(22, 9, Box), {
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 131, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "&Cancel", 131, 23, 50, 14, Button},
-        ControlTemplate{1021, ControlKind::PushButton, "&Help", 131, 42, 50, 14, Button},
+        ControlTemplate{searchforctl::HelpButton, ControlKind::PushButton, "&Help", 131, 42, 50, 14, Button},
     }}),
 }};
 
 const res::RegisterDialog eventList{res::DialogTemplate{
-    105, "Event List", 0, 0, 162, 97, "MS Sans Serif", 8, ModalStyle,
+    EventListTemplate, "Event List", 0, 0, 162, 97, "MS Sans Serif", 8, ModalStyle,
     {
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 107, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "&Cancel", 107, 23, 50, 14, Button},
-        ControlTemplate{1000, ControlKind::ListBox, "", 3, 6, 97, 82,
+        ControlTemplate{eventlistctl::List, ControlKind::ListBox, "", 3, 6, 97, 82,
                         res::StyleSorted | res::StyleNotify | res::StyleBorder | res::StyleVScroll |
                             res::StyleNoIntegralHeight | res::StyleTabStop},
-        ControlTemplate{1021, ControlKind::PushButton, "&Help", 107, 73, 50, 14, Button},
+        ControlTemplate{eventlistctl::HelpButton, ControlKind::PushButton, "&Help", 107, 73, 50, 14, Button},
     },
 }};
 
 const res::RegisterDialog yearFinder{res::DialogTemplate{
-    107, "Year Finder", 40, 40, 187, 74, "MS Sans Serif", 8, ModalStyle,
+    YearFinderTemplate, "Year Finder", 40, 40, 187, 74, "MS Sans Serif", 8, ModalStyle,
     {
         ControlTemplate{-1, ControlKind::StaticCenter, "How Many Years Are Being ", 12, 15, 107, 10},
         ControlTemplate{-1, ControlKind::StaticCenter, "Celebrated This Year?", 12, 28, 107, 10},
-        ControlTemplate{1022, ControlKind::Edit, "", 53, 51, 19, 12, Box | res::StyleGroup},
+        ControlTemplate{yearfinderctl::YearsBox, ControlKind::Edit, "", 53, 51, 19, 12, Box | res::StyleGroup},
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 131, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "&Cancel", 131, 23, 50, 14, Button},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 131, 50, 50, 14, Button},
+        ControlTemplate{HelpButton, ControlKind::PushButton, "&Help", 131, 50, 50, 14, Button},
     },
 }};
 
 const res::RegisterDialog dayToView{res::DialogTemplate{
-    112, "Day To View", 0, 0, 187, 73, "MS Sans Serif", 8, ModalStyle,
+    DayToViewTemplate, "Day To View", 0, 0, 187, 73, "MS Sans Serif", 8, ModalStyle,
     Controls({MonthDayBoxes(11, 10, Box | res::StyleGroup), {
         ControlTemplate{1, ControlKind::DefPushButton, "OK", 131, 6, 50, 14, Button | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "Cancel", 131, 23, 50, 14, Button},
-        ControlTemplate{1005, ControlKind::PushButton, "Help", 131, 47, 50, 14, Button},
-        ControlTemplate{1048, ControlKind::PushButton, "Set To Today", 10, 47, 112, 14, Button},
+        ControlTemplate{HelpButton, ControlKind::PushButton, "Help", 131, 47, 50, 14, Button},
+        ControlTemplate{daytoviewctl::SetToTodayButton, ControlKind::PushButton, "Set To Today", 10, 47, 112, 14, Button},
     }}),
 }};
 

@@ -1,5 +1,6 @@
 // Dialog template 117: the event detail ("Event..."), with its details, notes, picture and print button.
 #include "platform/windowing/Resources.h"
+#include "resources/DialogIds.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ const res::RegisterDialog eventDetail{res::DialogTemplate{
     res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
     {
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 221, 9, 36, 14, res::StyleTabStop | res::StyleGroup},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 207, 125, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 207, 125, 50, 14, res::StyleTabStop},
         ControlTemplate{1022, ControlKind::Edit, "", 6, 9, 197, 63, DetailEdit},
         ControlTemplate{1023, ControlKind::Edit, "", 6, 76, 197, 63, DetailEdit},
         ControlTemplate{1031, ControlKind::PushButton, "&Print", 207, 32, 50, 14, res::StyleTabStop},

@@ -1,5 +1,6 @@
 // Dialog template 111: the chooser of another events list (the tables and version-3 files of the program directory).
 #include "platform/windowing/Resources.h"
+#include "resources/DialogIds.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const res::RegisterDialog loadEventsList{res::DialogTemplate{
         ControlTemplate{1000, ControlKind::ListBox, "", 3, 42, 102, 123,
                         res::StyleSorted | res::StyleNotify | res::StyleVScroll | res::StyleBorder |
                             res::StyleNoIntegralHeight | res::StyleTabStop},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 127, 151, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 127, 151, 50, 14, res::StyleTabStop},
     },
 }};
 

@@ -1,5 +1,6 @@
 // Dialog template 109: the appointments missed since the last run, offered for purging at start-up.
 #include "platform/windowing/Resources.h"
+#include "resources/DialogIds.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const res::RegisterDialog missedAppointments{res::DialogTemplate{
         ControlTemplate{1000, ControlKind::ListBox, "", 4, 33, 321, 77,
                         res::StyleSorted | res::StyleNotify | res::StyleVScroll | res::StyleBorder |
                             res::StyleNoIntegralHeight | res::StyleTabStop},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
     },
 }};
 

@@ -1,5 +1,6 @@
 // Dialog template 108: the Preferences dialog (look-ahead, date setup, pictures, printing, purge).
 #include "platform/windowing/Resources.h"
+#include "resources/DialogIds.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const res::RegisterDialog preferences{res::DialogTemplate{
         ControlTemplate{1036, ControlKind::Edit, "", 182, 42, 10, 12, EditStyle},
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 215, 7, 50, 14, res::StyleTabStop | res::StyleGroup},
         ControlTemplate{2, ControlKind::PushButton, "&Cancel", 215, 23, 50, 14, res::StyleTabStop},
-        ControlTemplate{1005, ControlKind::PushButton, "&Help", 215, 108, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 215, 108, 50, 14, res::StyleTabStop},
     },
 }};
 

@@ -170,14 +170,17 @@ const res::RegisterStrings preferencesStrings{
             "preferences."},
 };
 
-// The event editor's messages about an events list that cannot be written.
+// The event editor's messages about an events list that cannot be written, and its question at Escape.
 const res::RegisterStrings editorFailureStrings{
-    {59420, "This event could not be saved: the events list cannot be written (it may be read-only, or the "
-            "disk may be full).  The events list is as it was; what you typed stays in the editor.  Escape "
-            "closes the editor without saving."},
-    {59421, "No new event could be added: the events list cannot be written (it may be read-only, or the "
-            "disk may be full).  The events list is as it was."},
-    {59422, "This event could not be deleted: the events list cannot be written.  The events list is as it was."},
+    {59420, "This event could not be saved: the events list cannot be written (%s).  The events list is as it "
+            "was; what you typed stays in the editor."},
+    {59421, "No new event could be added: the events list cannot be written (%s).  The events list is as it "
+            "was."},
+    {59422, "This event could not be deleted: the events list cannot be written (%s).  The events list is as "
+            "it was."},
+    {59423, "This event has changes that are not saved.  Do you want to save them?"},
+    {59424, "The notes of the events list could not be compacted (%s).  Every event is saved with its notes; "
+            "the editor stays open, and Escape closes it."},
 };
 
 }  // namespace

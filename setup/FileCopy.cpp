@@ -94,15 +94,22 @@ ExpandResult ExpandSzdd(std::string_view in, std::string& out) {
     return ExpandResult::Ok;
 }
 
-CopyResult CopyExpanded(const std::string& source, const std::string& destination) {
-    std::string bytes;
-    mode_t mode = 0644;
-    if (!ReadAll(source, bytes, mode)) return CopyResult::SourceMissing;
+CopyResult ReadExpanded(const std::string& source, std::string& bytes, unsigned& mode) {
+    mode_t bits = 0644;
+    if (!ReadAll(source, bytes, bits)) return CopyResult::SourceMissing;
+    mode = bits;
     if (HasSzddSignature(bytes)) {
         std::string expanded;
         if (ExpandSzdd(bytes, expanded) != ExpandResult::Ok) return CopyResult::Damaged;
         bytes = std::move(expanded);
     }
+    return CopyResult::Copied;
+}
+
+CopyResult CopyExpanded(const std::string& source, const std::string& destination) {
+    std::string bytes;
+    unsigned mode = 0644;
+    if (const CopyResult read = ReadExpanded(source, bytes, mode); read != CopyResult::Copied) return read;
     return platform::ReplaceFile(destination, bytes, mode) ? CopyResult::Copied : CopyResult::WriteFailed;
 }
 

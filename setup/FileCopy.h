@@ -40,6 +40,10 @@ enum class CopyResult {
     WriteFailed,   // the destination could not be written: it is left as it was
 };
 
+// Reads source whole and expands it when it is SZDD data: Copied when `bytes` holds the contents
+// to install and `mode` the source's permission bits; SourceMissing or Damaged otherwise.
+CopyResult ReadExpanded(const std::string& source, std::string& bytes, unsigned& mode);
+
 // Copies source to destination, expanding SZDD data and copying any other file byte for byte.
 // The destination is written beside itself and renamed into place, so a failed copy leaves an
 // existing destination as it was; it gets the source's permission bits (an executable stays

@@ -6,6 +6,7 @@
 #include "setup/DesktopEntry.h"
 #include "setup/TextEditor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -193,8 +194,8 @@ bool GroupManager::CreateGroup(const std::string& group) {
     const std::string directoryFile = DirectoryFile(group);
     const std::string menuFile = MenuFile(group);
     // Another program's files of the same name are left alone, and so is the group.
-    if (Exists(directoryFile) && !IsOurEntry(directoryFile, group)) return false;
-    if (Exists(menuFile) && ReadText(menuFile).rfind(MenuMark(group), 0) != 0) return false;
+    if (Exists(directoryFile) && !IsOurEntry(directoryFile, group)) return Refuse(directoryFile);
+    if (Exists(menuFile) && ReadText(menuFile).rfind(MenuMark(group), 0) != 0) return Refuse(menuFile);
     if (!platform::MakeDirectories(GroupFolder(group), 0755) || !platform::MakeDirectories(dirs_.directories, 0755) ||
         !platform::MakeDirectories(dirs_.mergedMenus, 0700))
         return false;
@@ -237,9 +238,14 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     if (args.size() > 2 && !args[2].empty()) entry.icon = platform::ResolvePath(args[2]);
     if (!IsStartup(current_)) entry.categories = "X-Fernware-" + EntrySlug(current_) + ";";
     const std::string path = ItemPath(current_, entry.name);
-    if (Exists(path) && !IsOurEntry(path, entry.name)) return false;
+    if (Exists(path) && !IsOurEntry(path, entry.name)) return Refuse(path);
     if (!platform::MakeDirectories(platform::DirectoryOf(path), IsStartup(current_) ? 0700 : 0755)) return false;
     return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
+}
+
+bool GroupManager::Refuse(const std::string& path) {
+    if (std::find(refused_.begin(), refused_.end(), path) == refused_.end()) refused_.push_back(path);
+    return false;
 }
 
 bool GroupManager::DeleteItem(const std::string& title) {

@@ -48,6 +48,9 @@ public:
     int Execute(std::string_view text);
 
     const DesktopDirs& dirs() const { return dirs_; }
+    // The files of other programs (without the mark) that a command found in its place and
+    // left alone, in the order found.
+    const std::vector<std::string>& refusedEntries() const { return refused_; }
     // The current group, or an empty text when there is none.
     const std::string& currentGroup() const { return current_; }
 
@@ -65,8 +68,11 @@ private:
     bool DeleteItem(const std::string& title);
     bool DeleteGroup(const std::string& group);
 
+    bool Refuse(const std::string& path);
+
     DesktopDirs dirs_;
     std::string current_;
+    std::vector<std::string> refused_;
 };
 
 // The name part of the files of a group or item: lower-case letters and digits, with one '-'

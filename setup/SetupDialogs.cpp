@@ -61,7 +61,10 @@ Choice ChooseOption(QWidget& backdrop, AutostartMode& mode) {
 }
 
 SetupOutcome Uninstall(QWidget& backdrop) {
-    const UninstallResult result = UninstallFiles();
+    const UninstallResult result = UninstallFiles([&backdrop](const std::string& question) {
+        return platform::ShowMessage(&backdrop, question, "Fernware Installation", platform::MessageIcon::Question,
+                                     platform::MessageButtons::YesNo, std::nullopt, platform::IdNo) == platform::IdYes;
+    });
     switch (result.kind) {
     case UninstallResult::Kind::NotInstalled:
         ShowFinalDialog(CannotUninstallDialog, backdrop);
@@ -74,13 +77,15 @@ SetupOutcome Uninstall(QWidget& backdrop) {
     }
     if (!result.message.empty())
         platform::ShowMessage(&backdrop, result.message, "Uninstall Error", platform::MessageIcon::Stop);
+    if (const std::string kept = KeptText(result); !kept.empty())
+        platform::ShowMessage(&backdrop, kept, "Fernware Installation", platform::MessageIcon::Information);
     ShowFinalDialog(UninstalledDialog, backdrop);
     return SetupOutcome::Uninstalled;
 }
 
 }  // namespace
 
-std::optional<std::string> ChooseInstallDir(QWidget& backdrop) {
+std::optional<std::string> ChooseInstallDir(QWidget& backdrop, std::vector<std::string>* made) {
     SetupDialog dialog(InstallDirDialog, backdrop);
     platform::ControlPanel& panel = dialog.panel();
     std::optional<std::string> chosen;
@@ -94,14 +99,14 @@ std::optional<std::string> ChooseInstallDir(QWidget& backdrop) {
         if (code != Notify::Command) return;
         if (id == IdCancel) dialog.end(IdCancel);
         if (id != IdOk) return;
-        chosen = MakeInstallDir(panel.text(InstallDirEdit));
+        chosen = MakeInstallDir(panel.text(InstallDirEdit), made);
         if (chosen) dialog.end(IdOk);
     });
     if (dialog.runModal() != IdOk) return std::nullopt;
     return chosen;
 }
 
-bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, const std::string& installDir) {
+CopyEnd CopyDistributionFiles(QWidget& backdrop, InstallCopy& installCopy) {
     SetupDialog dialog(CopyDialog, backdrop);
     platform::ControlPanel& panel = dialog.panel();
     auto* bar = new ProgressBar(&panel);
@@ -109,6 +114,7 @@ bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, cons
     bar->setGeometry(panel.control(ProgressBarStatic)->geometry());
     bar->raise();
     bool goOn = true;
+    bool failed = false;
     bool copying = false;
     QPointer<DialogWindow> alive(&dialog);
 
@@ -122,10 +128,13 @@ bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, cons
     const auto copy = [&] {
         copying = true;
         bar->setPercent(0);
-        for (std::size_t j = 0; j < DistributionFiles.size() && goOn; ++j) {
+        for (std::size_t j = 0; j < DistributionFiles.size() && goOn && !failed; ++j) {
             panel.setText(CopyingNameStatic, std::string(DistributionFiles[j]));
             panel.control(CopyingNameStatic)->repaint();
-            CopyOneFile(sourceDir, installDir, DistributionFiles[j]);
+            if (installCopy.Stage(DistributionFiles[j]) == CopyOutcome::Failed) {
+                failed = true;
+                break;
+            }
             bar->setPercent(ProgressPercent(static_cast<int>(j) + 1));
             QCoreApplication::processEvents();
         }
@@ -140,7 +149,7 @@ bool CopyDistributionFiles(QWidget& backdrop, const std::string& sourceDir, cons
         QTimer::singleShot(0, &dialog, copy);
     });
     dialog.runModal();
-    return goOn;
+    return failed ? CopyEnd::Failed : goOn ? CopyEnd::Staged : CopyEnd::Aborted;
 }
 
 SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
@@ -150,13 +159,32 @@ SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
         if (choice == Choice::Nothing) return SetupOutcome::NothingChosen;
         if (choice == Choice::Uninstall) return Uninstall(backdrop);
 
-        const std::optional<std::string> installDir = ChooseInstallDir(backdrop);
+        std::vector<std::string> made;
+        const std::optional<std::string> installDir = ChooseInstallDir(backdrop, &made);
         if (!installDir) continue;
-        if (!SameDirectory(sourceDir, *installDir) && !CopyDistributionFiles(backdrop, sourceDir, *installDir))
-            return SetupOutcome::Aborted;
-        MakeProgramGroups(*installDir, mode);
+        RemoveLeftovers(*installDir);
+        if (!SameDirectory(sourceDir, *installDir)) {
+            InstallCopy copy(sourceDir, *installDir);
+            const CopyEnd end = CopyDistributionFiles(backdrop, copy);
+            if (end == CopyEnd::Aborted) {
+                copy.Discard();
+                RemoveMadeDirectories(made);
+                return SetupOutcome::Aborted;
+            }
+            if (end == CopyEnd::Failed || !copy.Commit()) {
+                copy.Discard();
+                RemoveMadeDirectories(made);
+                platform::ShowMessage(&backdrop, InstallFailedText(*installDir, copy.failure()), "Error",
+                                      platform::MessageIcon::Stop);
+                return SetupOutcome::Failed;
+            }
+        }
+        const std::vector<std::string> foreign = MakeProgramGroups(*installDir, mode);
         if (!RemoveFrom.Write(*installDir))
             platform::ShowMessage(&backdrop, RemoveFromWriteError(), "Error", platform::MessageIcon::Stop);
+        if (!foreign.empty())
+            platform::ShowMessage(&backdrop, ForeignEntriesText(foreign), "Fernware Installation",
+                                  platform::MessageIcon::Exclamation);
         ShowFinalDialog(InstalledDialog, backdrop);
         return SetupOutcome::Installed;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/windowing/Appearance.h"
 #include "setup/Backdrop.h"
+#include "setup/InstallCopy.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupLock.h"
 #include "setup/SetupSettings.h"
@@ -17,6 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 namespace setup {
 namespace {
@@ -33,12 +37,16 @@ constexpr std::string_view HelpText =
     "  --install DIR     copy knot's files from setup's own directory into DIR (made when\n"
     "                    missing; C:\\ stands for your home directory), add the menu entries\n"
     "                    and the automatic start, and note DIR for uninstalling; the events,\n"
-    "                    quotations and holidays of an earlier installation there are kept\n"
+    "                    quotations and holidays of an earlier installation there are kept,\n"
+    "                    and a file there that setup did not write is never replaced (the\n"
+    "                    installation then fails, changing nothing)\n"
     "  --autostart MODE  with --install: once (the first desktop start of each day, the\n"
     "                    default), every (each desktop start) or none (an earlier automatic\n"
     "                    start stays as it was)\n"
-    "  --uninstall       remove what setup installed: knot's files, the menu entries, the\n"
-    "                    automatic start and KNOT.INI, then the directory when it is empty\n"
+    "  --uninstall       remove what setup installed: knot's files as setup wrote them (no\n"
+    "                    other file), the menu entries, the automatic start and KNOT.INI,\n"
+    "                    then the directory when it is empty; the events list KNOTAN.DBF and\n"
+    "                    KNOTAN.DBT goes only when you answer y on the terminal\n"
     "  --help            show this help and exit\n";
 
 int UsageError(const std::string& message) {
@@ -49,37 +57,55 @@ int UsageError(const std::string& message) {
 bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 int InstallCommand(const std::string& typed, AutostartMode mode) {
-    const std::optional<std::string> dir = MakeInstallDir(typed);
+    std::vector<std::string> made;
+    const std::optional<std::string> dir = MakeInstallDir(typed, &made);
     if (!dir) {
         std::cerr << "setup: can not install into '" << typed
                   << "': it can not be made or entered, or it is the root or home directory\n";
         return 1;
     }
+    RemoveLeftovers(*dir);
     const std::string source = SourceDirectory();
-    bool failed = false;
     if (!SameDirectory(source, *dir)) {
-        for (std::size_t j = 0; j < DistributionFiles.size(); ++j) {
+        InstallCopy copy(source, *dir);
+        bool failed = false;
+        for (std::size_t j = 0; j < DistributionFiles.size() && !failed; ++j) {
             const std::string name(DistributionFiles[j]);
-            const CopyOutcome outcome = CopyOneFile(source, *dir, name);
-            std::cout << "Copying: " << name << (outcome == CopyOutcome::Kept ? " (kept)" : "") << "  "
-                      << ProgressPercent(static_cast<int>(j) + 1) << "%\n";
-            if (outcome == CopyOutcome::Failed) {
-                std::cerr << "setup: could not copy " << name << " from " << source << "\n";
-                failed = true;
-            }
+            const CopyOutcome outcome = copy.Stage(name);
+            failed = outcome == CopyOutcome::Failed;
+            if (!failed)
+                std::cout << "Copying: " << name << (outcome == CopyOutcome::Kept ? " (kept)" : "") << "  "
+                          << ProgressPercent(static_cast<int>(j) + 1) << "%\n";
+        }
+        if (failed || !copy.Commit()) {
+            copy.Discard();
+            RemoveMadeDirectories(made);
+            std::cerr << "setup: " << InstallFailedText(*dir, copy.failure()) << "\n";
+            return 1;
         }
     }
-    MakeProgramGroups(*dir, mode);
+    const std::vector<std::string> foreign = MakeProgramGroups(*dir, mode);
     if (!RemoveFrom.Write(*dir)) {
         std::cerr << "setup: " << RemoveFromWriteError() << "\n";
         return 1;
     }
+    if (!foreign.empty()) std::cerr << "setup: " << ForeignEntriesText(foreign) << "\n";
     std::cout << "Knot! Keepmind! Installation Is Complete! (" << *dir << ")\n";
-    return failed ? 1 : 0;
+    return 0;
+}
+
+// The events question on the terminal; without one to ask on and answer from, the events list
+// is kept.
+bool AskOnTerminal(const std::string& question) {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return false;
+    std::cout << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 int UninstallCommand() {
-    const UninstallResult result = UninstallFiles();
+    const UninstallResult result = UninstallFiles(AskOnTerminal);
     switch (result.kind) {
     case UninstallResult::Kind::NotInstalled:
         std::cerr << "setup: Can Not Uninstall Knot! Keepmind!: KNOT.INI names no installation\n";
@@ -92,6 +118,7 @@ int UninstallCommand() {
     }
     if (!result.message.empty()) std::cerr << "setup: " << result.message << "\n";
     std::cout << "Knot! Keepmind! De-Installation Is Complete!\n";
+    if (const std::string kept = KeptText(result); !kept.empty()) std::cout << kept << "\n";
     return 0;
 }
 

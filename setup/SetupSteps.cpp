@@ -4,9 +4,9 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "setup/FileCopy.h"
 #include "setup/GroupCommand.h"
 #include "setup/GroupManager.h"
+#include "setup/InstallManifest.h"
 #include "setup/SetupSettings.h"
 
 #include <algorithm>
@@ -78,11 +78,50 @@ std::string GroupCommandText(std::string_view verb, const std::vector<std::strin
     return text + " )]";
 }
 
-int SendCommands(const std::vector<std::string>& texts) {
+std::vector<std::string> SendCommands(const std::vector<std::string>& texts) {
     GroupManager manager;
-    int done = 0;
-    for (const std::string& text : texts) done += manager.Execute(text);
-    return done;
+    for (const std::string& dir : {manager.dirs().autostart, manager.dirs().directories, manager.dirs().mergedMenus})
+        RemoveLeftovers(dir);
+    for (const std::string& text : texts) {
+        // A group's own folder may hold leftovers of a killed write too.
+        for (const GroupCommand& command : ParseGroupCommands(text))
+            if (command.verb == GroupVerb::CreateGroup || command.verb == GroupVerb::DeleteGroup)
+                RemoveLeftovers(manager.GroupFolder(command.args[0]));
+        manager.Execute(text);
+    }
+    return manager.refusedEntries();
+}
+
+bool IsDistributionName(std::string_view name) {
+    const std::string upper = platform::UpperAscii(name);
+    for (std::string_view listed : DistributionFiles)
+        if (upper == listed) return true;
+    return false;
+}
+
+bool IsEventsListName(std::string_view name) {
+    const std::string upper = platform::UpperAscii(name);
+    for (std::string_view listed : EventsListFiles)
+        if (upper == listed) return true;
+    return false;
+}
+
+// The names of the directory's entries, sorted.
+std::vector<std::string> EntryNames(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
 }
 
 }  // namespace
@@ -96,8 +135,13 @@ bool IsKeptDataFile(std::string_view name) {
     return false;
 }
 
-std::optional<std::string> MakeInstallDir(std::string_view typed) {
+std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* madeOut) {
     if (HasUnsafeCharacter(typed)) return std::nullopt;
+    std::vector<std::string> made;
+    const auto refuse = [&made]() -> std::optional<std::string> {
+        RemoveMadeDirectories(made);
+        return std::nullopt;
+    };
     std::string built;
     std::string_view rest = typed;
     if (!typed.empty() && typed.front() == '/') {
@@ -115,33 +159,30 @@ std::optional<std::string> MakeInstallDir(std::string_view typed) {
         if (built == "/") built.clear();
     }
     const std::vector<std::string> pieces = Pieces(rest);
+    if (std::find(pieces.begin(), pieces.end(), "..") != pieces.end()) return std::nullopt;
     for (const std::string& piece : pieces) {
-        if (piece == "..") return std::nullopt;
         if (piece == ".") continue;
         built = platform::ResolvePath(built + "/" + piece);
-        if (built.empty()) return std::nullopt;
-        (void)::mkdir(built.c_str(), 0755);  // existing directories pass
+        if (built.empty() || built.size() > MaxInstallDirLength) return refuse();
+        if (::mkdir(built.c_str(), 0755) == 0) made.push_back(built);  // existing directories pass
     }
     built = WithoutTrailingSlash(built.empty() ? std::string("/") : built);
-    if (built.size() > MaxInstallDirLength || IsRootOrHome(built)) return std::nullopt;
-    if (::chdir(built.c_str()) != 0) return std::nullopt;
+    if (built.size() > MaxInstallDirLength || IsRootOrHome(built)) return refuse();
+    if (::chdir(built.c_str()) != 0) return refuse();
+    if (madeOut != nullptr) *madeOut = made;
     return built;
 }
+
+void RemoveMadeDirectories(const std::vector<std::string>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+void RemoveLeftovers(const std::string& directory) { platform::RemoveStaleReplacements(directory); }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
     struct stat sa{}, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-CopyOutcome CopyOneFile(const std::string& sourceDir, const std::string& installDir, std::string_view name) {
-    const std::string source = platform::FindExistingFile(sourceDir + "/" + std::string(name));
-    std::string destination = platform::FindExistingFile(installDir + "/" + std::string(name));
-    if (!destination.empty() && IsKeptDataFile(name)) return CopyOutcome::Kept;
-    if (destination.empty()) destination = installDir + "/" + std::string(name);
-    // A pipe is no regular file, yet it can be read like one.
-    const std::string from = source.empty() ? sourceDir + "/" + std::string(name) : source;
-    return CopyExpanded(from, destination) == CopyResult::Copied ? CopyOutcome::Copied : CopyOutcome::Failed;
 }
 
 int ProgressPercent(int done) { return done * 100 / static_cast<int>(DistributionFiles.size()); }
@@ -173,11 +214,19 @@ std::string RemoveFromWriteError() {
            ": without the installation directory noted there, Setup can not uninstall Knot! Keepmind! later.";
 }
 
-int MakeProgramGroups(const std::string& installDir, AutostartMode mode) {
+std::vector<std::string> MakeProgramGroups(const std::string& installDir, AutostartMode mode) {
     return SendCommands(ProgramGroupCommands(installDir, mode));
 }
 
-int RemoveProgramGroups() { return SendCommands(RemoveGroupCommands()); }
+void RemoveProgramGroups() { SendCommands(RemoveGroupCommands()); }
+
+std::string ForeignEntriesText(const std::vector<std::string>& paths) {
+    if (paths.empty()) return {};
+    const bool one = paths.size() == 1;
+    return "Setup did not write " + NameList(paths) + (one ? ", so it left that entry as it was" : ", so it left those entries as they were") +
+           "; the desktop goes on using " + (one ? "it instead of Setup's entry. Remove it" : "them instead of Setup's entries. Remove them") +
+           " and run Setup again to get Setup's " + (one ? "entry." : "entries.");
+}
 
 std::optional<std::string> RemoveFromRefusal(std::string_view directory) {
     if (directory.empty()) return std::string();
@@ -192,23 +241,23 @@ std::optional<std::string> RemoveFromRefusal(std::string_view directory) {
     return std::nullopt;
 }
 
-std::string RemoveInstallDir(const std::string& directory) {
+std::string RemoveInstallDir(const std::string& directory, const std::vector<std::string>& named) {
     const std::string path = WithoutTrailingSlash(platform::ResolvePath(directory));
     if (::rmdir(path.c_str()) == 0 || errno == ENOENT) return {};
     std::vector<std::string> files;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(dir)) {
-            struct stat st{};
-            if (::lstat((path + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.emplace_back(e->d_name);
-        }
-        ::closedir(dir);
+    bool otherThanNamed = false;
+    for (const std::string& name : EntryNames(path)) {
+        struct stat st{};
+        const bool isNamed = std::find(named.begin(), named.end(), name) != named.end();
+        if (!isNamed) otherThanNamed = true;
+        if (!isNamed && ::lstat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(name);
     }
+    if (!otherThanNamed) return {};
     if (files.empty()) return "Can not remove subdirectory " + directory + "!";
-    std::sort(files.begin(), files.end());
     return "Can not remove subdirectory " + directory + " because it contains files, including " + files.front() + ".";
 }
 
-UninstallResult UninstallFiles() {
+UninstallResult UninstallFiles(const EventsQuestion& askRemoveEvents) {
     UninstallResult result;
     result.directory = RemoveFrom.Text();
     if (auto refusal = RemoveFromRefusal(result.directory)) {
@@ -217,24 +266,59 @@ UninstallResult UninstallFiles() {
         return result;
     }
     const std::string dir = WithoutTrailingSlash(platform::ResolvePath(result.directory));
-    for (std::string_view name : DistributionFiles) {
-        const std::string path = dir + "/" + std::string(name);
-        if (std::string found = platform::FindExistingFile(path); !found.empty()) ::unlink(found.c_str());
-        if (name.find(".EXE") == std::string_view::npos) continue;
-        // The help viewer's index beside the program; a read-only one goes as well.
-        const std::string index = path.substr(0, path.size() - 3) + "GID";
-        if (std::string found = platform::FindExistingFile(index); !found.empty()) {
-            ::chmod(found.c_str(), 0644);
-            ::unlink(found.c_str());
+    RemoveLeftovers(dir);
+    const std::optional<InstallManifest> manifest = InstallManifest::Read(dir);
+    struct stat dirStat{};
+    result.noRecord = !manifest && ::stat(dir.c_str(), &dirStat) == 0;
+    const std::vector<std::string> names = EntryNames(dir);
+    std::vector<std::string> events;
+    for (const std::string& name : names)
+        if (IsEventsListName(name)) events.push_back(name);
+    bool removeEvents = false;
+    if (manifest && !events.empty() && askRemoveEvents) {
+        const bool one = events.size() == 1;
+        removeEvents = askRemoveEvents("Delete your events list " + NameList(events) + " in " + result.directory +
+                                       " too? " + (one ? "It holds" : "They hold") +
+                                       " every event you entered. Answer No to keep " + (one ? "it." : "them."));
+    }
+    for (const std::string& name : names) {
+        const std::string path = dir + "/" + name;
+        if (IsEventsListName(name) && manifest) {
+            if (removeEvents && ::unlink(path.c_str()) == 0) continue;
+            result.eventsKept.push_back(name);
+        } else if (IsDistributionName(name)) {
+            if (manifest && manifest->HoldsCopy(dir, name) && ::unlink(path.c_str()) == 0) continue;
+            result.kept.push_back(name);
         }
     }
+    if (manifest) ::unlink((dir + "/" + std::string(ManifestName)).c_str());
     RemoveProgramGroups();
     platform::DeleteProfileFile();
     // The settings directory goes too when nothing else is in it.
-    ::rmdir(platform::DirectoryOf(platform::ProfilePath()).c_str());
+    const std::string settingsDir = platform::DirectoryOf(platform::ProfilePath());
+    RemoveLeftovers(settingsDir);
+    ::rmdir(settingsDir.c_str());
     result.kind = UninstallResult::Kind::Done;
-    result.message = RemoveInstallDir(result.directory);
+    std::vector<std::string> named = result.kept;
+    named.insert(named.end(), result.eventsKept.begin(), result.eventsKept.end());
+    result.message = RemoveInstallDir(result.directory, named);
     return result;
+}
+
+std::string KeptText(const UninstallResult& result) {
+    std::string text;
+    const auto add = [&text](const std::string& sentence) { text += (text.empty() ? "" : "\n") + sentence; };
+    if (result.noRecord) {
+        add("Setup has no record of installing files in " + result.directory + ", so it removed none there" +
+            (result.kept.empty() ? "." : "; it kept " + NameList(result.kept) + "."));
+    } else if (!result.kept.empty()) {
+        add("Setup did not write " + NameList(result.kept) + " in " + result.directory +
+            " as " + (result.kept.size() == 1 ? "it is" : "they are") + " now, so it kept " +
+            (result.kept.size() == 1 ? "it." : "them."));
+    }
+    if (!result.eventsKept.empty())
+        add("Your events list " + NameList(result.eventsKept) + " is kept in " + result.directory + ".");
+    return text;
 }
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,18 +38,20 @@ bool IsKeptDataFile(std::string_view name);
 // from the current directory. Each level is created when missing (an existing one of the same
 // name in another letter case is used). Fails (nullopt) when the directory cannot be made
 // current, when the text holds "..", '"' or control characters, and when the result is the
-// root directory, the home directory or longer than MaxInstallDirLength. Returns the absolute
-// path, without a trailing "/".
-std::optional<std::string> MakeInstallDir(std::string_view typed);
+// root directory, the home directory or longer than MaxInstallDirLength; a refused text leaves
+// no directory it made behind. Returns the absolute path, without a trailing "/"; `made`, when
+// given, receives the directories this call created, outermost first.
+std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* made = nullptr);
+
+// Removes the directories MakeInstallDir made, innermost first, as far as they are empty.
+void RemoveMadeDirectories(const std::vector<std::string>& made);
+
+// Removes what a killed setup or knot left while writing a file beside its place (names ending
+// in ".tmp<pid>-<n>" of a process that no longer runs) in the directory.
+void RemoveLeftovers(const std::string& directory);
 
 // Whether two directory paths name the same directory (both must exist).
 bool SameDirectory(const std::string& a, const std::string& b);
-
-enum class CopyOutcome { Copied, Kept, Failed };
-
-// Copies one distribution file from the source directory into the installation directory,
-// expanding it when compressed; a kept data file that exists already is left alone.
-CopyOutcome CopyOneFile(const std::string& sourceDir, const std::string& installDir, std::string_view name);
 
 // The progress after `done` of the distribution's files: done × 100 ÷ 12, rounded down.
 int ProgressPercent(int done);
@@ -61,9 +64,16 @@ std::vector<std::string> RemoveGroupCommands();
 // The message when RemoveFrom could not be written: the installation could not be uninstalled.
 std::string RemoveFromWriteError();
 
-// Sends the command texts to the group manager; returns how many commands it carried out.
-int MakeProgramGroups(const std::string& installDir, AutostartMode mode);
-int RemoveProgramGroups();
+// Sends the command texts to the group manager; returns the entries of the same names that
+// setup did not write and therefore left in place (empty when there are none).
+std::vector<std::string> MakeProgramGroups(const std::string& installDir, AutostartMode mode);
+void RemoveProgramGroups();
+
+// The message about entries setup found in its way and did not replace.
+std::string ForeignEntriesText(const std::vector<std::string>& paths);
+
+// The events list of an installation, which uninstall removes only when the user says so.
+inline constexpr std::array<std::string_view, 2> EventsListFiles = {"KNOTAN.DBF", "KNOTAN.DBT"};
 
 // What an uninstallation did.
 struct UninstallResult {
@@ -74,20 +84,34 @@ struct UninstallResult {
     };
     Kind kind = Kind::NotInstalled;
     std::string directory;  // the RemoveFrom text
-    std::string message;    // Refused: why; Done: the "Uninstall Error" text when the directory stays
+    std::string message;    // Refused: why; Done: the "Uninstall Error" text when the directory
+                            // stays for files other than those named in kept and eventsKept
+    bool noRecord = false;  // Done: the directory holds no record of an installation
+    std::vector<std::string> kept;        // files of the distribution's names setup did not write
+                                          // there, or that changed since: kept
+    std::vector<std::string> eventsKept;  // the events list's files, kept
 };
+
+// Asked when the installation's events list is there: whether to delete it too. The question
+// names its files; true for Yes.
+using EventsQuestion = std::function<bool(const std::string& question)>;
 
 // Why uninstall will not remove files from a RemoveFrom text, or nullopt when it may: an empty
 // text (not installed) gives the text "", a relative path, "..", the root directory and the
 // home directory (also through links) give a message.
 std::optional<std::string> RemoveFromRefusal(std::string_view directory);
 
-// Reads RemoveFrom and, where it may, deletes the distribution's files there (and the help
-// index "KNOT.GID"), the program groups, KNOT.INI and then the directory when it is empty.
-UninstallResult UninstallFiles();
+// Reads RemoveFrom and, where it may, deletes there the files of the installation's record that
+// are still as setup wrote them (never another file), and the events list when askRemoveEvents
+// says Yes; then the program groups, KNOT.INI and the directory when it is empty.
+UninstallResult UninstallFiles(const EventsQuestion& askRemoveEvents);
+
+// The sentences saying which files uninstall kept and where; empty when it kept none.
+std::string KeptText(const UninstallResult& result);
 
 // Removes the installation directory; returns the "Uninstall Error" text when it stays (it
-// names one of the files left there), or an empty text when it is gone.
-std::string RemoveInstallDir(const std::string& directory);
+// names one of the files left there other than those in `named`), or an empty text when it is
+// gone or holds no other file.
+std::string RemoveInstallDir(const std::string& directory, const std::vector<std::string>& named = {});
 
 }  // namespace setup

@@ -10,7 +10,6 @@
 #include "storage/Table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -219,23 +218,32 @@ std::vector<std::uint32_t> RowsKept(const std::vector<bool>& removed) {
     return kept;
 }
 
-// ---- Dates with their years -----------------------------------------------------------------
-
-// Days since 1970-01-01 of a valid date of a four-digit year; nullopt for any other.
-std::optional<long> SerialDay(int year, int month, int day) {
-    using namespace std::chrono;
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                              std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok()) return std::nullopt;
-    return static_cast<long>(sys_days(date).time_since_epoch().count());
+// The date of day number `day` of year (1 January = 1), held within the year.
+OccurrenceDate DayOfYearDate(int year, int day) {
+    const int length = DayOfYear(12, 31, year);
+    return DaysAfter({1, 1, year}, std::clamp(day, 1, length) - 1);
 }
 
 }  // namespace
 
-PurgeTurn PurgeTurnOf(int today, int last, int days) {
-    if (last < 1 || last > LastDayOfCount) return PurgeTurn::StartSchedule;
-    const int elapsed = today < last ? today + 365 - last : today - last;
+PurgeTurn PurgeTurnOf(const OccurrenceDate& today, int last, int days, const std::optional<OccurrenceDate>& lastRun) {
+    if (last < 1 || last > LastDayOfCount || !IsRealDate(today)) return PurgeTurn::StartSchedule;
+    int elapsed = 0;
+    if (lastRun && IsRealDate(*lastRun) && lastRun->year > 1) {
+        // A last run a year or more ago: the last purge, on that run or before, is as old.
+        OccurrenceDate yearOn{lastRun->month, lastRun->day, lastRun->year + 1};
+        if (!IsRealDate(yearOn)) yearOn = {3, 1, yearOn.year};  // from 29 February, 1 March
+        if (DaysBetween(yearOn, today) >= 0) return PurgeTurn::Due;
+        // The purge ran at the end of a run, so its day is the last day of that number on or
+        // before the last run: in the last run's year, or the year before.
+        OccurrenceDate purged = DayOfYearDate(lastRun->year, last);
+        if (DaysBetween(purged, *lastRun) < 0) purged = DayOfYearDate(lastRun->year - 1, last);
+        elapsed = DaysBetween(purged, today);
+    } else {
+        // Without a last run: a day later in the year than today's is of last year.
+        const int day = DayOfYear(today.month, today.day, today.year);
+        elapsed = day < last ? day + DayOfYear(12, 31, today.year - 1) - last : day - last;
+    }
     return elapsed < days ? PurgeTurn::NotDue : PurgeTurn::Due;
 }
 
@@ -296,8 +304,10 @@ PurgeOutcome PurgeAppointments() {
 
     const int month = CurrentMonth();
     const int day = CurrentDay();
-    const int today = DayNumber(month, day, CurrentYear());
-    const PurgeTurn turn = PurgeTurnOf(today, settings::LstPurge.Number(), settings::PurgeDays.Number());
+    const int year = CurrentYear();
+    const int today = DayNumber(month, day, year);
+    const PurgeTurn turn =
+        PurgeTurnOf({month, day, year}, settings::LstPurge.Number(), settings::PurgeDays.Number(), LastRunDate());
     if (turn == PurgeTurn::StartSchedule) settings::LstPurge.Write(today);
     const std::optional<PendingCopies> pending = ReadPendingNote(eventsPath);
     const bool due = turn == PurgeTurn::Due;
@@ -309,27 +319,20 @@ PurgeOutcome PurgeAppointments() {
 }
 
 int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed) {
-    const int thisYear = CurrentYear();
-    const std::optional<long> today = SerialDay(thisYear, CurrentMonth(), CurrentDay());
-    if (!today || missed.empty()) return 0;
-    const int lastYear = settings::LstYe.Number();
-    const int lastMonth = settings::LstMo.Number();
-    const int lastDay = settings::LstDa.Number();
-    std::optional<long> after;
-    if (lastYear != 0 && lastMonth != 0 && lastDay != 0) after = SerialDay(lastYear, lastMonth, lastDay);
-    if (!after) after = *SerialDay(thisYear, 1, 1) - 1;  // no last run: from 1 January on
+    const OccurrenceDate today{CurrentMonth(), CurrentDay(), CurrentYear()};
+    if (missed.empty()) return 0;
+    const std::optional<OccurrenceDate> lastRun = LastRunDate();
 
     int marked = 0;
     const int count = rows.EventCount();
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
         ClearEvent(record);
-        if (!rows.ReadEvent(n, record, nullptr) || !HasType(record.TYPE, Appointment)) continue;
+        if (!rows.ReadEvent(n, record, nullptr) || !IsMissedAppointment(record, lastRun, today)) continue;
         const int month = FieldNumber(record.MONTH);
         const int day = FieldNumber(record.DAY);
-        const std::optional<long> date = SerialDay(FieldNumber(record.STARTYR), month, day);
-        if (!date || *date <= *after || *date >= *today) continue;
         const bool listed = std::any_of(missed.begin(), missed.end(), [&](const MissedAppointment& entry) {
+            if (entry.row == n && entry.month == month && entry.day == day) return true;
             return entry.month == month && entry.day == day &&
                    (entry.text.find(record.EVENT) != std::string::npos ||
                     entry.text.find(record.NAME) != std::string::npos);

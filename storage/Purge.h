@@ -5,6 +5,7 @@
 #include "core/EventRows.h"
 #include "storage/TableResult.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ enum class PurgeTurn {
     Due,
 };
 
-// today and last are DayNumbers (1 January = 1), days is PurgeDays. The days since the last
-// purge count on across one turn of the year: today + 365 - last when today is before last.
-PurgeTurn PurgeTurnOf(int today, int last, int days);
+// today is today's date, last the day of the last purge (LstPurge: its day of the year,
+// 1 January = 1), days is PurgeDays, lastRun the day of the last run (LstMo, LstDa, LstYe).
+// LstPurge holds no year; the purge runs at the end of a run, so its date is the last date of
+// that day number on or before the last run, and the days since then are counted by the
+// calendar (leap years included). A last run a year or more ago makes the purge due whatever
+// PurgeDays says. Without a last run, a last purge day later in the year than today's is of
+// last year, counted with that year's length (365 or 366).
+PurgeTurn PurgeTurnOf(const OccurrenceDate& today, int last, int days, const std::optional<OccurrenceDate>& lastRun);
 
 // What a purge did: PurgeCount, and what failed.
 struct PurgeOutcome {
@@ -53,11 +59,11 @@ struct PurgeOutcome {
 PurgeOutcome PurgeAppointments();
 
 // The missed-appointments dialog's "Purge All Now": marks (TYPE := MarkedAppointment) the
-// Appointment rows whose own date (MONTH, DAY, STARTYR) lies after the last run (LstMo, LstDa,
-// LstYe; before that, 1 January of this year) and before today, and whose EVENT or NAME is
-// contained in the text of an entry of missed on the same month and day. A row of a later date,
-// or of any later year, is never marked. The rows keep their notes as stored. Returns the
-// number of rows marked.
+// Appointment rows that are missed by IsMissedAppointment (own date, MONTH, DAY, STARTYR, after
+// the last run and before today), the rule the list of missed was made by, and that an entry
+// of missed names: the entry of its row, or one on the same month and day whose text contains
+// the row's EVENT or NAME. A row of a later date, or of any later year, is never marked. The
+// rows keep their notes as stored. Returns the number of rows marked.
 int MarkMissedForPurge(EventRows& rows, const std::vector<MissedAppointment>& missed);
 
 }  // namespace knot

@@ -360,7 +360,7 @@ void CMainView::PrintList() {
         for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(i));
         printRows_ = nullptr;
     }
-    PrintListPages(*job, count, [&texts](int i) { return texts[i]; });
+    ReportPrintOutcome(messageOwner(), PrintListPages(*job, count, [&texts](int i) { return texts[i]; }), *job);
 }
 
 std::string CMainView::GetPrintLine(int index) {

@@ -6,7 +6,6 @@
 #include "core/ComingList.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
-#include "platform/Files.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
@@ -77,18 +76,6 @@ int RunListCommand(std::optional<MonthDay> day, std::ostream& out, std::ostream&
 }
 
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
-    // The PDF is written beside its file and renamed into place once it is whole, so a failed
-    // print leaves an existing file as it was and makes no new one. Making it first finds a file
-    // that cannot be written before the build makes any table or row change.
-    platform::ReplacementFile pdf;
-    if (!pdf.Create(output, platform::ReplacementMode(output))) {
-        err << "knot: cannot write " << output << "\n";
-        return 2;
-    }
-    int status = 0;
-    const BuildResult result = BuildForCommandLine(day, err, status);
-    if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
-
     // The printer font and the PDF need a Qt application, but no window: none is opened.
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) {
@@ -98,18 +85,28 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
         static char* argv[] = {program, option, platformName, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    // The job writes the PDF beside its file and renames it into place once it is whole, so a
+    // failed print leaves an existing file as it was and makes no new one. Making it first finds
+    // a file that cannot be written before the build makes any table or row change.
     platform::PrintAnswer answer;
-    answer.outputFile = pdf.path();
+    answer.outputFile = output;
     platform::PrintJob job(answer);
-    const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
-    TableEventRows rows;
-    switch (PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); })) {
-    case PrintOutcome::Printed:
-        if (pdf.Commit()) return status;
+    if (!job.outputReady()) {
         err << "knot: cannot write " << output << "\n";
         return 2;
+    }
+    int status = 0;
+    const BuildResult result = BuildForCommandLine(day, err, status);
+    if (result.occurrencesLost) err << TooManyEventsText(result.daysAhead) << "\n";
+
+    const int count = LinesToPrint(knot::LineCount(result.list), result.todayCount, all);
+    TableEventRows rows;
+    const PrintOutcome outcome = PrintListPages(job, count, [&](int i) { return PrintLineText(rows, result.list[i]); });
+    switch (outcome) {
+    case PrintOutcome::Printed: return status;
     case PrintOutcome::StartFailed: err << "knot: cannot write " << output << "\n"; return 2;
-    case PrintOutcome::PageFailed: err << "knot: printing to " << output << " failed\n"; return 1;
+    case PrintOutcome::PageFailed:
+    case PrintOutcome::EndFailed: err << "knot: " << PrintFailureText(outcome, job) << "\n"; return 1;
     }
     return 1;
 }

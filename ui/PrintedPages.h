@@ -40,6 +40,12 @@ public:
     bool BeginCopy();
     // Draws text at the left margin on the current row; an empty text draws nothing.
     void Draw(std::string_view text);
+    // Draws text as Draw does, but a text wider than the page is broken (at a blank where there
+    // is one) and goes on at the next rows, indented to where the words of a list line begin
+    // (after its date and time, "05/19 02:05pm  "), or by four characters; a page break comes
+    // between the rows when they reach the limit. Ends on the text's last row. False when the
+    // printer reports an error at a page break: the job is over.
+    bool DrawWrapped(std::string_view text);
     void Down(int rows = 1) { row_ += rows; }
     // The page break: once the row has reached the limit, the page ends and the next one begins
     // with its page heading, at row 4. False when the printer reports an error: the job is over.
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<fw::DeviceContext> dc_;
     int lineHeight_ = 1;
     int leftMargin_ = 0;
+    int pageWidth_ = 0;
     int rowLimit_ = 0;
     int row_ = 1;
     int page_ = 1;

@@ -6,6 +6,8 @@
 #include "core/HeaderLine.h"
 #include "core/PrintText.h"
 #include "core/Settings.h"
+#include "platform/windowing/MessageBoxes.h"
+#include "ui/CMainView.h"
 #include "ui/PrintedPages.h"
 
 #include <algorithm>
@@ -26,7 +28,7 @@ std::unique_ptr<platform::PrintJob> RunPrintRequest(const PrintRequest& request)
 }
 
 std::string PrintLineText(EventRows& rows, const ListItem& line) {
-    const std::string text = ListedLineText(rows, line, settings::DaysAhead.Number());
+    const std::string text = ListedLineText(rows, line, settings::DaysAhead.Number(), DescriptionLength::Whole);
     return IsEventLine(line) || text.empty() ? text : CenterLine(text);
 }
 
@@ -44,13 +46,38 @@ PrintOutcome PrintListPages(platform::PrintJob& job, int count, const std::funct
         if (!pages.BeginCopy()) return PrintOutcome::PageFailed;
         for (int i = 0; i < count; ++i) {
             const std::string text = lineText(i);
-            pages.Draw(text);
+            if (!pages.DrawWrapped(text)) return PrintOutcome::PageFailed;
             pages.Down(text.find("***") != std::string::npos ? 2 : 1);
             if (!pages.BreakIfFull()) return PrintOutcome::PageFailed;
         }
         pages.EndCopy();
     }
-    return pages.Finish() ? PrintOutcome::Printed : PrintOutcome::PageFailed;
+    return pages.Finish() ? PrintOutcome::Printed : PrintOutcome::EndFailed;
+}
+
+std::string PrintFailureText(PrintOutcome outcome, const platform::PrintJob& job) {
+    const std::string& file = job.outputFile();
+    const std::string page = std::to_string(job.pagesBegun() + 1);
+    switch (outcome) {
+    case PrintOutcome::Printed: return {};
+    case PrintOutcome::StartFailed:
+        return file.empty() ? "The printer could not start printing. Nothing was printed."
+                            : "Can not write " + file + ". Nothing was printed.";
+    case PrintOutcome::PageFailed:
+        return file.empty() ? "The printer reported an error at page " + page + ". Printing stopped there."
+                            : "Printing to " + file + " stopped at page " + page + ". The file was not changed.";
+    case PrintOutcome::EndFailed:
+        return file.empty() ? "The printer could not finish the document. It may not have been printed whole."
+                            : "Could not write the whole of " + file +
+                                  ": the disk may be full, or the file too large. The file was not changed.";
+    }
+    return {};
+}
+
+void ReportPrintOutcome(QWidget* owner, PrintOutcome outcome, const platform::PrintJob& job) {
+    const std::string text = PrintFailureText(outcome, job);
+    if (text.empty()) return;
+    platform::ShowMessage(owner, text, MessageCaption, platform::MessageIcon::Stop);
 }
 
 }  // namespace knot

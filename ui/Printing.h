@@ -34,11 +34,19 @@ enum class PrintOutcome {
     Printed,      // every copy out and the document ended
     StartFailed,  // the printer could not start the document: nothing printed
     PageFailed,   // the printer reported an error at a new page: the job stopped unfinished
+    EndFailed,    // the document could not be finished: a PDF file was not written whole
 };
+
+// The message of a print that failed, naming the PDF file of a print into a file; empty for
+// Printed.
+std::string PrintFailureText(PrintOutcome outcome, const platform::PrintJob& job);
+// Tells the user, over owner, how a print failed; nothing for Printed.
+void ReportPrintOutcome(QWidget* owner, PrintOutcome outcome, const platform::PrintJob& job);
 
 // The printed form of a list line: a heading (3001..3004, 3006, 3007) centred, with DaysAhead
 // read now for 3003 and 3004; the blank line 3005 and any other code empty (its row is still
-// used); an event line, its row read through rows, as the window shows it, not centred.
+// used); an event line, its row read through rows, as the window shows it but with its whole
+// description (the window shows 79 characters of it), not centred.
 std::string PrintLineText(EventRows& rows, const ListItem& line);
 
 // How many list lines a print takes: with TodayOnly '1' (read now) the first line and today's
@@ -49,7 +57,8 @@ int LinesToPrint(int lineCount, int todayCount, bool all = false);
 // Prints `count` lines, lineText(i) for i = 0 .. count - 1, as the list's pages under
 // ListJobName: for each copy (the job's copies when Collate was chosen, else one) the
 // PrintHead heading, the lines from row 4, one empty row after every line holding "***",
-// and the page breaks. Without ending the document when a page fails.
+// and the page breaks; a line too long for the page goes on to the next rows, indented. Without
+// ending the document when a page fails.
 PrintOutcome PrintListPages(platform::PrintJob& job, int count, const std::function<std::string(int)>& lineText);
 
 }  // namespace knot

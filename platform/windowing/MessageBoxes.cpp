@@ -91,6 +91,13 @@ int RunQtBox(QWidget* owner, const MessageRecord& rec) {
         defaultButton = QMessageBox::Yes;
         break;
     }
+    switch (rec.defaultAnswer) {
+    case IdOk: defaultButton = QMessageBox::Ok; break;
+    case IdCancel: defaultButton = QMessageBox::Cancel; break;
+    case IdYes: defaultButton = QMessageBox::Yes; break;
+    case IdNo: defaultButton = QMessageBox::No; break;
+    default: break;
+    }
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
     if (rec.buttons == MessageButtons::YesNo) box.setEscapeButton(QMessageBox::No);
@@ -123,9 +130,9 @@ void Beep(BeepKind kind) {
 }
 
 int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption, MessageIcon icon,
-                MessageButtons buttons, std::optional<BeepKind> beep) {
+                MessageButtons buttons, std::optional<BeepKind> beep, int defaultAnswer) {
     Beep(beep.value_or(BeepKindOf(icon)));
-    MessageRecord rec{std::string(text), std::string(caption), icon, buttons, 0};
+    MessageRecord rec{std::string(text), std::string(caption), icon, buttons, 0, Offers(buttons, defaultAnswer) ? defaultAnswer : 0};
     Log& log = TheLog();
     std::size_t index = log.messages.size();
     log.messages.push_back(rec);

@@ -27,15 +27,16 @@ struct MessageRecord {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     int answer = 0;  // IdOk, IdCancel, IdYes or IdNo
+    int defaultAnswer = 0;  // the default button asked for, or 0 for the usual one
 };
 
 // Sounds `beep` (by default the beep of the icon's kind), then shows a modal message box over
 // owner (may be null) and returns the button pressed: IdOk, IdCancel, IdYes or IdNo. Closing the
 // box with Escape answers IdCancel where there is a Cancel button, IdNo for Yes/No and IdOk for
-// OK alone.
+// OK alone. The default button (Enter) is OK or Yes unless defaultAnswer names another one.
 int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption,
                 MessageIcon icon = MessageIcon::Stop, MessageButtons buttons = MessageButtons::Ok,
-                std::optional<BeepKind> beep = std::nullopt);
+                std::optional<BeepKind> beep = std::nullopt, int defaultAnswer = 0);
 
 // The desktop's bell, recorded with its kind.
 void Beep(BeepKind kind = BeepKind::Default);

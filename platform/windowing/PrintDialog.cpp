@@ -1,13 +1,48 @@
 // The print dialog over Qt Print Support, the print job, and the test answerer.
 #include "platform/windowing/PrintDialog.h"
 
+#include "platform/Files.h"
 #include "platform/ProcessState.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSpinBox>
+
+#include <cctype>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace detail {
+
+// The new version of a PDF file, beside it until the document is whole.
+class PdfOutput {
+public:
+    explicit PdfOutput(const std::string& target) { ready_ = file_.Create(target, ReplacementMode(target)); }
+    bool ready() const { return ready_; }
+    const std::string& path() const { return file_.path(); }
+    // Puts the file in place if it holds a whole PDF.
+    bool Commit() {
+        if (!ready_) return false;
+        struct stat st{};
+        if (::fstat(file_.fd(), &st) != 0) return false;
+        std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+        if (!bytes.empty() && !ReadAt(file_.fd(), bytes.data(), bytes.size(), 0)) return false;
+        return IsWholePdf(bytes) && file_.Commit();
+    }
+
+private:
+    ReplacementFile file_;
+    bool ready_ = false;
+};
+
+}  // namespace detail
 
 namespace {
 
@@ -40,8 +75,9 @@ PrintJob::PrintJob(const PrintAnswer& answer) : answer_(answer), printer_(std::m
     printer_->setResolution(Resolution);
     printer_->setFullPage(false);
     if (!answer_.outputFile.empty()) {
+        pdf_ = std::make_unique<detail::PdfOutput>(answer_.outputFile);
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(QString::fromStdString(answer_.outputFile));
+        printer_->setOutputFileName(QString::fromStdString(pdf_->ready() ? pdf_->path() : answer_.outputFile));
     }
     if (answer_.layout) printer_->setPageLayout(*answer_.layout);
     printer_->setCopyCount(1);
@@ -53,6 +89,8 @@ PrintJob::~PrintJob() {
     record();
 }
 
+bool PrintJob::outputReady() const { return !pdf_ || pdf_->ready(); }
+
 void PrintJob::record() {
     State().done.push_back(PrintJobRecord{documentName_, pages_, end_});
 }
@@ -63,6 +101,7 @@ int PrintJob::pageHeight() const { return printer_->pageLayout().paintRectPixels
 bool PrintJob::startDocument(std::string_view name) {
     if (painter_.isActive()) return false;
     documentName_ = std::string(name);
+    if (!outputReady()) return false;
     printer_->setDocName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     if (!painter_.begin(printer_.get())) return false;
     pages_ = 1;
@@ -83,7 +122,10 @@ bool PrintJob::endDocument() {
     if (!painter_.isActive()) return false;
     bool ok = painter_.end();
     end_ = JobEnd::Ended;
-    return ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
+    ok = ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
+    if (pdf_) ok = ok && pdf_->Commit();
+    pdf_.reset();
+    return ok;
 }
 
 void PrintJob::abortDocument() {
@@ -91,7 +133,46 @@ void PrintJob::abortDocument() {
     printer_->abort();
     painter_.end();
     end_ = JobEnd::Aborted;
+    pdf_.reset();
 }
+
+bool IsWholePdf(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "%PDF-") return false;
+    std::string_view tail = bytes;
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+    if (tail.size() < 5 || tail.substr(tail.size() - 5) != "%%EOF") return false;
+    const std::size_t at = tail.rfind("startxref");
+    if (at == std::string_view::npos || tail.size() - at > 64) return false;
+    std::string_view number = tail.substr(at + 9, tail.size() - 5 - at - 9);
+    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.front()))) number.remove_prefix(1);
+    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.back()))) number.remove_suffix(1);
+    if (number.empty() || number.size() > 18) return false;
+    std::size_t offset = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return false;
+        offset = offset * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return offset < at && bytes.substr(offset, 4) == "xref";
+}
+
+namespace {
+
+// Qt's dialog offers "Pages from … to" and a list of pages whatever its options say: where no
+// range is wanted, those choices are disabled once the dialog has laid itself out.
+class NoPageRange : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"})
+                if (auto* widget = watched->findChild<QWidget*>(name)) widget->setEnabled(false);
+            if (auto* all = watched->findChild<QAbstractButton*>("printAll")) all->setChecked(true);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup) {
     PrintState& state = State();
@@ -112,6 +193,9 @@ std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup
     dialog.setOption(QAbstractPrintDialog::PrintToFile, setup.printToFile || noPrinter);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    NoPageRange noRange;
+    if (!setup.pageRange) dialog.installEventFilter(&noRange);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     PrintAnswer answer;
     answer.copies = std::max(1, printer.copyCount());

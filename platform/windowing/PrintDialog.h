@@ -43,6 +43,11 @@ enum class JobEnd {
 // The printer chosen in the dialog. The job prints exactly what it is given: the printer itself
 // is set to one copy, and the copies the user asked for are the caller's to lay out.
 // Sizes are in the printer's device pixels (300 per inch).
+// A PDF file is written beside its place and renamed into place by endDocument() only once the
+// whole document is in it, so a print that fails (a full disk, the file size limit, a page
+// error) leaves an existing file as it was and makes no new one. A new file gets the mode of
+// the file it replaces, or the mode of new files.
+namespace detail { class PdfOutput; }
 class PrintJob {
 public:
     explicit PrintJob(const PrintAnswer& answer);
@@ -54,6 +59,11 @@ public:
     int copies() const { return answer_.copies; }
     bool collate() const { return answer_.collate; }
     const std::string& outputFile() const { return answer_.outputFile; }
+    // For a PDF file: whether its new version could be made beside it (false for a missing or
+    // unwritable directory; the document then cannot start).
+    bool outputReady() const;
+    // The pages begun so far: the first one and every new page granted.
+    int pagesBegun() const { return pages_; }
     QPrinter& printer() { return *printer_; }
 
     // The printable area of a page, in device pixels (width: the old HORZRES, height: VERTRES).
@@ -66,7 +76,8 @@ public:
     QPainter& painter() { return painter_; }
     // Ends the page and starts the next; false when the printer reports an error.
     bool newPage();
-    // Ends the document; false when the printer reports an error.
+    // Ends the document; false when the printer reports an error, or when a PDF file could not
+    // be written whole (the earlier file then stays as it was).
     bool endDocument();
     // Drops the document without finishing it.
     void abortDocument();
@@ -75,6 +86,7 @@ private:
     void record();
 
     PrintAnswer answer_;
+    std::unique_ptr<detail::PdfOutput> pdf_;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     std::string documentName_;
@@ -82,7 +94,13 @@ private:
     JobEnd end_ = JobEnd::NotStarted;
 };
 
-// Shows the print dialog over owner; null when the user cancels.
+// Whether the bytes of a file are a whole PDF document: they begin with "%PDF-" and end with
+// the trailer "startxref", the offset of the cross-reference table (which is there) and "%%EOF".
+// A file cut off while it was written fails.
+bool IsWholePdf(std::string_view bytes);
+
+// Shows the print dialog over owner; null when the user cancels. The range of pages is offered
+// only when the setup asks for it.
 std::unique_ptr<PrintJob> RunPrintDialog(QWidget* owner, const PrintSetup& setup);
 
 // Test hook: when set, no dialog is shown; the answerer sees the setup and returns the choice

@@ -276,7 +276,7 @@ TEST_F(CalendarExchangeTest, ImportDoesNotWriteUnderAnotherProgramsLock) {
     const CommandResult r = RunCommand(std::string(Python) + " " + ShellQuote(program_.file("lock.py")) + " > " +
                                        ShellQuote(program_.file("lock.out")) + " & p=$!; until [ -s " +
                                        ShellQuote(program_.file("lock.out")) + " ] || ! kill -0 $p; do sleep 0.05; done; " +
-                                       "TZ=UTC faketime '2026-05-08 09:41:00' " + ShellQuote(program_.file("knot")) +
+                                       "TZ=UTC " + OnDay("2026-05-08 09:41:00") + ShellQuote(program_.file("knot")) +
                                        " --import-ics " + ShellQuote(program_.file("export.ics")) + "; s=$?; kill $p; wait $p 2>/dev/null; exit $s");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "knot: " + program_.file("export.ics") +

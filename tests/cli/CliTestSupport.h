@@ -1,4 +1,4 @@
-// The fixture of the black-box tests of knot: a copy of the program in a temporary program directory, its own settings, events tables written by python3-dbf, knot run under faketime.
+// The fixture of the black-box tests of knot: a copy of the program in a temporary program directory, its own settings, events tables written by python3-dbf, knot run under libfaketime.
 #pragma once
 
 #include "PythonTables.h"
@@ -19,6 +19,25 @@ struct EventRow {
     int type, day, month, minutes, hours, startYear;
     std::string notes, address = "", phone = "";
 };
+
+// Debian's libfaketime, in the library directory of this system's architecture; empty if none.
+inline std::string FakeTimeLibrary() {
+    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib")) {
+        const std::filesystem::path library = dir.path() / "faketime" / "libfaketime.so.1";
+        if (std::filesystem::exists(library)) return library.string();
+    }
+    return {};
+}
+
+// The start of a shell command line whose program sees the local time `when` ("2026-05-08
+// 09:41:00"), its clock running on from there. libfaketime itself, not the faketime wrapper:
+// the wrapper's named semaphores, left behind by wrappers that were killed, make a new one fail
+// now and then.
+inline std::string OnDay(const std::string& when) {
+    static const std::string library = FakeTimeLibrary();
+    return "LD_PRELOAD=" + testsupport::ShellQuote(library) + " FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=" +
+           testsupport::ShellQuote("@" + when) + " ";
+}
 
 class KnotProgramTest : public ::testing::Test {
 protected:
@@ -53,8 +72,8 @@ protected:
     // Runs knot with the arguments at the given local time in the given zone.
     testsupport::CommandResult Knot(const std::string& arguments, const std::string& when = "2026-05-08 09:41:00",
                                     const std::string& zone = "UTC") {
-        return testsupport::RunCommand("TZ=" + zone + " LANG=C.UTF-8 faketime " + testsupport::ShellQuote(when) +
-                                       " " + testsupport::ShellQuote(program_.file("knot")) + " " + arguments);
+        return testsupport::RunCommand("TZ=" + zone + " LANG=C.UTF-8 " + OnDay(when) +
+                                       testsupport::ShellQuote(program_.file("knot")) + " " + arguments);
     }
 
     testsupport::TempDir program_;

@@ -217,7 +217,7 @@ TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
         ASSERT_EQ(::chown(config_.path().c_str(), Nobody, Nobody), 0);
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 faketime '2026-05-08 09:41:00' " +
+    const CommandResult r = RunCommand(asUser + "env TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
                                        ShellQuote(program_.file("knot")) + " --list");
     fs::permissions(program_.path(), fs::perms(0700));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -348,6 +348,21 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
     struct stat st {};
     ASSERT_EQ(::stat(program_.file("day.pdf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
+    WriteFile(program_.file("day.pdf"), "an older file");
+    const CommandResult cut = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+                                         ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
+                                         ShellQuote(program_.file("day.pdf")));
+    EXPECT_EQ(cut.exitCode, 1);
+    // The font library may say that it could not write its cache under the limit as well.
+    const std::string said = "knot: Could not write the whole of " + program_.file("day.pdf") +
+                             ": the disk may be full, or the file too large. The file was not changed.\n";
+    EXPECT_TRUE(cut.err.ends_with(said)) << cut.err;
+    EXPECT_EQ(cut.err.find("knot:"), cut.err.size() - said.size()) << "knot says it once: " << cut.err;
+    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }

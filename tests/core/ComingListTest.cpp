@@ -248,7 +248,8 @@ TEST_F(ComingListTest, HoldsAtMost997EventsAndReportsEveryLostOccurrence) {
         SCOPED_TRACE(c.name);
         ResetComingListState();
         SetToday({2026, 1, 1});
-        SetSetting("DaysAhead", "365");
+        // A year's look-ahead would list today's events once more, on 1 January 2027.
+        SetSetting("DaysAhead", c.todayRows > 0 ? "364" : "365");
         MemoryEventRows rows;
         rows.events = DistinctDays(c.annualRows);
         for (int i = 0; i < c.todayRows; ++i) rows.events.push_back(Event("", "Party", Annual, 1, 1));
@@ -324,8 +325,10 @@ TEST_F(ComingListTest, CollectsMissedAppointmentsOncePerRunWhileTodayIsViewed) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"yesterday's appointment of any year", {2026, 5, 8}, {2026, 5, 5}, 21,
-         {Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 7, 1999, 14, 5),
+        {"yesterday's appointment; the same day of an earlier year was before the last run", {2026, 5, 8},
+         {2026, 5, 5}, 21,
+         {Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 7, 2026, 14, 5),
+          Event("", "Long Ago", Appointment, 5, 7, 1999, 9, 0),
           Event("", "Before Last Run", Appointment, 5, 5, 2026, 9, 0),
           Event("", "Marked", MarkedAppointment, 5, 6, 2026, 9, 0),
           Event("", "Today", Appointment, 5, 8, 2025, 9, 0)},

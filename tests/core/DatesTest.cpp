@@ -62,14 +62,16 @@ protected:
     testsupport::ScopedConfigHome config_;
 };
 
-TEST_F(DatesTest, MonthLengthsFollowTheFourYearRuleOnly) {
+TEST_F(DatesTest, MonthLengthsFollowTheGregorianRule) {
     struct Row { const char* name; int month, year, expected; };
     const Row rows[] = {
-        {"February 1900 (no century rule)", 2, 1900, 29},
-        {"February 2100 (no century rule)", 2, 2100, 29},
-        {"February 2000", 2, 2000, 29},
+        {"February 1900 (a century)", 2, 1900, 28},
+        {"February 2100 (a century)", 2, 2100, 28},
+        {"February 2000 (divisible by 400)", 2, 2000, 29},
+        {"February 2400 (divisible by 400)", 2, 2400, 29},
         {"February 2024", 2, 2024, 29},
         {"February 2023", 2, 2023, 28},
+        {"February 2104", 2, 2104, 29},
         {"January", 1, 2023, 31},
         {"April", 4, 2023, 30},
         {"November", 11, 2023, 30},
@@ -82,9 +84,11 @@ TEST_F(DatesTest, MonthLengthsFollowTheFourYearRuleOnly) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(knot::MonthLength(row.month, row.year), row.expected);
     }
-    EXPECT_EQ(knot::FebruaryLength(1900), 29);
-    EXPECT_EQ(knot::FebruaryLength(2100), 29);
-    EXPECT_EQ(knot::FebruaryLength(2101), 28);
+    // Every year of the four-digit span agrees with the calendar library.
+    for (int year = 1; year <= 9999; ++year) {
+        const bool leap = std::chrono::year{year}.is_leap();
+        ASSERT_EQ(knot::FebruaryLength(year), leap ? 29 : 28) << year;
+    }
 }
 
 TEST_F(DatesTest, DayNumberSpansTheCurrentAndTheNextYear) {

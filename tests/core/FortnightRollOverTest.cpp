@@ -42,7 +42,8 @@ std::string RollAndCheck(const RollCase& c, MemoryEventRows& rows, int& listedDa
         const ListItem& line = result.list[i];
         if (line.code != 0) continue;
         ++listedDates;
-        const chr::sys_days date = Date(OccurrenceYear(line.month, line.day), line.month, line.day);
+        // In the year the line holds: a year's look-ahead can reach the viewed day's date again.
+        const chr::sys_days date = Date(line.year, line.month, line.day);
         if ((date - anchor).count() % 14 != 0) text += ", off the cycle: " + DateString(date);
         if (chr::weekday{date} != anchorWeekday) text += ", other weekday: " + DateString(date);
     }
@@ -59,6 +60,8 @@ TEST_F(ComingListTest, RollOverKeepsTheFortnightlyCycleOverYearEnds) {
         {"anchor on 31 December", {2026, 12, 31}, {2027, 1, 5}},
         {"anchor on 1 January moves before the year start", {2026, 1, 1}, {2027, 1, 1}},
         {"ten years not run", {2020, 7, 10}, {2031, 1, 20}},
+        {"into 2100, which has no 29 February", {2099, 11, 5}, {2100, 6, 3}},
+        {"across 2100 with 2096 and 2104 around it", {2095, 2, 20}, {2105, 3, 7}},
         {"start year after the current year", {2030, 1, 4}, {2027, 3, 3}},
     };
     for (const RollCase& c : cases) {
@@ -124,6 +127,9 @@ TEST(MoveFortnightAnchor, StepsBackByTheDriftOfEachYear) {
     const std::vector<Case> cases = {
         {"365 days: one day earlier", 1, 2, 2026, 2027, "1/1"},
         {"366 days: two days earlier", 3, 5, 2027, 2028, "3/3"},
+        {"2100 has 365 days: one day earlier", 3, 5, 2100, 2101, "3/4"},
+        {"into 2100 after its February: 365 days", 3, 5, 2099, 2100, "3/4"},
+        {"2000 has 366 days: two days earlier", 3, 5, 1999, 2000, "3/3"},
         {"across the start of the year", 1, 1, 2026, 2027, "1/14"},
         {"back across a month start", 3, 1, 2026, 2027, "2/28"},
         {"a day past the month's end counts on", 4, 31, 2026, 2027, "4/30"},

@@ -73,8 +73,13 @@ TEST_F(WordingTest, EventDescriptions) {
     SetToday({1995, 5, 8});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(EventDescription(c.record), c.expected);
+        EXPECT_EQ(EventDescription(c.record, 1995), c.expected);
     }
+    // Without a year, to the next occurrence: 7 May has passed on 8 May 1995, so 1996.
+    EXPECT_EQ(EventDescription(Event("John", "Birthday", Annual, 5, 7, 1955)), "John's 41st Birthday");
+    EXPECT_EQ(EventDescription(Event("John", "Birthday", Annual, 5, 9, 1955)), "John's 40th Birthday");
+    // An appointment's year is its own: it never counts years.
+    EXPECT_EQ(EventDescription(Event("Tim", "Birthday Party", Appointment, 5, 7, 1990, 15, 0)), "Tim's Birthday Party");
     EventRecord damaged = Event("Ann", "Birthday", Annual, 5, 7);
     damaged.STARTYR = 1e300;
     EXPECT_EQ(EventDescription(damaged), "Ann's Birthday");

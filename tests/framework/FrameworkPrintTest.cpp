@@ -4,7 +4,14 @@
 #include "support/TestSupport.h"
 #include "support/WindowingTestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -97,6 +104,68 @@ TEST(FrameworkPrint, EveryJobIsRecordedWithItsPagesAndItsEnd) {
     EXPECT_EQ(done, "ended 2 1\ndropped 1 2\nfailing 2 2\n 0 0\n");
     ClearPrintLog();
     EXPECT_TRUE(PrintJobsDone().empty());
+}
+
+TEST(FrameworkPrint, APdfIsPutInPlaceOnlyWhole) {
+    wintest::EnsureQt();
+    testsupport::TempDir dir;
+    const std::string pdf = dir.file("out.pdf");
+    testsupport::WriteFile(pdf, "an earlier file");
+    {
+        PrintJob job(PrintAnswer{1, true, pdf, std::nullopt});
+        ASSERT_TRUE(job.startDocument("whole"));
+        fw::DeviceContext(job.painter()).DrawTextAt(100, 100, "A line");
+        EXPECT_EQ(testsupport::ReadFile(pdf), "an earlier file") << "nothing replaced while the document is open";
+        ASSERT_TRUE(job.endDocument());
+    }
+    const std::string whole = testsupport::ReadFile(pdf);
+    EXPECT_TRUE(IsWholePdf(whole));
+    // Every file cut off while written, and a damaged trailer, is no whole document.
+    for (std::size_t size = 0; size < whole.size(); size += 1 + size / 7) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(IsWholePdf(whole.substr(0, size)));
+    }
+    std::string shifted = whole;
+    shifted.insert(shifted.size() / 2, "x");
+    EXPECT_FALSE(IsWholePdf(shifted)) << "the cross-reference table is no longer where the trailer says";
+    EXPECT_FALSE(IsWholePdf("%PDF-1.4\nstartxref\n9\n%%EOF\n"));
+    // An aborted document leaves the earlier file and nothing beside it.
+    testsupport::WriteFile(pdf, "an earlier file");
+    {
+        PrintJob job(PrintAnswer{1, true, pdf, std::nullopt});
+        ASSERT_TRUE(job.startDocument("dropped"));
+    }
+    EXPECT_EQ(testsupport::ReadFile(pdf), "an earlier file");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(FrameworkPrint, TheDialogOffersNoRangeOfPagesUnlessAsked) {
+    wintest::EnsureQt();
+    SetPrintAnswerer(nullptr);
+    for (bool range : {false, true}) {
+        SCOPED_TRACE(range);
+        std::map<std::string, bool> enabled;
+        QTimer::singleShot(0, [&enabled] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const char* name : {"printAll", "printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"})
+                if (auto* w = dialog->findChild<QWidget*>(name)) enabled[name] = w->isEnabled();
+            dialog->reject();
+        });
+        PrintSetup setup;
+        setup.pageRange = range;
+        EXPECT_EQ(RunPrintDialog(nullptr, setup), nullptr);
+        ASSERT_TRUE(enabled.count("printRange")) << "the dialog has its page choices";
+        EXPECT_TRUE(enabled["printAll"]);
+        EXPECT_EQ(enabled["printRange"], range);
+        EXPECT_FALSE(enabled["from"]) << "the numbers wait for their button";
+        if (!range) {
+            EXPECT_FALSE(enabled["pagesRadioButton"]);
+            EXPECT_FALSE(enabled["pagesLineEdit"]);
+        }
+    }
 }
 
 }  // namespace

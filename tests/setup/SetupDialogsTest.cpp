@@ -80,7 +80,7 @@ TEST_F(SetupDialogs, InstallsWithOnceADayStartThroughItsDialogs) {
     EXPECT_EQ(run.shown, (std::vector<int>{102, 106, 105, 104}));
     EXPECT_EQ(typedAtFirst, "C:\\KNOT4W");
     EXPECT_EQ(progressAtEnd, 100);
-    EXPECT_EQ(setuptest::Tree(installDir()).size(), setup::DistributionFiles.size());
+    EXPECT_EQ(setuptest::Tree(installDir()).size(), setup::DistributionFiles.size() + 1) << "and the record of the copies";
     EXPECT_EQ(setup::RemoveFrom.Text(), installDir());
     EXPECT_NE(testsupport::ReadFile(box.config() + "/autostart/fernware-knot.desktop").find("KNOT.EXE ONCE\n"),
               std::string::npos);
@@ -134,31 +134,84 @@ TEST_F(SetupDialogs, AnAbortedCopyStopsAndWritesNoEntriesAndNoRemoveFrom) {
     });
     EXPECT_EQ(run.outcome, SetupOutcome::Aborted);
     EXPECT_EQ(run.shown, (std::vector<int>{102, 106, 105, 109}));
-    const std::size_t copied = setuptest::Tree(installDir()).size();
-    EXPECT_GE(copied, 1u);
-    EXPECT_LT(copied, setup::DistributionFiles.size());
+    EXPECT_FALSE(fs::exists(installDir())) << "nothing of the copy stays, nor the directory it made";
     EXPECT_FALSE(fs::exists(box.config() + "/autostart"));
     EXPECT_FALSE(fs::exists(box.ini()));
 }
 
-TEST_F(SetupDialogs, UninstallsThroughItsDialogsAndNamesTheFileThatStays) {
-    const auto install = [](DialogWindow& d) { d.panel().click(platform::IdOk); };
-    ASSERT_EQ(RunWithActions(box.dist(), {{102, install}, {106, install}, {104, install}}).outcome, SetupOutcome::Installed);
-    testsupport::WriteFile(installDir() + "/MYLIST.DBF", "mine");
+TEST_F(SetupDialogs, AFailedCopySaysSoAndLeavesNothing) {
+    // README.DOC, the eighth file, can not be read.
+    fs::remove(box.dist() + "/README.DOC");
+    fs::create_directory(box.dist() + "/README.DOC");
+    const auto ok = [](DialogWindow& d) { d.panel().click(platform::IdOk); };
+    const SetupRun run = RunWithActions(box.dist(), {{102, ok}, {106, ok}});
+    EXPECT_EQ(run.outcome, SetupOutcome::Failed);
+    EXPECT_EQ(run.shown, (std::vector<int>{102, 106, 105})) << "no \"Installation Is Complete!\"";
+    ASSERT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_EQ(platform::DescribeMessage(platform::ShownMessages()[0]),
+              "Error | stop | OK | " +
+                  setup::InstallFailedText(installDir(), "Setup could not copy README.DOC: the file " + box.dist() +
+                                                             "/README.DOC can not be read.") +
+                  " -> OK");
+    EXPECT_FALSE(fs::exists(installDir()));
+    EXPECT_FALSE(fs::exists(box.config() + "/autostart"));
+    EXPECT_FALSE(fs::exists(box.data() + "/applications"));
+    EXPECT_FALSE(fs::exists(box.ini()));
+}
 
+TEST_F(SetupDialogs, UninstallAsksBeforeItDeletesTheEventsAndNamesWhatStays) {
+    const auto install = [](DialogWindow& d) { d.panel().click(platform::IdOk); };
     const auto uninstall = [](DialogWindow& d) {
         d.panel().click(setup::UninstallButton);
         d.panel().click(platform::IdOk);
     };
-    const SetupRun run = RunWithActions(box.dist(), {{102, uninstall}, {107, install}});
-    EXPECT_EQ(run.outcome, SetupOutcome::Uninstalled);
-    EXPECT_EQ(run.shown, (std::vector<int>{102, 107}));
-    ASSERT_EQ(platform::ShownMessages().size(), 1u);
-    EXPECT_EQ(platform::DescribeMessage(platform::ShownMessages()[0]),
-              "Uninstall Error | stop | OK | Can not remove subdirectory " + installDir() +
-                  " because it contains files, including MYLIST.DBF. -> OK");
-    EXPECT_EQ(setuptest::Join(setuptest::Tree(installDir())), "MYLIST.DBF\n");
-    EXPECT_FALSE(fs::exists(box.ini()));
+    const std::string question = "Fernware Installation | question | Yes/No | Delete your events list KNOTAN.DBF and "
+                                 "KNOTAN.DBT in " + installDir() +
+                                 " too? They hold every event you entered. Answer No to keep them.";
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<std::string> messages;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {"No keeps the events and says where", platform::IdNo,
+         {question + " -> No",
+          "Uninstall Error | stop | OK | Can not remove subdirectory " + installDir() +
+              " because it contains files, including MYLIST.DBF. -> OK",
+          "Fernware Installation | information | OK | Your events list KNOTAN.DBF and KNOTAN.DBT is kept in " +
+              installDir() + ". -> OK"},
+         "KNOTAN.DBF\nKNOTAN.DBT\nMYLIST.DBF\n"},
+        {"Yes deletes them", platform::IdYes,
+         {question + " -> Yes",
+          "Uninstall Error | stop | OK | Can not remove subdirectory " + installDir() +
+              " because it contains files, including MYLIST.DBF. -> OK"},
+         "MYLIST.DBF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunWithActions(box.dist(), {{102, install}, {106, install}, {104, install}}).outcome, SetupOutcome::Installed);
+        testsupport::WriteFile(installDir() + "/KNOTAN.DBF", "the user's events");
+        testsupport::WriteFile(installDir() + "/MYLIST.DBF", "mine");
+        platform::ClearMessageLog();
+        platform::SetMessageAnswerer([&c](const platform::MessageRecord& m) {
+            return m.buttons == platform::MessageButtons::YesNo ? c.answer : platform::IdOk;
+        });
+        const SetupRun run = RunWithActions(box.dist(), {{102, uninstall}, {107, install}});
+        EXPECT_EQ(run.outcome, SetupOutcome::Uninstalled);
+        EXPECT_EQ(run.shown, (std::vector<int>{102, 107}));
+        std::vector<std::string> shown;
+        for (const platform::MessageRecord& m : platform::ShownMessages()) shown.push_back(platform::DescribeMessage(m));
+        EXPECT_EQ(shown, c.messages);
+        ASSERT_FALSE(platform::ShownMessages().empty());
+        EXPECT_EQ(platform::ShownMessages()[0].defaultAnswer, platform::IdNo) << "Enter keeps the events";
+        EXPECT_EQ(setuptest::Join(setuptest::Tree(installDir())), c.left);
+        if (fs::exists(installDir() + "/KNOTAN.DBF")) {
+            EXPECT_EQ(testsupport::ReadFile(installDir() + "/KNOTAN.DBF"), "the user's events");
+        }
+        EXPECT_FALSE(fs::exists(box.ini()));
+        fs::remove_all(installDir());
+    }
 
     // With nothing installed: "Can Not Uninstall".
     const SetupRun again = RunWithActions(box.dist(), {{102, uninstall}, {108, install}});

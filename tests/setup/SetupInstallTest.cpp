@@ -1,4 +1,6 @@
 // Black-box tests of setup --install and --uninstall in a home and XDG directories of the test's own.
+#include "setup/InstallCopy.h"
+#include "setup/InstallManifest.h"
 #include "setup/SetupLock.h"
 #include "setup/SetupSteps.h"
 #include "SetupTestSupport.h"
@@ -8,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -20,6 +24,20 @@ using testsupport::WriteFile;
 namespace fs = std::filesystem;
 
 std::vector<std::string> AllNames() { return {setup::DistributionFiles.begin(), setup::DistributionFiles.end()}; }
+
+// The names an installation leaves: the distribution's and the record of its copies, sorted.
+std::string InstalledTree() {
+    std::vector<std::string> names = AllNames();
+    names.push_back(std::string(setup::ManifestName));
+    std::sort(names.begin(), names.end());
+    return Join(names);
+}
+
+// The process id of a process that has ended, for the leftovers of a killed write.
+std::string EndedPid() {
+    const std::string out = testsupport::RunCommand("sh -c 'echo $$'").out;
+    return out.substr(0, out.find('\n'));
+}
 
 class SetupInstall : public ::testing::Test {
 protected:
@@ -72,9 +90,7 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
 
     const std::string out = Install();
     EXPECT_NE(out.find("Copying: HOLIDAY.DBT  100%"), std::string::npos) << out;
-    std::vector<std::string> sorted = AllNames();
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(Join(Tree(installDir())), Join(sorted));
+    EXPECT_EQ(Join(Tree(installDir())), InstalledTree());
     for (const std::string& name : AllNames()) {
         const std::string expected =
             name == "KNOT.HLP" ? Sandbox::Contents(name) + std::string(500, '*') : Sandbox::Contents(name);
@@ -102,28 +118,231 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
     EXPECT_EQ(valid.out.find("error:"), std::string::npos) << valid.out;
     EXPECT_EQ(valid.out.find("warning:"), std::string::npos) << valid.out;
 
-    // The help viewer's index, read-only, goes with the program.
-    WriteFile(installDir() + "/KNOT.GID", "index");
-    ::chmod((installDir() + "/KNOT.GID").c_str(), 0444);
+    // What killed writes left makes no uninstall fail.
+    const std::string pid = EndedPid();
+    WriteFile(installDir() + "/KNOT.EXE.tmp" + pid + "-1", "half a program");
+    WriteFile(box.data() + "/applications/fernware-knot/knot.desktop.tmp" + pid + "-3", "[Desktop");
+    // Without a terminal to ask on, the events list stays, and the last words say where.
     auto r = box.Setup("--uninstall");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(fs::exists(installDir()));
+    EXPECT_EQ(r.out, "Knot! Keepmind! De-Installation Is Complete!\nYour events list KNOTAN.DBF and KNOTAN.DBT is kept in " +
+                         installDir() + ".\n");
+    EXPECT_EQ(Join(Tree(installDir())), "KNOTAN.DBF\nKNOTAN.DBT\n");
     EXPECT_FALSE(fs::exists(box.ini()));
     EXPECT_FALSE(fs::exists(box.config() + "/knot"));
     EXPECT_EQ(EntryFiles(), "config/autostart/other.desktop\ndata/applications/mine.desktop\n");
+    EXPECT_FALSE(fs::exists(box.data() + "/applications/fernware-knot"));
+}
+
+TEST_F(SetupInstall, TheEventsListGoesOnlyWhenTheUserAnswersYes) {
+    struct Case {
+        const char* name;
+        std::string run;  // how setup --uninstall is run
+        bool eventsStay;
+    };
+    const std::string setup = ShellQuote(box.dist() + "/setup") + " --uninstall";
+    const auto onTerminal = [&setup](const char* typed) {
+        return "printf '" + std::string(typed) + "' | script -qec " + ShellQuote(setup) + " /dev/null";
+    };
+    const std::vector<Case> cases = {
+        {"no terminal", setup, true},
+        {"Enter on the terminal", onTerminal("\\n"), true},
+        {"n on the terminal", onTerminal("n\\n"), true},
+        {"y on the terminal", onTerminal("y\\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install();
+        WriteFile(installDir() + "/KNOTAN.DBF", "the user's events");
+        auto r = testsupport::RunCommand(c.run);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(fs::exists(installDir() + "/KNOTAN.DBF"), c.eventsStay) << r.out;
+        EXPECT_EQ(fs::exists(installDir() + "/KNOTAN.DBT"), c.eventsStay);
+        if (c.eventsStay) {
+            EXPECT_EQ(ReadFile(installDir() + "/KNOTAN.DBF"), "the user's events");
+            EXPECT_NE(r.out.find("Your events list KNOTAN.DBF and KNOTAN.DBT is kept in " + installDir() + "."),
+                      std::string::npos) << r.out;
+        } else {
+            EXPECT_FALSE(fs::exists(installDir()));
+        }
+        if (c.run != setup) {
+            EXPECT_NE(r.out.find("Delete your events list KNOTAN.DBF and KNOTAN.DBT in"), std::string::npos) << r.out;
+        }
+        fs::remove_all(installDir());
+    }
+}
+
+TEST_F(SetupInstall, UninstallDeletesNoFileItDidNotWrite) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> arrange;  // returns the directory RemoveFrom names
+        std::map<std::string, std::string> files;  // name -> contents, all of which must stay
+        std::string kept;  // the kept text
+    };
+    const std::string documents = box.home() + "/Documents";
+    const std::vector<Case> cases = {
+        {"a directory of the user's own files of the same names",
+         [&] {
+             WriteFile(box.ini(), "[REMOVE]\nRemoveFrom=" + documents + "\n");
+             return documents;
+         },
+         {{"readme.doc", "my letter"}, {"Knot.Exe", "my program"}, {"holiday.dbf", "my stay"}, {"KNOTAN.DBF", "my table"},
+          {"notes.txt", "other"}},
+         "Setup has no record of installing files in " + documents +
+             ", so it removed none there; it kept KNOTAN.DBF, Knot.Exe, holiday.dbf and readme.doc."},
+        {"an installation whose files the user changed or added to",
+         [&] {
+             Install("--autostart none");
+             return installDir();
+         },
+         {{"README.DOC", "my own notes"}, {"Knot.Exe", "my program"}, {"HOLIDAY.DBT", "my holidays"}},
+         "Setup did not write HOLIDAY.DBT, Knot.Exe and README.DOC in " + box.home() +
+             "/KNOT4W as they are now, so it kept them.\nYour events list KNOTAN.DBF and KNOTAN.DBT is kept in " +
+             box.home() + "/KNOT4W."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = c.arrange();
+        for (const auto& [name, contents] : c.files) WriteFile(dir + "/" + name, contents);
+        // A read-only file stays as it is too.
+        ::chmod((dir + "/" + c.files.begin()->first).c_str(), 0444);
+        auto r = box.Setup("--uninstall");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "Knot! Keepmind! De-Installation Is Complete!\n" + c.kept + "\n");
+        for (const auto& [name, contents] : c.files) EXPECT_EQ(ReadFile(dir + "/" + name), contents) << name;
+        for (const std::string& name : AllNames()) {
+            if (!c.files.count(name) && !setup::IsKeptDataFile(name)) {
+                EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
+            }
+        }
+        EXPECT_FALSE(fs::exists(dir + "/" + std::string(setup::ManifestName)));
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::string big;      // a distribution file made larger than the file size limit
+        bool overEarlier;     // over an earlier installation
+        std::string failure;  // what the message says about the copy
+    };
+    const std::string dir = box.home() + "/KNOT4W";
+    const std::vector<Case> cases = {
+        {"the first copy", "KNOT.EXE", false, "Setup could not write " + dir + "/KNOT.EXE (File too large)."},
+        {"a middle copy", "README.DOC", false, "Setup could not write " + dir + "/README.DOC (File too large)."},
+        {"the last copy", "HOLIDAY.DBT", false, "Setup could not write " + dir + "/HOLIDAY.DBT (File too large)."},
+        {"a middle copy over an earlier installation", "README.DOC", true,
+         "Setup could not write " + dir + "/README.DOC (File too large)."},
+        {"the record, after every copy is in place", "", false,
+         "Setup could not write " + dir + "/KNOTSETUP.LST (Is a directory)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::remove_all(box.config());
+        fs::remove_all(box.data());
+        fs::create_directories(box.config());
+        std::string before;
+        if (c.overEarlier) {
+            // An earlier installation, of files that differ from the new ones.
+            for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, "earlier " + name);
+            Install();
+            for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, Sandbox::Contents(name));
+            before = ReadFile(dir + "/" + std::string(setup::ManifestName));
+        }
+        if (!c.big.empty()) WriteFile(box.dist() + "/" + c.big, std::string(20000, 'x'));
+        if (c.big.empty()) fs::create_directories(dir + "/" + std::string(setup::ManifestName));
+        const std::string entriesBefore = EntryFiles();
+        auto r = testsupport::RunCommand("ulimit -f 8 && " + ShellQuote(box.dist() + "/setup") + " --install 'C:\\KNOT4W'");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "setup: " + setup::InstallFailedText(dir, c.failure) + "\n");
+        EXPECT_EQ(r.out.find("Complete"), std::string::npos) << r.out;
+        EXPECT_EQ(EntryFiles(), entriesBefore) << "no entry made or changed";
+        if (c.overEarlier) {
+            EXPECT_EQ(ReadFile(box.ini()), "[REMOVE]\nRemoveFrom=" + dir + "\n");
+            for (const std::string& name : AllNames()) EXPECT_EQ(ReadFile(dir + "/" + name), "earlier " + name) << name;
+            EXPECT_EQ(ReadFile(dir + "/" + std::string(setup::ManifestName)), before);
+            EXPECT_EQ(Tree(dir).size(), AllNames().size() + 1) << Join(Tree(dir));
+        } else if (c.big.empty()) {
+            EXPECT_EQ(Join(Tree(dir)), std::string(setup::ManifestName) + "/\n") << "only what was there before";
+            EXPECT_FALSE(fs::exists(box.ini()));
+        } else {
+            EXPECT_FALSE(fs::exists(dir)) << Join(Tree(dir));
+            EXPECT_FALSE(fs::exists(box.ini()));
+        }
+        if (!c.big.empty()) WriteFile(box.dist() + "/" + c.big, Sandbox::Contents(c.big));
+    }
+}
+
+TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
+    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory.
+    if (testsupport::RunCommand("unshare -rm true").exitCode != 0) GTEST_SKIP() << "no mount namespaces here";
+    const std::string dir = box.root() + "small";
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string big;
+    };
+    for (const Case& c : {Case{"the first copy", "KNOT.EXE"}, Case{"a middle copy", "README.DOC"}}) {
+        SCOPED_TRACE(c.name);
+        WriteFile(box.dist() + "/" + c.big, std::string(100000, 'x'));
+        const std::string inside = "mount -t tmpfs -o size=64k tmpfs " + ShellQuote(dir) + " && " +
+                                   ShellQuote(box.dist() + "/setup") + " --install " + ShellQuote(dir) +
+                                   "; echo \"status $?\"; ls -A " + ShellQuote(dir);
+        auto r = testsupport::RunCommand("unshare -rm sh -c " + ShellQuote(inside));
+        EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.out.substr(r.out.find("status 1\n") + 9), "") << "nothing stays on the full disk";
+        EXPECT_NE(r.err.find("(No space left on device). The installation of Knot! Keepmind! in " + dir + " failed"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(EntryFiles(), "");
+        EXPECT_FALSE(fs::exists(box.ini()));
+        WriteFile(box.dist() + "/" + c.big, Sandbox::Contents(c.big));
+    }
+}
+
+TEST_F(SetupInstall, AnEntryOfAnotherProgramInSetupsPlaceIsReported) {
+    const std::string foreign = box.config() + "/autostart/fernware-knot.desktop";
+    const std::string text = "[Desktop Entry]\nType=Application\nName=Knot!\nExec=something-else\n";
+    WriteFile(foreign, text);
+    const std::string pid = EndedPid();
+    WriteFile(installDir() + "/KNOT.EXE.tmp" + pid + "-2", "half a program");
+    auto r = box.Setup("--install 'C:\\KNOT4W'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "setup: " + setup::ForeignEntriesText({foreign}) + "\n");
+    EXPECT_NE(r.err.find("Setup did not write " + foreign), std::string::npos);
+    EXPECT_EQ(ReadFile(foreign), text);
+    EXPECT_EQ(Join(Tree(installDir())), InstalledTree()) << "the leftover of a killed copy is gone";
 }
 
 TEST_F(SetupInstall, ReinstallingKeepsTheDataAndFollowsTheAutostartChoice) {
     Install();
-    for (const std::string& name : AllNames()) WriteFile(installDir() + "/" + name, "the user's " + name);
+    // The user's data, and a newer distribution: the program's files are replaced, the data kept.
+    for (const std::string& name : AllNames()) {
+        if (setup::IsKeptDataFile(name)) WriteFile(installDir() + "/" + name, "the user's " + name);
+        WriteFile(box.dist() + "/" + name, "newer " + name);
+    }
     Install("--autostart every");
     for (const std::string& name : AllNames()) {
         SCOPED_TRACE(name);
-        const bool kept = setup::IsKeptDataFile(name);
-        EXPECT_EQ(ReadFile(installDir() + "/" + name) == "the user's " + name, kept);
+        EXPECT_EQ(ReadFile(installDir() + "/" + name), (setup::IsKeptDataFile(name) ? "the user's " : "newer ") + name);
     }
     EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE");
+    // A program file the user changed is not replaced: the installation fails, changing nothing.
+    WriteFile(installDir() + "/README.DOC", "the user's notes");
+    const std::string record = ReadFile(installDir() + "/" + std::string(setup::ManifestName));
+    for (const std::string& name : AllNames()) WriteFile(box.dist() + "/" + name, Sandbox::Contents(name));
+    auto refused = box.Setup("--install 'C:\\KNOT4W' --autostart once");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "setup: " + setup::InstallFailedText(installDir(), "Setup did not write " + installDir() +
+                                                                         "/README.DOC, or it was changed since, so Setup will not replace it.") +
+                               "\n");
+    EXPECT_EQ(ReadFile(installDir() + "/README.DOC"), "the user's notes");
+    EXPECT_EQ(ReadFile(installDir() + "/KNOT.EXE"), "newer KNOT.EXE");
+    EXPECT_EQ(ReadFile(installDir() + "/" + std::string(setup::ManifestName)), record);
+    EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE") << "the entries as they were";
+    fs::remove(installDir() + "/README.DOC");
     EXPECT_EQ(EntryFiles(), AllEntries);
     // No automatic start leaves the earlier one in place.
     Install("--autostart once");
@@ -156,7 +375,7 @@ TEST_F(SetupInstall, UninstallKeepsTheUsersFilesAndNamesOne) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "setup: Can not remove subdirectory " + installDir() +
                          " because it contains files, including MYLIST.DBF.\n");
-    EXPECT_EQ(Join(Tree(installDir())), "MYLIST.DBF\n");
+    EXPECT_EQ(Join(Tree(installDir())), "KNOTAN.DBF\nKNOTAN.DBT\nMYLIST.DBF\n");
     EXPECT_EQ(EntryFiles(), "");
     EXPECT_FALSE(fs::exists(box.ini()));
     // Nothing is recorded any more.
@@ -177,18 +396,19 @@ TEST_F(SetupInstall, UninstallRefusesDangerousDirectoriesAndTouchesNothing) {
         EXPECT_NE(r.err.find("will not remove files from " + removeFrom), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(box.ini()), "[REMOVE]\nRemoveFrom=" + removeFrom + "\n");
         EXPECT_EQ(ReadFile(home + "/KNOT.EXE"), "the user's own");
-        EXPECT_EQ(Tree(installDir()).size(), setup::DistributionFiles.size());
+        EXPECT_EQ(Join(Tree(installDir())), InstalledTree());
         EXPECT_EQ(EntryFiles(), AllEntries);
     }
 }
 
-TEST_F(SetupInstall, ADamagedFileFailsItsCopyAndTheRestGoOn) {
+TEST_F(SetupInstall, ADamagedFileFailsTheInstallation) {
     WriteFile(box.dist() + "/README.DOC", std::string("SZDD\x88\xF0\x27\x33" "A\0\x40\0\0\0\xFF", 15));
     auto r = box.Setup("--install 'C:\\KNOT4W'");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("could not copy README.DOC"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(installDir() + "/README.DOC"));
-    EXPECT_EQ(Tree(installDir()).size(), setup::DistributionFiles.size() - 1);
+    EXPECT_NE(r.err.find("Setup could not copy README.DOC: the file " + box.dist() + "/README.DOC is damaged."),
+              std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(installDir()));
+    EXPECT_EQ(EntryFiles(), "");
 }
 
 TEST_F(SetupInstall, ASettingsFileThatCanNotBeWrittenIsReported) {

@@ -1,4 +1,5 @@
 // Tests of setup's steps: the installation directory, kept files, progress, command texts, uninstall rules.
+#include "setup/InstallCopy.h"
 #include "setup/SetupSteps.h"
 #include "SetupTestSupport.h"
 
@@ -35,16 +36,23 @@ TEST(SetupSteps, InstallDirectoriesAreMadeAsTyped) {
         {"a file in the way", "C:\\afile\\sub", std::nullopt},
         {"quote", "C:\\say \"hi\"", std::nullopt},
         {"too long for RemoveFrom", box.root() + std::string(240, 'x'), std::nullopt},
+        {"too long after a level it made", "C:\\newone\\" + std::string(240, 'x'), std::nullopt},
+        {"dot dot after a new level", "C:\\fresh\\..\\b", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::current_path(box.root());
-        const auto made = setup::MakeInstallDir(row.typed);
+        const std::string before = Join(setuptest::Tree(box.root()));
+        std::vector<std::string> dirs;
+        const auto made = setup::MakeInstallDir(row.typed, &dirs);
         EXPECT_EQ(made, row.expected);
         if (made) {
             EXPECT_TRUE(fs::is_directory(*made));
             EXPECT_TRUE(setup::SameDirectory(fs::current_path().string(), *made));
+            // What it made goes again, and only that.
+            setup::RemoveMadeDirectories(dirs);
         }
+        EXPECT_EQ(Join(setuptest::Tree(box.root())), before) << "a refused or undone path leaves no directory";
     }
 }
 
@@ -132,6 +140,33 @@ TEST(SetupSteps, RemoveInstallDirNamesWhatStays) {
     EXPECT_EQ(setup::RemoveInstallDir(dir),
               "Can not remove subdirectory " + dir + " because it contains files, including KNOTARCH.DBF.");
     EXPECT_EQ(setup::RemoveInstallDir(box.root() + "gone"), "");
+}
+
+TEST(SetupInstallCopy, ACommitThatFailsPartWayPutsTheEarlierFilesBack) {
+    setuptest::Sandbox box;
+    const std::vector<std::string> names(setup::DistributionFiles.begin(), setup::DistributionFiles.end());
+    const std::string dir = box.root() + "install";
+    fs::create_directories(dir);
+    for (const std::string& name : names) testsupport::WriteFile(box.dist() + "/" + name, "earlier " + name);
+    {
+        setup::InstallCopy earlier(box.dist(), dir);
+        for (const std::string& name : names) ASSERT_NE(earlier.Stage(name), setup::CopyOutcome::Failed) << earlier.failure();
+        ASSERT_TRUE(earlier.Commit()) << earlier.failure();
+    }
+    const std::string record = dir + "/" + std::string(setup::ManifestName);
+    const std::string before = Join(setuptest::Tree(dir));
+    for (const std::string& name : names) testsupport::WriteFile(box.dist() + "/" + name, "newer " + name);
+    setup::InstallCopy copy(box.dist(), dir);
+    for (const std::string& name : names) ASSERT_NE(copy.Stage(name), setup::CopyOutcome::Failed) << copy.failure();
+    // Every program file is put in place before the record, whose place is taken now.
+    fs::remove(record);
+    fs::create_directory(record);
+    EXPECT_FALSE(copy.Commit());
+    EXPECT_EQ(copy.failure(), "Setup could not write " + record + " (Is a directory).");
+    for (const std::string& name : names) EXPECT_EQ(testsupport::ReadFile(dir + "/" + name), "earlier " + name) << name;
+    fs::remove(record);
+    testsupport::WriteFile(record, "");
+    EXPECT_EQ(Join(setuptest::Tree(dir)), before) << "nothing beside the files";
 }
 
 }  // namespace

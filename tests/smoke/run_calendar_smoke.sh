@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smoke test of knot's calendar (F2) and events-list chooser in a real X window, driven by the keyboard; screenshots kept.
+# Smoke test of knot's calendar (F2) and events-list chooser (a long name refused, one of 16 characters kept) in a real X window, driven by the keyboard; screenshots kept.
 # Usage: run_calendar_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
@@ -7,6 +7,7 @@ set -uo pipefail
 SHOT="$ARTIFACTS/knot-calendar.png"
 NEXT_SHOT="$ARTIFACTS/knot-calendar-june.png"
 CHOOSER_SHOT="$ARTIFACTS/knot-open-list.png"
+REFUSED_SHOT="$ARTIFACTS/knot-open-list-too-long.png"
 require_tools convert
 copy_program
 require_demo_events
@@ -49,13 +50,27 @@ menu "$MAIN" alt+f o
 CHOOSER=$(find_window "Load or Create Events List" 50) || fail "the events-list chooser did not open"
 sleep 0.5
 screenshot "$CHOOSER" "$CHOOSER_SHOT" "the chooser"
-xdotool type --delay 50 "NEWLIST"
+# A name of 49 characters is more than LastDataAn holds: refused with a message, the chooser
+# stays open and nothing is made.
+xdotool type --delay 20 "$(printf 'X%.0s' $(seq 1 49))"
+xdotool key --clearmodifiers Return
+REFUSAL=$(find_window "Oh Knot!" 50) || fail "no message refusing a name of 49 characters"
+sleep 0.5
+screenshot "$REFUSAL" "$REFUSED_SHOT" "the refusal of a long name"
+press "$REFUSAL" Return
+wait_window_gone "Oh Knot!" 50 || fail "the refusal did not close"
+find_window "Load or Create Events List" 10 >/dev/null || fail "the chooser closed on a name it refused"
+ls "$WORK/program" | grep -qi '^XXXX' && fail "a table was made for the refused name"
+# A name of 16 characters is kept whole.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 50 "FAMILY_BIRTHDAYS"
 xdotool key --clearmodifiers Return
 # The new table is made and announced once.
 NOTICE=$(find_window "Oh Knot!" 50) || fail "no message about the new events list"
 press "$NOTICE" Return
-wait_until 50 test -f "$WORK/program/NEWLIST.DBF" || fail "the typed list NEWLIST was not made"
+wait_until 50 test -f "$WORK/program/FAMILY_BIRTHDAYS.DBF" || fail "the typed list FAMILY_BIRTHDAYS was not made"
+[ -e "$WORK/program/FAMILY_BIRTHD.DBF" ] && fail "the typed name was cut to 13 characters"
 
 exit_by_file_menu "$MAIN"
-ini_has "LastDataAn=NEWLIST" || fail "KNOT.INI does not name NEWLIST as the current list"
-echo "calendar smoke: passed; screenshots in $SHOT, $NEXT_SHOT and $CHOOSER_SHOT"
+ini_has "LastDataAn=FAMILY_BIRTHDAYS" || fail "KNOT.INI does not name FAMILY_BIRTHDAYS as the current list"
+echo "calendar smoke: passed; screenshots in $SHOT, $NEXT_SHOT, $CHOOSER_SHOT and $REFUSED_SHOT"

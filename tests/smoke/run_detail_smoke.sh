@@ -46,6 +46,11 @@ press "$DETAIL" alt+p
 PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
 sleep 0.5
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
+press "$PRINT" alt+o
+sleep 0.5
+screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-options.png" "the print options"
+press "$PRINT" alt+o
+sleep 0.3
 press "$PRINT" Return
 # The PDF is whole once it ends with its end-of-file marker.
 pdf_whole() { tail -c 32 "$PDF" 2>/dev/null | grep -q '%%EOF'; }
@@ -55,6 +60,37 @@ printed=$(pdftotext -layout -fixed 6.0675 "$PDF" -)
 printf '%s\n' "$printed" > "$ARTIFACTS/knot-detail-pdf.txt"
 require_text "$printed" "the printed event lacks" "Knot! Keepmind! Things to remember..." \
     "This Annual Event:  Tuesday, 05/19/2026" "Mom and Dad's 56th Wedding Anniversary"
+
+# The same print under a file size limit that cuts the PDF short: knot says so, and the earlier
+# PDF stays as it was.
+require_tools prlimit
+# knot itself, under faketime: the process that owns its window.
+KNOT_ITSELF=$(xdotool getwindowpid "$MAIN") || fail "no process id of knot's window"
+prlimit --pid "$KNOT_ITSELF" --fsize=4096: || fail "no file size limit for knot"
+press "$DETAIL" alt+p
+PRINT=$(find_window "Print" 50) || fail "no print dialog for the second print"
+sleep 0.3
+press "$PRINT" Return
+# The print dialog asks before it writes over the earlier file (No is its default).
+ASK=""
+for _ in $(seq 1 30); do
+    ASK=$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | grep -vx "$PRINT" | head -n 1)
+    [ -n "$ASK" ] && break
+    sleep 0.1
+done
+[ -n "$ASK" ] || fail "the print dialog did not ask before writing over the earlier PDF"
+sleep 0.3
+screenshot root "$ARTIFACTS/knot-detail-print-overwrite.png" "the question about the earlier PDF"
+press "$ASK" alt+y
+FAILED=$(find_window "Oh Knot!" 50) || fail "no message after the print that could not be written whole"
+sleep 0.3
+screenshot "$FAILED" "$ARTIFACTS/knot-detail-print-failed.png" "the failed print's message"
+press "$FAILED" Return
+wait_windows_gone "^Oh Knot!\$" 30 || fail "the message stayed open"
+prlimit --pid "$KNOT_ITSELF" --fsize=unlimited: || fail "the file size limit stayed"
+cmp -s "$PDF" "$ARTIFACTS/knot-detail.pdf" || fail "the failed print changed the earlier PDF"
+leftover=$(ls -A "$HOME" | grep -c '\.tmp')
+[ "$leftover" -eq 0 ] || fail "the failed print left files: $(ls -A "$HOME")"
 
 # OK closes the detail; its closing moves the colour on.
 press "$DETAIL" alt+o

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smoke test of knot's event editor and its pickers in a real X window: a birthday with its start year added through the keyboard (Year Finder, Event List, Search For), seen in the window, in knot --list and by python3-dbf; then another day viewed; screenshots kept.
+# Smoke test of knot's event editor and its pickers in a real X window: a birthday with its start year added through the keyboard (Year Finder, Event List, Search For), seen in the window, in knot --list and by python3-dbf; then another day viewed; then a refused 31 April, the question at Escape (Cancel, then No) and a New left by Escape, none of which leaves a row; screenshots kept.
 # Usage: run_editor_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
@@ -10,6 +10,12 @@ AFTER="$ARTIFACTS/knot-editor-after.png"
 require_tools convert compare
 copy_program
 require_demo_events
+# The rows of the events table as python3-dbf counts them.
+count_rows() {
+    /usr/bin/python3 -c 'import sys, dbf
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY); print(len(t)); t.close()' "$WORK/program/KNOTAN.DBF"
+}
+rows_before=$(count_rows)
 
 # Tuesday 19 May 2026, 09:41: today the list shows Mom and Dad's anniversary (selected) and the
 # trash day, then the coming events under their blue heading.
@@ -105,6 +111,56 @@ list_changed() {
 }
 wait_until 50 list_changed || fail "the list did not change for another day ($differing pixels differ)"
 
+# The editor keeps what was typed. Ne&w, then 31 April and Enter: refused with a message that
+# names the Day box, the editor stays with the Day box selected.
+actions_menu e
+EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open again"
+press "$EDITOR" alt+w
+sleep 0.5
+xdotool type --delay 30 "4"
+xdotool key Tab
+xdotool type --delay 30 "31"
+xdotool key Return
+REFUSAL=$(find_window "Oh Knot!" 50) || fail "31 April was not refused"
+sleep 0.3
+screenshot root "$ARTIFACTS/knot-editor-refused.png" "the refusal of 31 April"
+xdotool key Return
+wait_window_gone "Oh Knot!" 50 || fail "the refusal did not close with Enter"
+xdotool search --onlyvisible --name 'Event\.\.\.$' >/dev/null 2>&1 || fail "the editor closed on a refused date"
+
+# 30 replaces the selected 31; ten Tabs on to the Notes box, a note, Ctrl+End and Ctrl+Home,
+# which stay in the text (they would otherwise save the event and show the last or first one).
+xdotool windowfocus --sync "$EDITOR" 2>/dev/null
+xdotool type --delay 30 "30"
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+xdotool type --delay 30 "note"
+xdotool key ctrl+End ctrl+Home
+sleep 0.3
+screenshot "$EDITOR" "$ARTIFACTS/knot-editor-typed.png" "the editor with the typed event"
+
+# Escape with changes asks; Escape in the question is Cancel, back to the form.
+xdotool key Escape
+QUESTION=$(find_window "Save Event!" 50) || fail "Escape with changes did not ask whether to save them"
+sleep 0.3
+screenshot root "$ARTIFACTS/knot-editor-save-question.png" "the question at Escape"
+xdotool key Escape
+wait_window_gone "Save Event!" 50 || fail "Cancel did not close the question"
+xdotool search --onlyvisible --name 'Event\.\.\.$' >/dev/null 2>&1 || fail "Cancel closed the editor"
+# Escape again, and No: nothing is saved, and the new event goes with it.
+press "$EDITOR" Escape
+QUESTION=$(find_window "Save Event!" 50) || fail "the second Escape did not ask"
+press "$QUESTION" alt+n
+wait_windows_gone 'Event\.\.\.$' 50 || fail "No did not close the editor"
+
+# Ne&w, then Escape at once: no question, and no blank row is left.
+actions_menu e
+EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open a third time"
+press "$EDITOR" alt+w
+sleep 0.5
+xdotool key Escape
+wait_windows_gone 'Event\.\.\.$' 50 || fail "Escape on an untouched new event did not close the editor"
+find_window "Save Event!" 5 >/dev/null && fail "Escape on an untouched new event asked to save it"
+
 exit_by_file_menu "$MAIN"
 
 list_to knot-editor-list.txt
@@ -123,4 +179,8 @@ table.close()
 PY
 )
 [ "$row" = "Birthday|0 19 5 1990" ] || fail "python3-dbf reads Grace's row as '$row'"
+# Grace is the one row added: neither the event answered No nor a blank one is in the table.
+rows_after=$(count_rows)
+[ "$rows_after" -eq $((rows_before + 1)) ] ||
+    fail "the table went from $rows_before to $rows_after rows: more than Grace was added"
 echo "editor smoke: passed; screenshots in $EDITOR_SHOT and $AFTER"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Smoke test of setup in a real X window, all by the keyboard: install with the once-a-day start,
-# uninstall, an installation aborted in the copy, and an uninstall with nothing installed;
-# screenshots of the backdrop and of every dialog kept.
+# uninstall (keeping the events list at its question), an installation aborted in the copy, one
+# whose copy fails, one that finds another program's entry in its place, an uninstall that
+# deletes the events list (Yes), and an uninstall with nothing installed; screenshots of the
+# backdrop and of every dialog kept.
 # Usage: run_setup_smoke.sh DIST_DIR ARTIFACT_DIR
 set -uo pipefail
 DIST_DIR=$1
@@ -66,7 +68,8 @@ press "$DONE" Return
 wait_program_end setup
 
 INSTALLED="$HOME/KNOT4W"
-[ "$(ls "$INSTALLED" | wc -l)" -eq 12 ] || fail "not the twelve files in $INSTALLED: $(ls "$INSTALLED")"
+[ "$(ls "$INSTALLED" | wc -l)" -eq 13 ] || fail "not the twelve files and the record in $INSTALLED: $(ls "$INSTALLED")"
+[ -f "$INSTALLED/KNOTSETUP.LST" ] || fail "no record of the copies in $INSTALLED"
 cmp -s "$WORK/README.DOC.real" "$INSTALLED/README.DOC" || fail "README.DOC was not copied whole"
 cmp -s "$DIST_DIR/KNOT.EXE" "$INSTALLED/KNOT.EXE" || fail "KNOT.EXE differs from the distribution's"
 [ -x "$INSTALLED/KNOT.EXE" ] || fail "KNOT.EXE is not executable"
@@ -96,13 +99,23 @@ press "$OPTIONS" Down Down Down
 sleep 0.3
 import -window root "$ARTIFACTS/setup-uninstall-choice.png"
 press "$OPTIONS" Return
-DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 107 did not appear"
+# The question names the events list; Enter answers No, which keeps it.
+ASK=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "no question about the events list"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-events-question.png"
+press "$ASK" Return
+KEPT=$(find_other_window "Fernware Installation" "$ASK" 100) || fail "no message saying where the events list stays"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-events-kept.png"
+press "$KEPT" Return
+DONE=$(find_other_window "Fernware Installation" "$KEPT" 100) || fail "dialog 107 did not appear"
 sleep 0.3
 import -window root "$ARTIFACTS/setup-uninstalled.png"
 press "$DONE" Return
 wait_program_end setup
 
-[ -e "$INSTALLED" ] && fail "the installation directory is still there: $(ls -A "$INSTALLED")"
+[ "$(ls -A "$INSTALLED" | tr '\n' ' ')" = "KNOTAN.DBF KNOTAN.DBT " ] ||
+    fail "not just the events list left in $INSTALLED: $(ls -A "$INSTALLED")"
 [ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "KNOT.INI is still there"
 left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
 [ -z "$left" ] || fail "entries left after uninstalling: $left"
@@ -134,8 +147,64 @@ wait_program_end setup
 [ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "an aborted installation wrote KNOT.INI"
 left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
 [ -z "$left" ] || fail "an aborted installation made entries: $left"
-copied=$(ls "$INSTALLED" | wc -l)
-[ "$copied" -lt 12 ] || fail "the aborted copy went on to the end"
+# Nothing of the aborted copy stays; the events list kept earlier is as it was.
+[ "$(ls -A "$INSTALLED" | tr '\n' ' ')" = "KNOTAN.DBF KNOTAN.DBT " ] ||
+    fail "the aborted copy left files in $INSTALLED: $(ls -A "$INSTALLED")"
+
+# ---- An installation whose copy fails: README.DOC can not be read. Setup says so, and nothing of
+# the copy, no entry and no KNOT.INI stay.
+rm -f "$WORK/dist/README.DOC"
+mkdir "$WORK/dist/README.DOC"
+start_setup "the failing run"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the failing run"
+press "$DIR" Return
+FAILED=$(find_window "Error" 100) || fail "no message about the failed installation"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-install-failed.png"
+press "$FAILED" Return
+wait_program_end setup
+[ -e "$XDG_CONFIG_HOME/knot/KNOT.INI" ] && fail "a failed installation wrote KNOT.INI"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -type f \( -name '*.desktop' -o -name '*.directory' -o -name '*.menu' \))
+[ -z "$left" ] || fail "a failed installation made entries: $left"
+[ "$(ls -A "$INSTALLED" | tr '\n' ' ')" = "KNOTAN.DBF KNOTAN.DBT " ] ||
+    fail "the failed copy left files in $INSTALLED: $(ls -A "$INSTALLED")"
+rmdir "$WORK/dist/README.DOC"
+cp "$WORK/README.DOC.real" "$WORK/dist/README.DOC"
+
+# ---- An entry of another program where setup puts its "Read Me": reported, and left as it was.
+mkdir -p "$XDG_DATA_HOME/applications/fernware-knot"
+FOREIGN="$XDG_DATA_HOME/applications/fernware-knot/read-me.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Read Me\nExec=someone-elses-reader\n' >"$FOREIGN"
+cp "$FOREIGN" "$WORK/foreign.desktop"
+start_setup "the run with another program's entry"
+press "$OPTIONS" Return
+DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear with another program's entry"
+press "$DIR" Return
+WARN=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "no message about the other program's entry"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-foreign-entry.png"
+press "$WARN" Return
+DONE=$(find_other_window "Fernware Installation" "$WARN" 100) || fail "dialog 104 did not appear after the message"
+press "$DONE" Return
+wait_program_end setup
+cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "setup replaced another program's entry"
+grep -qx "RemoveFrom=$INSTALLED" "$XDG_CONFIG_HOME/knot/KNOT.INI" || fail "no RemoveFrom after the installation"
+# Uninstalling again, now with Yes (Alt+Y) to the question: the events list goes too, and so
+# does the directory; the other program's entry stays.
+start_setup "the uninstall that deletes the events"
+press "$OPTIONS" Down Down Down
+press "$OPTIONS" Return
+ASK=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "no question about the events list the second time"
+press "$ASK" alt+y
+DONE=$(find_other_window "Fernware Installation" "$ASK" 100) || fail "dialog 107 did not appear after Yes"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-uninstalled-with-events.png"
+press "$DONE" Return
+wait_program_end setup
+[ -e "$INSTALLED" ] && fail "the installation directory stayed after Yes: $(ls -A "$INSTALLED")"
+cmp -s "$FOREIGN" "$WORK/foreign.desktop" || fail "uninstalling removed another program's entry"
+rm -rf "$XDG_DATA_HOME/applications/fernware-knot"
 
 # ---- Uninstalling with nothing installed: "Can Not Uninstall".
 start_setup "the last run"

@@ -63,9 +63,13 @@ ini_has() {
 # its clock running on from there: ON_DAY is the command that runs another on that day.
 ON_DAY=()
 set_day() {
-    require_tools faketime
+    # libfaketime itself, not the faketime wrapper: the wrapper's named semaphores, left behind
+    # by wrappers that were killed, make a new one fail now and then.
+    local library
+    for library in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$library" ] && break; done
+    [ -n "$library" ] || fail "libfaketime is not installed"
     export FAKETIME_DONT_FAKE_MONOTONIC=1
-    ON_DAY=(faketime -f "$1")
+    ON_DAY=(env LD_PRELOAD="$library" FAKETIME="$1")
 }
 
 # Runs the command given in $WORK/program, on the run's day once set_day was called.

@@ -113,27 +113,53 @@ std::vector<std::pair<EventRecord, std::string>> MixedRows() {
     };
 }
 
-TEST(PurgeSchedule, DueAfterPurgeDaysCountedAcrossTheYearTurn) {
+TEST(PurgeSchedule, DueAfterPurgeDaysCountedByTheCalendar) {
+    using Date = OccurrenceDate;  // month, day, year
+    const std::optional<Date> none;
     struct Case {
         const char* name;
-        int today, last, days;
+        Date today;
+        int last, days;
+        std::optional<Date> lastRun;
         PurgeTurn expected;
     } cases[] = {
-        {"13 days since the last purge", 127, 114, 14, PurgeTurn::NotDue},
-        {"exactly 14 days", 127, 113, 14, PurgeTurn::Due},
-        {"more than 14 days", 127, 2, 14, PurgeTurn::Due},
-        {"purged today already", 127, 127, 14, PurgeTurn::NotDue},
-        {"the year turned: 9 January after day 360 is 14 days", 9, 360, 14, PurgeTurn::Due},
-        {"the year turned: 8 January after day 360 is 13 days", 8, 360, 14, PurgeTurn::NotDue},
-        {"14 days after 31 December of a leap year", 15, 366, 14, PurgeTurn::Due},
-        {"PurgeDays 0 purges at every end", 127, 127, 0, PurgeTurn::Due},
-        {"no last purge yet", 127, 0, 14, PurgeTurn::StartSchedule},
-        {"a last purge day no day can have", 127, 9999, 14, PurgeTurn::StartSchedule},
-        {"a negative last purge day", 127, -3, 14, PurgeTurn::StartSchedule},
+        {"7 May 2025, purged 24 April: 13 days", {5, 7, 2025}, 114, 14, none, PurgeTurn::NotDue},
+        {"7 May 2025, purged 23 April: 14 days", {5, 7, 2025}, 113, 14, none, PurgeTurn::Due},
+        {"7 May 2025, purged 2 January", {5, 7, 2025}, 2, 14, none, PurgeTurn::Due},
+        {"7 May 2025, purged today already", {5, 7, 2025}, 127, 14, none, PurgeTurn::NotDue},
+        {"9 January 2026 after 26 December 2025: 14 days", {1, 9, 2026}, 360, 14, none, PurgeTurn::Due},
+        {"8 January 2026 after 26 December 2025: 13 days", {1, 8, 2026}, 360, 14, none, PurgeTurn::NotDue},
+        {"8 January 2025 after 25 December 2024 (leap): 14 days", {1, 8, 2025}, 360, 14, none, PurgeTurn::Due},
+        {"7 January 2025 after 25 December 2024 (leap): 13 days", {1, 7, 2025}, 360, 14, none, PurgeTurn::NotDue},
+        {"14 January 2025 after 31 December 2024: 14 days", {1, 14, 2025}, 366, 14, none, PurgeTurn::Due},
+        {"PurgeDays 0 purges at every end", {5, 7, 2025}, 127, 0, none, PurgeTurn::Due},
+        {"no last purge yet", {5, 7, 2025}, 0, 14, none, PurgeTurn::StartSchedule},
+        {"a last purge day no day can have", {5, 7, 2025}, 9999, 14, none, PurgeTurn::StartSchedule},
+        {"a negative last purge day", {5, 7, 2025}, -3, 14, none, PurgeTurn::StartSchedule},
+        // With the last run the purge day gets its year.
+        {"6 March 2025, purged and last run 1 March 2024: 370 days", {3, 6, 2025}, 61, 14, Date{3, 1, 2024},
+         PurgeTurn::Due},
+        {"6 March 2025, purged 1 March 2024, last run 7 March 2024: 370 days", {3, 6, 2025}, 61, 14,
+         Date{3, 7, 2024}, PurgeTurn::Due},
+        {"6 March 2025, last run 1 March 2025 and purged then: 5 days", {3, 6, 2025}, 60, 14, Date{3, 1, 2025},
+         PurgeTurn::NotDue},
+        {"a last run a year ago is due whatever PurgeDays says", {3, 1, 2025}, 60, 400, Date{3, 1, 2024},
+         PurgeTurn::Due},
+        {"a last run a year less a day ago with PurgeDays 400", {2, 28, 2025}, 60, 400, Date{3, 1, 2024},
+         PurgeTurn::NotDue},
+        {"from 29 February 2024, a year on is 1 March 2025", {3, 1, 2025}, 60, 400, Date{2, 29, 2024},
+         PurgeTurn::Due},
+        {"8 January 2025, last run 3 January, purged 25 December 2024: 14 days", {1, 8, 2025}, 360, 14,
+         Date{1, 3, 2025}, PurgeTurn::Due},
+        {"21 May 2025, last run 20 May, purged 7 May: 14 days", {5, 21, 2025}, 127, 14, Date{5, 20, 2025},
+         PurgeTurn::Due},
+        {"20 May 2025, last run 19 May, purged 7 May: 13 days", {5, 20, 2025}, 127, 14, Date{5, 19, 2025},
+         PurgeTurn::NotDue},
+        {"a last run that is no date counts as none", {5, 7, 2025}, 114, 14, Date{2, 30, 2025}, PurgeTurn::NotDue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PurgeTurnOf(c.today, c.last, c.days), c.expected);
+        EXPECT_EQ(PurgeTurnOf(c.today, c.last, c.days, c.lastRun), c.expected);
     }
 }
 
@@ -153,6 +179,11 @@ TEST(Purge, RemovesMarkedRowsNotDatedTodayAndArchivesThemWithTheirNotes) {
         {"13 days since the last purge: nothing", {{"LstPurge", "114"}}, nullptr, 0, all, "<no table>", "114"},
         {"14 days: purged and archived", {{"LstPurge", "113"}}, nullptr, 3, kept,
          "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
+        {"purged on 4 May 2024 and not run since: a year and 3 days",
+         {{"LstPurge", "125"}, {"LstMo", "5"}, {"LstDa", "4"}, {"LstYe", "2024"}}, nullptr, 3, kept,
+         "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
+        {"purged on 4 May 2025, last run 5 May 2025: 3 days", {{"LstPurge", "124"}, {"LstMo", "5"}, {"LstDa", "5"},
+         {"LstYe", "2025"}}, nullptr, 0, all, "<no table>", "124"},
         {"LstPurge with text after its number", {{"LstPurge", "113 days"}}, nullptr, 3, kept,
          "Dentist[Bring the forms], Vet[Rex's jabs], Barber", "127"},
         {"no last purge: the schedule starts today", {}, nullptr, 0, all, "<no table>", "127"},

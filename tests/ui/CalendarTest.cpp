@@ -269,7 +269,8 @@ TEST_F(CalendarTest, FirstDaysAndMonthLengthsOfFarYears) {
     } cases[] = {
         {"February of a leap year", {1996, 2, 1, 9, 0, 0}, 0, 5, 29},
         {"February 1995", {1995, 2, 1, 9, 0, 0}, 0, 4, 28},
-        {"February 2100 counts as a leap year", {2100, 1, 1, 9, 0, 0}, 1, 2, 29},
+        {"February 2100 is no leap month", {2100, 1, 1, 9, 0, 0}, 1, 2, 28},
+        {"February 2000 is one", {2000, 1, 1, 9, 0, 0}, 1, 3, 29},
         {"December 9999 begins on a Wednesday", {9999, 12, 1, 9, 0, 0}, 0, 4, 31},
     };
     for (const Case& c : cases) {

@@ -101,14 +101,21 @@ public:
     std::map<int, std::function<void(DialogWindow&)>> pickers;
 
     // Runs the editor opened on record index start; steps act on it while it is on screen and
-    // should end it (OK or Escape); a run they leave open is cancelled. Returns DoModal's result.
+    // should end it (OK or Escape); a run they leave open is cancelled, answering No to the
+    // question about unsaved changes. Returns DoModal's result.
     int RunEditor(int start, const std::function<void(Editor&)>& steps) {
         knot::CEventEditorDlg editor(start);
         platform::ScopedModalDialogHook hook([&](DialogWindow& window) {
             if (window.templateId() == 103) {
                 Editor e{window.panel(), editor};
                 steps(e);
-                if (window.isRunningModal()) window.panel().notify(platform::IdCancel, platform::Notify::Command);
+                // Left open: cancelled, with changes discarded when the editor asks about them.
+                if (window.isRunningModal()) {
+                    const int kept = answer;
+                    answer = platform::IdNo;
+                    window.panel().notify(platform::IdCancel, platform::Notify::Command);
+                    answer = kept;
+                }
                 return;
             }
             auto it = pickers.find(window.templateId());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <QWidget>
 
@@ -175,6 +177,28 @@ TEST(EventDetail, EachLineOfAnNthWeekdayShowsItsOwnYear) {
                                                    "This Day of Month Event:  Monday, 05/27/1996"}));
 }
 
+// On 26 December 2026 the coming lines of early January stand for 2027: the detail counts the
+// years to then, in its text and in the wedding gifts (25 years, silver, where 2026 would give
+// 24 and no gifts).
+TEST(EventDetail, CountsTheYearsToTheOccurrenceOfItsLine) {
+    MainViewWorld world(platform::LocalTime{2026, 12, 26, 9, 41, 0});
+    AddRow("KNOTAN", MakeEvent("Anna Miller", "Birthday", knot::Annual, 5, 1, 1986), "");
+    AddRow("KNOTAN", MakeEvent("Sam and Jo", "Wedding Anniversary", knot::Annual, 2, 1, 2002), "");
+    world.Start();
+    std::vector<std::string> shown;
+    const knot::ComingList& lines = world.view().Lines();
+    for (int i = 0; i < world.view().LineCount(); ++i) {
+        if (!knot::IsEventLine(lines[i])) continue;
+        const Shown detail = OpenDetail(world, i, lines[i].code == 0 ? 110 : 111);
+        shown.push_back(detail.caption + " | " + detail.details.substr(0, detail.details.find('\r')) + " | " +
+                        detail.notes);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "This Annual Event:  Saturday, 01/02/2027 | Sam and Jo's 25th Wedding Anniversary | "
+                         "25th  Anniversary Gifts:\r\nTraditional:  Silver  --  Modern:  Silver\r\n",
+                         "This Annual Event:  Tuesday, 01/05/2027 | Anna Miller's 41st Birthday | "}));
+}
+
 TEST(EventDetail, OpensOnlyForAnEventLine) {
     MainViewWorld world;
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
@@ -325,14 +349,36 @@ TEST(EventDetailPrint, CancelAndFailuresPrintNothingFurther) {
     {
         PrintAnswers answers;
         answers.UnwritableFile();
+        platform::ClearMessageLog();
         OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
         EXPECT_EQ(printtest::Jobs(), "Knot! Keepmind! event: 0 pages, not started\n");
+        EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Can not write " + answers.pdf() + ". Nothing was printed. -> OK\n");
     }
     {
         PrintAnswers answers(2, true);
         platform::SetPageFailureForTesting(1);
+        platform::ClearMessageLog();
         OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
         EXPECT_EQ(printtest::Jobs(), "Knot! Keepmind! event: 1 pages, aborted\n") << "the second copy's page failed";
+        EXPECT_EQ(world.Messages(),
+                  "Oh Knot! | stop | OK | Printing to " + answers.pdf() + " stopped at page 2. The file was not changed. -> OK\n");
+        EXPECT_FALSE(testsupport::Exists(answers.pdf()));
+    }
+    {
+        // The PDF cut short by the file size limit replaces nothing.
+        PrintAnswers answers;
+        testsupport::WriteFile(answers.pdf(), "an earlier print");
+        platform::ClearMessageLog();
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 2048;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Could not write the whole of " + answers.pdf() +
+                                        ": the disk may be full, or the file too large. The file was not changed. -> OK\n");
+        EXPECT_EQ(testsupport::ReadFile(answers.pdf()), "an earlier print");
     }
 }
 
@@ -366,10 +412,10 @@ TEST(EventDetailGifts, NotesAndGiftsTogetherStayBelowTheNotesBuffer) {
     const knot::EventRecord wedding = MakeEvent("", "Wedding Anniversary", knot::Annual, 10, 5, 1970);
     const std::string gifts = knot::BuildGiftsText(25);
     const std::string fits(29999 - gifts.size() - 1, 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, fits), fits + "\r\n" + gifts);
+    EXPECT_EQ(knot::NotesWithGifts(wedding, fits, 1995), fits + "\r\n" + gifts);
     const std::string full(29999 - gifts.size(), 'n');
-    EXPECT_EQ(knot::NotesWithGifts(wedding, full), full) << "29999 together: no gifts";
-    EXPECT_EQ(knot::NotesWithGifts(wedding, ""), gifts) << "no line break before gifts in empty notes";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, full, 1995), full) << "29999 together: no gifts";
+    EXPECT_EQ(knot::NotesWithGifts(wedding, "", 1995), gifts) << "no line break before gifts in empty notes";
     platform::SetClockForTesting(std::nullopt);
 }
 

@@ -1,9 +1,15 @@
 // Tests of the event editor on a real events table: layout by kind, saving by kind, browsing, adding, deleting, searching, failures.
 #include "EditorTestSupport.h"
+#include "storage/StorageTestSupport.h"
 
 #include "core/Dates.h"
 #include "storage/EventSearch.h"
 #include "ui/dialogs/CEventEditorDlg.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,10 +131,9 @@ TEST(EventEditorSave, StoresEachKindAsPythonDbfreadReadsIt) {
     };
     const Case cases[] = {
         {"annual with a start year", Row("", 0, 0, 0), AnnualButton, "7", "14", "1990", "0 14 7 0 0 1990"},
-        {"annual: numbers from the start of the text, 0 without", Row("", 0, 0, 0), AnnualButton, " -3x", "  +8 ",
-         "about", "0 8 -3 0 0 0"},
-        {"annual: a month of 13 and a day of 40 are stored unchecked", Row("", 0, 0, 0), AnnualButton, "13", "40", "",
-         "0 40 13 0 0 0"},
+        {"annual: numbers from the start of the text, 0 without", Row("", 0, 0, 0), AnnualButton, " 3x", "  +8 ",
+         "about", "0 8 3 0 0 0"},
+        {"annual: 29 February", Row("", 0, 0, 0), AnnualButton, "2", "29", "", "0 29 2 0 0 0"},
         {"annual: a number too wide for the column is held at its largest", Row("", 0, 0, 0), AnnualButton, "1", "1",
          "123456789012", "0 1 1 0 0 99999999"},
         {"appointment after today: this year, hour in MINUTES", Row("", 0, 0, 0), AppointmentButton, "5", "20",
@@ -187,7 +193,9 @@ TEST(EventEditorSave, TextsAreCutNotesKeptOrDroppedAndEscapeWritesNothing) {
         e.Click(NextButton);
         e.Type(NotesBox, "");  // an emptied box leaves the event without notes
         e.Type(NameBox, "Escaped");
+        world.answer = platform::IdNo;  // to "Do you want to save them?"
         e.panel.notify(platform::IdCancel, platform::Notify::Command);
+        EXPECT_FALSE(e.panel.window()->isVisible());
     });
     const std::string expected = std::string(78, 'n') + "|Event|0 3 4 0 0 0|Call first\\nthen visit\n"
                                  "Bob|Event|0 5 6 0 0 0|Bob's note\n";
@@ -293,29 +301,260 @@ TEST(EventEditorKinds, AMarkedAppointmentIsReactivatedOnlyOnYesAndNewNeverStarts
             e.Click(NewButton);
             EXPECT_EQ(e.Caption(), "Appointment Event...");
             EXPECT_EQ(e.panel.checkedRadioButton(AnnualButton, NthDayButton), AppointmentButton);
+            e.Type(MonthBox, "6");
+            e.Type(DayBox, "1");
             e.Click(platform::IdOk);
         });
         EXPECT_EQ(world.Messages(),
                   "Delete Event! | question | Yes/No | This appointment is marked to be purged.  Do you want to "
                   "re-activate it?  -> " + std::string(answer == platform::IdYes ? "Yes" : "No") + "\n");
         const std::string first = answer == platform::IdYes ? "3" : "6";
-        // The new event is an appointment of 0/0, which falls before today: next year.
-        EXPECT_EQ(RowsByDbfread(world.programDir()), "Dentist|Event|" + first + " 20 5 14 30 1995|\n||3 0 0 0 0 1996|\n");
+        EXPECT_EQ(RowsByDbfread(world.programDir()), "Dentist|Event|" + first + " 20 5 14 30 1995|\n||3 1 6 0 0 1995|\n");
     }
 }
 
-TEST(EventEditorKinds, AnotherKindRefillsTheDateBoxesFromTheStoredEvent) {
+TEST(EventEditorKinds, AnotherKindKeepsTheTypedDateWhereItHasTheSameBoxes) {
     EditorWorld world;
     world.AddEvents({Row("Ann", 0, 14, 7, 0, 0, 1990)});
     world.RunEditor(0, [&](Editor& e) {
+        auto boxes = [&e] { return e.Text(MonthBox) + "|" + e.Text(DayBox) + "|" + e.Text(YearBox); };
         e.Type(MonthBox, "3");
         e.Type(DayBox, "9");
+        e.Type(YearBox, "1980");
         e.Click(EveryOtherWeekButton);
-        EXPECT_EQ(e.Text(MonthBox) + "|" + e.Text(DayBox) + "|" + e.Text(YearBox), "7|14|");
+        EXPECT_EQ(boxes(), "3|9|");
+        e.Click(AppointmentButton);
+        EXPECT_EQ(boxes(), "3|9|00:00am");
         e.Click(AnnualButton);
-        EXPECT_EQ(e.Text(YearBox), "1990");
-        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+        EXPECT_EQ(boxes(), "3|9|1980");
+        e.Click(platform::IdOk);
     });
+    EXPECT_EQ(RowsByDbfread(world.programDir()), "Ann|Event|0 9 3 0 0 1980|\n");
+}
+
+TEST(EventEditorPickers, NothingChosenKeepsTheEventAndTheWeekday) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "OK with no line chosen");
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7), Row("Wes", 4, 2, 0)});
+        world.pickers[105] = [cancel](DialogWindow& d) { d.panel().click(cancel ? platform::IdCancel : platform::IdOk); };
+        world.RunEditor(0, [&](Editor& e) {
+            e.Type(EventBox, "Party");
+            e.Click(ChooseButton);
+            EXPECT_EQ(e.Text(EventBox), "Party");
+            e.Click(NextButton);
+            e.Click(AgeButton);  // "&Day?"
+            EXPECT_EQ(e.Text(YearBox), "Tuesday");
+            e.Click(platform::IdOk);
+        });
+        EXPECT_EQ(RowsByDbfread(world.programDir()), "Ann|Party|0 14 7 0 0 0|\nWes|Event|4 2 0 0 0 0|\n");
+    }
+}
+
+TEST(EventEditorEscape, ChangesAreSavedOnYesDroppedOnNoAndKeptOnCancel) {
+    const std::string question =
+        "Save Event! | question | Yes/No/Cancel | This event has changes that are not saved.  Do you want to save "
+        "them? -> ";
+    struct Case {
+        const char* name;
+        const char* typedName;  // null: nothing typed
+        const char* month;      // typed into the Month box; null leaves it
+        int answer;
+        int result;       // DoModal's
+        bool stillOpen;   // after Escape
+        const char* rows;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"nothing changed: no question", nullptr, nullptr, platform::IdYes, platform::IdCancel, false,
+         "Ann|Event|0 14 7 0 0 0|\n", ""},
+        {"Yes saves", "Annie", nullptr, platform::IdYes, platform::IdOk, false, "Annie|Event|0 14 7 0 0 0|\n",
+         question + "Yes\n"},
+        {"No discards", "Annie", nullptr, platform::IdNo, platform::IdCancel, false, "Ann|Event|0 14 7 0 0 0|\n",
+         question + "No\n"},
+        {"Cancel returns to the form", "Annie", nullptr, platform::IdCancel, platform::IdCancel, true,
+         "Ann|Event|0 14 7 0 0 0|\n", question + "Cancel\n" + question + "No\n"},
+        {"Yes with a month no event can have: refused, the form stays", "Annie", "13", platform::IdYes,
+         platform::IdCancel, true, "Ann|Event|0 14 7 0 0 0|\n",
+         question + "Yes\nOh Knot! | exclamation | OK | The Month box holds \"13\", which is no month: type a "
+                    "month from 1 to 12. -> OK\n" + question + "No\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7)});
+        world.answer = c.answer;
+        const int result = world.RunEditor(0, [&](Editor& e) {
+            if (c.typedName) e.Type(NameBox, c.typedName);
+            if (c.month) e.Type(MonthBox, c.month);
+            e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape, or the close box
+            EXPECT_EQ(e.panel.window()->isVisible(), c.stillOpen);
+            if (c.stillOpen) {
+                EXPECT_EQ(e.Text(NameBox), c.typedName);
+            }
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(RowsByDbfread(world.programDir()), c.rows);
+        EXPECT_EQ(world.Messages(), c.messages);
+    }
+}
+
+TEST(EventEditorNew, ANewEventLeftUntouchedLeavesNoBlankRow) {
+    using Step = std::function<void(Editor&, EditorWorld&)>;
+    auto click = [](int id) { return Step([id](Editor& e, EditorWorld&) { e.Click(id); }); };
+    auto escape = [](int answer) {
+        return Step([answer](Editor& e, EditorWorld& w) {
+            w.answer = answer;
+            e.panel.notify(platform::IdCancel, platform::Notify::Command);
+        });
+    };
+    auto typeDate = Step([](Editor& e, EditorWorld&) {
+        e.Type(NameBox, "Cid");
+        e.Type(MonthBox, "9");
+        e.Type(DayBox, "1");
+    });
+    struct Case {
+        const char* name;
+        int rows;  // in the table before
+        std::vector<Step> steps;
+        const char* shown;  // position after the steps while the editor is still open; null when closed
+        const char* names;  // the names in the table afterwards
+    };
+    const Case cases[] = {
+        {"New, then Escape", 2, {click(NewButton), escape(platform::IdYes)}, nullptr, "Ann,Bob,"},
+        {"New, then <", 2, {click(NewButton), click(PreviousButton)}, "2 of 2", "Ann,Bob,"},
+        {"New, then the first event", 2, {click(NewButton), click(FirstButton)}, "1 of 2", "Ann,Bob,"},
+        {"New, then > on it stays on it", 2, {click(NewButton), click(NextButton)}, "3 of 3", "Ann,Bob,"},
+        {"New twice makes one new event", 2, {click(NewButton), click(NewButton)}, "3 of 3", "Ann,Bob,"},
+        {"New, then OK", 2, {click(NewButton), click(platform::IdOk)}, nullptr, "Ann,Bob,"},
+        {"the blank event of an empty table, then OK", 0, {click(platform::IdOk)}, nullptr, ""},
+        {"New, typed, Escape and No", 2, {click(NewButton), typeDate, escape(platform::IdNo)}, nullptr, "Ann,Bob,"},
+        {"New, typed, Escape and Yes", 2, {click(NewButton), typeDate, escape(platform::IdYes)}, nullptr,
+         "Ann,Bob,Cid,"},
+        {"New, typed, saved by >, then Escape", 2, {click(NewButton), typeDate, click(NextButton),
+                                                    escape(platform::IdNo)},
+         nullptr, "Ann,Bob,Cid,"},
+        {"New, typed, then <", 2, {click(NewButton), typeDate, click(PreviousButton)}, "2 of 3", "Ann,Bob,Cid,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        if (c.rows > 0) world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+        world.RunEditor(0, [&](Editor& e) {
+            for (const Step& step : c.steps) step(e, world);
+            EXPECT_EQ(e.panel.window()->isVisible(), c.shown != nullptr);
+            if (c.shown) {
+                EXPECT_EQ(e.Position(), c.shown);
+                world.answer = platform::IdNo;
+                e.panel.notify(platform::IdCancel, platform::Notify::Command);
+            }
+        });
+        std::string names;
+        for (int n = 1; n <= knot::EventCount(); ++n) {
+            knot::EventRecord r;
+            knot::ReadEvent(n, r, nullptr);
+            names += std::string(r.NAME) + ",";
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST(EventEditorChecks, AnImpossibleDateOrTimeIsRefusedNamingTheBoxAndTheFormStays) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* month;
+        const char* day;
+        const char* year;
+        int button;  // how the user leaves the event
+        int box;     // that gets the focus
+        const char* message;
+    };
+    const Case cases[] = {
+        {"31 April at OK", AnnualButton, "4", "31", "1990", platform::IdOk, DayBox,
+         "The Day box holds \"31\", but month 4 has no such day: type a day from 1 to 30."},
+        {"month 13 at >", EveryOtherWeekButton, "13", "1", "", NextButton, MonthBox,
+         "The Month box holds \"13\", which is no month: type a month from 1 to 12."},
+        {"day 40 at Search's find", AnnualButton, "1", "40", "", SearchButton, DayBox,
+         "The Day box holds \"40\", which is no day of a month: type a day from 1 to 31."},
+        {"the time 930 at New", AppointmentButton, "5", "20", "930", NewButton, YearBox,
+         "The Time box holds \"930\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+        const std::string before = RowsByDbfread(world.programDir());
+        world.pickers[104] = [](DialogWindow& d) {
+            d.panel().typeText(1022, "Bob");
+            d.panel().click(platform::IdOk);
+        };
+        world.RunEditor(0, [&](Editor& e) {
+            e.Click(c.kind);
+            e.Type(MonthBox, c.month);
+            e.Type(DayBox, c.day);
+            e.Type(YearBox, c.year);
+            e.Click(c.button);
+            EXPECT_TRUE(e.panel.window()->isVisible());
+            EXPECT_EQ(e.Position(), "1 of 2");
+            EXPECT_EQ(e.Text(MonthBox) + "|" + e.Text(DayBox) + "|" + e.Text(YearBox),
+                      std::string(c.month) + "|" + c.day + "|" + c.year);
+            EXPECT_EQ(e.Focus(), c.box);
+            EXPECT_EQ(RowsByDbfread(world.programDir()), before);
+            // Put right, the event is saved.
+            e.Type(MonthBox, "2");
+            e.Type(DayBox, "29");
+            e.Type(YearBox, c.kind == AppointmentButton ? "9:30" : "");
+            e.Click(platform::IdOk);
+        });
+        EXPECT_EQ(world.Messages(), std::string("Oh Knot! | exclamation | OK | ") + c.message + " -> OK\n");
+        knot::EventRecord r;
+        knot::ReadEvent(1, r, nullptr);
+        EXPECT_EQ(r.MONTH * 100 + r.DAY, 229);
+    }
+}
+
+TEST(EventEditorKeys, ABoxHoldingZeroIsSelectedOnFocusAndCtrlEndInNotesStaysInTheText) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 0, 0), Row("Bob", 0, 3, 4), Row("Cid", 0, 5, 6)});
+    world.RunEditor(0, [&](Editor& e) {
+        QWidget* window = e.panel.window();
+        QApplication::setActiveWindow(window);
+        auto* day = qobject_cast<QLineEdit*>(e.panel.control(DayBox));
+        auto* year = qobject_cast<QLineEdit*>(e.panel.control(YearBox));
+        ASSERT_NE(day, nullptr);
+        ASSERT_NE(year, nullptr);
+        // A click into the box, whose caret placing would otherwise undo the selection.
+        QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(2, day->height() / 2));
+        QTest::qWait(20);
+        EXPECT_EQ(day->selectedText().toStdString(), "0");
+        QTest::keyClicks(day, "7");
+        EXPECT_EQ(e.Text(DayBox), "7");
+        QTest::keyClick(day, Qt::Key_Tab);  // on to the year box, which holds 0 too
+        QTest::qWait(20);
+        EXPECT_EQ(e.Focus(), YearBox);
+        QTest::keyClicks(year, "1990");
+        EXPECT_EQ(e.Text(YearBox), "1990");
+
+        auto* notes = qobject_cast<QPlainTextEdit*>(e.panel.control(NotesBox));
+        ASSERT_NE(notes, nullptr);
+        notes->setFocus();
+        QTest::keyClicks(notes, "first line");
+        QTest::keyClick(notes, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(notes->textCursor().position(), 0);
+        EXPECT_EQ(e.Position(), "1 of 3");
+        QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(notes->textCursor().position(), notes->toPlainText().size());
+        EXPECT_EQ(e.Position(), "1 of 3");
+        // Elsewhere Ctrl+End is still the last event.
+        e.Type(MonthBox, "1");
+        e.panel.control(platform::IdOk)->setFocus();
+        QTest::keyClick(e.panel.control(platform::IdOk), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(e.Position(), "3 of 3");
+        e.Click(platform::IdOk);
+    });
+    EXPECT_EQ(RowsByDbfread(world.programDir()),
+              "Ann|Event|0 7 1 0 0 1990|first line\nBob|Event|0 3 4 0 0 0|\nCid|Event|0 5 6 0 0 0|\n");
 }
 
 TEST(EventEditorPickers, ChooseAgeAndDayFillTheirBoxes) {
@@ -350,6 +589,45 @@ TEST(EventEditorPickers, ChooseAgeAndDayFillTheirBoxes) {
         e.Click(platform::IdOk);
     });
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Ann|Birthday|0 14 7 0 0 1956|\nWes|Event|4 2 0 0 0 0|\n");
+}
+
+// The Year Finder answers for the occurrence of the month and day in the boxes: 40 years
+// celebrated on 8 May 1996 on a day still to come this year began in 1956, on a day already
+// past (whose next occurrence is in 1997) in 1957.
+TEST(EventEditorPickers, AgeCountsToTheOccurrenceOfTheBoxesMonthAndDay) {
+    struct Case {
+        const char* name;
+        const char* month;
+        const char* day;
+        const char* year;
+    } cases[] = {
+        {"14 July, still to come", "7", "14", "1956"},
+        {"8 May, today", "5", "8", "1956"},
+        {"7 May, passed yesterday", "5", "7", "1957"},
+        {"5 January, passed", "1", "5", "1957"},
+        {"31 December", "12", "31", "1956"},
+        {"29 February, passed", "2", "29", "1957"},
+        {"no month: the current year", "", "5", "1956"},
+        {"month 13: the current year", "13", "5", "1956"},
+        {"day 0: the current year", "1", "0", "1956"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        world.AddEvents({Row("Ann", 0, 14, 7)});
+        platform::SetClockForTesting(platform::LocalTime{1996, 5, 8, 9, 41, 0});
+        world.pickers[107] = [](DialogWindow& d) {
+            d.panel().typeText(1022, "40");
+            d.panel().click(platform::IdOk);
+        };
+        world.RunEditor(0, [&](Editor& e) {
+            e.Type(MonthBox, c.month);
+            e.Type(DayBox, c.day);
+            e.Click(AgeButton);
+            EXPECT_EQ(e.Text(YearBox), c.year);
+            e.panel.notify(platform::IdCancel, platform::Notify::Command);  // Escape: nothing written
+        });
+    }
 }
 
 TEST(EventEditorSearch, EventMatchesByTextMonthAndDay) {
@@ -470,15 +748,17 @@ TEST(EventEditorFailures, AReadOnlyTableLosesNothingAndSaysSoOnce) {
         e.Type(NameBox, "Robert");
         e.Click(platform::IdOk);  // OK keeps the dialog open rather than lose the change
         EXPECT_TRUE(e.panel.window()->isVisible());
+        world.answer = platform::IdNo;
         e.panel.notify(platform::IdCancel, platform::Notify::Command);
     });
     readOnly.Restore();
     EXPECT_EQ(world.Messages(),
-              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it may be "
-              "read-only, or the disk may be full).  The events list is as it was; what you typed stays in the "
-              "editor.  Escape closes the editor without saving. -> OK\n"
-              "Oh Knot! | stop | OK | No new event could be added: the events list cannot be written (it may be "
-              "read-only, or the disk may be full).  The events list is as it was. -> OK\n");
+              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it is "
+              "read-only).  The events list is as it was; what you typed stays in the editor. -> OK\n"
+              "Oh Knot! | stop | OK | No new event could be added: the events list cannot be written (it is "
+              "read-only).  The events list is as it was. -> OK\n"
+              "Save Event! | question | Yes/No/Cancel | This event has changes that are not saved.  Do you want to "
+              "save them? -> No\n");
     EXPECT_EQ(RowsByDbfread(world.programDir()), before);
 }
 
@@ -527,6 +807,57 @@ TEST(EventEditorFailures, ATableThatWentAwayIsAFailedSaveThatKeepsTheTypedEvent)
     });
     EXPECT_EQ(platform::ShownMessages().size(), 1u);
     EXPECT_EQ(RowsByDbfread(world.programDir()), "Annie|Event|0 14 7 0 0 0|\nBob|Event|0 3 4 0 0 0|\n");
+}
+
+TEST(EventEditorFailures, ANotesPackThatFailsIsToldAndTheEditorStaysOpen) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7)});
+    {
+        knot::EventRecord ann;
+        knot::ReadEvent(1, ann, nullptr);
+        const knot::NotesBuffer notes = "A note";
+        ASSERT_EQ(knot::WriteEvent(1, ann, &notes), 1);
+    }
+    UnwritableTable notesReadOnly(world.programDir(), true);
+    if (!notesReadOnly.Works()) GTEST_SKIP() << "the memo file stays writable for this user";
+    const int result = world.RunEditor(0, [&](Editor& e) {
+        e.Type(NameBox, "Annie");
+        e.Click(platform::IdOk);  // the row is saved, its notes cannot be packed
+        EXPECT_TRUE(e.panel.window()->isVisible());
+        world.answer = platform::IdYes;  // no question comes: the event is saved
+        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+        EXPECT_FALSE(e.panel.window()->isVisible());
+    });
+    notesReadOnly.Restore();
+    EXPECT_EQ(result, platform::IdCancel);
+    EXPECT_EQ(world.Messages(),
+              "Oh Knot! | stop | OK | The notes of the events list could not be compacted (it is read-only).  Every "
+              "event is saved with its notes; the editor stays open, and Escape closes it. -> OK\n");
+    EXPECT_EQ(RowsByDbfread(world.programDir()), "Annie|Event|0 14 7 0 0 0|A note\n");
+}
+
+TEST(EventEditorFailures, AFileSizeLimitLikeAFullDiskIsToldWithItsCauseAndLeavesTheFilesAsTheyWere) {
+    EditorWorld world;
+    world.AddEvents({Row("Ann", 0, 14, 7), Row("Bob", 0, 3, 4)});
+    const std::string dbf = testsupport::ReadFile(world.programDir() + "KNOTAN.DBF");
+    const std::string dbt = testsupport::ReadFile(world.programDir() + "KNOTAN.DBT");
+    world.RunEditor(0, [&](Editor& e) {
+        storagetest::FileSizeLimit limit(dbt.size());  // no room for a new note
+        e.Type(NotesBox, "A note that needs a new block");
+        e.Click(NextButton);
+        EXPECT_EQ(e.Position(), "1 of 2");  // the editor stays on what it could not store
+        EXPECT_EQ(e.Text(NotesBox), "A note that needs a new block");
+        world.answer = platform::IdNo;
+        e.panel.notify(platform::IdCancel, platform::Notify::Command);
+    });
+    EXPECT_EQ(world.Messages(),
+              "Oh Knot! | stop | OK | This event could not be saved: the events list cannot be written (it has "
+              "reached the largest file size allowed here).  The events list is as it was; what you typed stays in "
+              "the editor. -> OK\n"
+              "Save Event! | question | Yes/No/Cancel | This event has changes that are not saved.  Do you want to "
+              "save them? -> No\n");
+    EXPECT_EQ(testsupport::ReadFile(world.programDir() + "KNOTAN.DBF"), dbf);
+    EXPECT_EQ(testsupport::ReadFile(world.programDir() + "KNOTAN.DBT"), dbt);
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST_F(OpenEventsList, TheConfirmedNameBecomesTheCurrentList) {
         };
     };
     const std::string created = "Oh Knot! | stop | OK | Can't Find Annual Events Data!  Making new data file... -> OK\n";
+    const std::string longest = std::string(48, 'L') + ".DBF";
     struct Case {
         const char* name;
         std::function<void(Panel&)> drive;
@@ -136,8 +137,11 @@ TEST_F(OpenEventsList, TheConfirmedNameBecomesTheCurrentList) {
         {"nothing typed: the default list", type(""), "KNOTAN", "", "3002", ""},
         {"directories in a typed name are dropped", type("../../x/y\\LIST.DBF"), "LIST", created, "3001", "LIST"},
         {"dots only are no name", type(".."), "KNOTAN", "", "3002", ""},
-        {"a long name is cut to 13 characters", type("ABCDEFGHIJKLMNOPQ"), "ABCDEFGHIJKLM", created, "3001",
-         "ABCDEFGHIJKLM"},
+        {"a name of 16 characters is kept whole", type("FAMILY_BIRTHDAYS.DBF"), "FAMILY_BIRTHDAYS", created,
+         "3001", "FAMILY_BIRTHDAYS"},
+        {"a name of 48 characters, the most LastDataAn holds", type(longest.c_str()),
+         "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL", created, "3001",
+         "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
         {"a lower-case .knt is a new table, not an import", type("old.knt"), "old", created, "3001", "old"},
     };
     for (const Case& c : cases) {
@@ -256,6 +260,72 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
     }
 }
 
+// Names of 8, 13, 14 and 40 characters before the extension: each one listed opens its own
+// table or imports its own version-3 file, and nothing else is made.
+TEST_F(OpenEventsList, EveryListedNameOpensWhateverItsLength) {
+    const std::string forty = "ALL_OUR_FRIENDS_AND_RELATIONS_BIRTHDAYS_";
+    ASSERT_EQ(forty.size(), 40u);
+    for (const std::string& base : {std::string("BIRTHDAY"), std::string("FAMILY_EVENT"), std::string("FAMILY_EVENTS"),
+                                    std::string("FAMILY_BIRTHDA"), forty})
+        ASSERT_TRUE(knot::MakeEventsTable(base));
+    testsupport::WriteFile(w.programDir() + "MY_OLD_EVENTS.KNT", OldRecord("05/08995", "Kim", "Wedding"));
+    const std::string tooLong = std::string(49, 'X');
+    testsupport::WriteFile(w.programDir() + tooLong + ".KNT", OldRecord("05/08995", "Kim", "Wedding"));
+
+    struct Case {
+        std::string item;
+        std::string lastDataAn;
+        int rows;
+    } cases[] = {
+        {"BIRTHDAY.DBF", "BIRTHDAY", 0},          {"FAMILY_EVENT.DBF", "FAMILY_EVENT", 0},
+        {"FAMILY_EVENTS.DBF", "FAMILY_EVENTS", 0}, {"FAMILY_BIRTHDA.DBF", "FAMILY_BIRTHDA", 0},
+        {forty + ".DBF", forty, 0},                {"MY_OLD_EVENTS.KNT", "MY_OLD_EVENTS", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        w.Ini("LastDataAn", "KNOTAN");
+        std::vector<std::string> expected = FilesIn(w.programDir());
+        if (c.rows > 0) {
+            for (const char* ext : {".DBF", ".DBT"}) expected.push_back(c.lastDataAn + ext);
+            std::sort(expected.begin(), expected.end());
+        }
+        w.Start();
+        w.EndSplash();
+        std::string listed;
+        Open([&](platform::ControlPanel& p) {
+            listed = Items(p, ctl::FileList);
+            p.chooseItem(ctl::FileList, p.findItemExact(ctl::FileList, c.item.c_str()));
+            p.click(platform::IdOk);
+        });
+        EXPECT_EQ(listed.find(tooLong), std::string::npos) << "a name LastDataAn cannot hold is not listed";
+        EXPECT_EQ(w.Ini("LastDataAn"), c.lastDataAn);
+        EXPECT_EQ(knot::CurrentListName(), c.lastDataAn);
+        EXPECT_EQ(knot::EventCount(), c.rows);
+        EXPECT_EQ(FilesIn(w.programDir()), expected) << "no stray table";
+        w.Close();
+    }
+}
+
+// A name longer than LastDataAn holds is refused with a message; the chooser stays open, and
+// nothing is made or changed.
+TEST_F(OpenEventsList, ANameTooLongToHoldIsRefused) {
+    w.Start();
+    w.EndSplash();
+    const std::vector<std::string> before = FilesIn(w.programDir());
+    std::string stillOpen;
+    Open([&](platform::ControlPanel& p) {
+        p.typeText(ctl::Name, std::string(49, 'X') + ".DBF");
+        p.click(platform::IdOk);
+        stillOpen = p.window()->isVisible() ? "open" : "closed";
+        p.click(platform::IdCancel);
+    });
+    EXPECT_EQ(stillOpen, "open");
+    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | " + knot::ListNameTooLongText() + " -> OK\n");
+    EXPECT_EQ(knot::ListNameTooLongText(), "The name of an events list can have at most 48 characters before its extension.");
+    EXPECT_EQ(w.Ini("LastDataAn"), "KNOTAN");
+    EXPECT_EQ(FilesIn(w.programDir()), before);
+}
+
 TEST_F(OpenEventsList, HelpOpensTheChoosersTopic) {
     w.Start();
     w.EndSplash();
@@ -306,6 +376,9 @@ TEST(ListedFileName, ShowsTheExtensionInCapitalsAndLeavesOutTheQuotations) {
     } cases[] = {
         {"KNOTAN.DBF", "KNOTAN.DBF"}, {"old.knt", "old.KNT"}, {"My.List.dbf", "My.List.DBF"},
         {"KNOTQ.DBF", ""},           {"knotq.dbf", ""},      {"MYKNOTQ2.DBF", ""},
+        {"MY_OLD_EVENTS.KNT", "MY_OLD_EVENTS.KNT"},
+        {"FORTY_EIGHT_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_L.DBF", "FORTY_EIGHT_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_L.DBF"},
+        {"FORTY_NINE_CHARACTERS_OF_A_NAME_FOR_AN_EVENTS_LIS.DBF", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -330,7 +403,7 @@ TEST(ChosenListName, KeepsTheFileNameOnly) {
         {".hidden", ".hidden"},
         {"  NEW LIST  ", "NEW LIST"},
         {"   ", ""},
-        {"ABCDEFGHIJKLMNOPQ.DBF", "ABCDEFGHIJKLM"},
+        {"ABCDEFGHIJKLMNOPQ.DBF", "ABCDEFGHIJKLMNOPQ.DBF"},
         {"/very/long/directory/names/before/SHORT.KNT", "SHORT.KNT"},
     };
     for (const Case& c : cases) {

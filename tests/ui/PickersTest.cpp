@@ -292,11 +292,12 @@ TEST(MainViewPickers, TheEditorsViewCalendarAsksTheMainViewAndChangesNothing) {
     world.AddEvents({viewtest::MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});
     int calendars = 0;
     world.Start([&calendars] { return std::make_unique<CalendarWatchingView>(&calendars); });
-    platform::ScopedModalDialogHook hook([](DialogWindow& d) {
+    platform::ScopedModalDialogHook hook([&world](DialogWindow& d) {
         d.panel().typeText(knot::editorctl::NameBox, "Changed");
         d.panel().click(knot::editorctl::CalendarButton);
         EXPECT_EQ(d.panel().text(knot::editorctl::NameBox), "Changed");
         EXPECT_TRUE(d.isVisible());
+        world.answer = platform::IdNo;  // the change is not saved
         d.panel().notify(platform::IdCancel, platform::Notify::Command);
     });
     world.Command(32774);

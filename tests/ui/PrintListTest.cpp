@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,14 @@ int FirstRowOfText(const std::string& pdf) {
     if (!std::regex_search(boxes.out, m, word)) return -1;
     const double lineHeightPoints = LineHeightPixels() * 72.0 / 300.0;
     return static_cast<int>(std::lround(std::stod(m[1].str()) / lineHeightPoints));
+}
+
+// The names in a directory, one a line, sorted.
+std::string FileNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return Join(names);
 }
 
 // Monday 8 May 1995: two events today, two in the coming days.
@@ -210,32 +222,124 @@ TEST_F(PrintedListPages, ARowLimitOfFiveOrLessPutsOneLineOnEveryPage) {
     EXPECT_EQ(Join(pages[9]), Spaces(27) + "*** Page 10 ***\n" + Spaces(27) + "--- ---- -- ---\n");
 }
 
-TEST_F(PrintedListPages, FailuresEndTheJobWithoutItsEnd) {
+TEST_F(PrintedListPages, FailuresStopTheJobKeepTheEarlierFileAndAreReported) {
     struct Case {
         const char* name;
         std::function<void(PrintAnswers&)> arrange;
         const char* jobs;
-        bool dialogs;
+        std::function<std::string(const std::string& pdf)> message;
     };
     const std::vector<Case> cases = {
-        {"Cancel in the print dialog: no job at all", [](PrintAnswers& a) { a.Cancel(); }, "", true},
+        {"Cancel in the print dialog: no job at all", [](PrintAnswers& a) { a.Cancel(); }, "",
+         [](const std::string&) { return std::string(); }},
         {"the document cannot start", [](PrintAnswers& a) { a.UnwritableFile(); },
-         "Knot! Keepmind! list: 0 pages, not started\n", true},
+         "Knot! Keepmind! list: 0 pages, not started\n",
+         [](const std::string& pdf) { return "Can not write " + pdf + ". Nothing was printed."; }},
         {"the first new page fails: the first page only, and no end",
          [](PrintAnswers&) { platform::SetPageFailureForTesting(1); }, "Knot! Keepmind! list: 1 pages, aborted\n",
-         true},
+         [](const std::string& pdf) { return "Printing to " + pdf + " stopped at page 2. The file was not changed."; }},
         {"the second copy's page fails", [](PrintAnswers&) { platform::SetPageFailureForTesting(3); },
-         "Knot! Keepmind! list: 3 pages, aborted\n", true},
+         "Knot! Keepmind! list: 3 pages, aborted\n",
+         [](const std::string& pdf) { return "Printing to " + pdf + " stopped at page 4. The file was not changed."; }},
+        {"the file size limit cuts the PDF short", [](PrintAnswers&) {}, "Knot! Keepmind! list: 6 pages, ended\n",
+         [](const std::string& pdf) {
+             return "Could not write the whole of " + pdf +
+                    ": the disk may be full, or the file too large. The file was not changed.";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintAnswers answers(2, true, SheetWithRowLimit(8));
         c.arrange(answers);
+        const std::string dir = std::filesystem::path(answers.pdf()).parent_path().string();
+        const bool earlier = std::filesystem::is_directory(dir);
+        if (earlier) testsupport::WriteFile(answers.pdf(), "an earlier print");
         platform::ClearMessageLog();
+        const bool limited = std::string(c.name).find("size limit") != std::string::npos;
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        if (limited) {
+            rlimit small = before;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         world_.Command(knot::viewcmd::PrintList);
+        if (limited) ::setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_EQ(platform::PrintDialogsShown().size(), 1u);
         EXPECT_EQ(printtest::Jobs(), c.jobs);
-        EXPECT_EQ(world_.Messages(), "") << "no message in any case";
+        const std::string message = c.message(answers.pdf());
+        EXPECT_EQ(world_.Messages(), message.empty() ? "" : "Oh Knot! | stop | OK | " + message + " -> OK\n");
+        if (earlier) {
+            EXPECT_EQ(testsupport::ReadFile(answers.pdf()), "an earlier print");
+            EXPECT_EQ(FileNames(dir), "printed.pdf\n") << "no file of the job left";
+        }
+    }
+}
+
+// The words of a text, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+TEST(PrintList, ALineLongerThanThePageGoesOnToTheNextRowsIndented) {
+    struct Case {
+        const char* name;
+        double pageWidthMm;
+        std::string eventName;  // NAME: 78 characters
+        std::string eventText;  // EVENT: 80 characters
+        bool wordsWhole;        // every word stays on one row
+    };
+    const std::string name78 = "Maximiliane Wilhelmina Annabel Cordelia Josephine Ottilie Rosalind Hohenberger";
+    const std::string event80 = "Garden party at the old mill by the river, bring lanterns, music and a big cake!";
+    const std::vector<Case> cases = {
+        {"words break at blanks", 210, name78, event80, true},
+        {"a word longer than a row is cut within it", 120, name78, std::string(80, 'y'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.eventName.size(), 78u);
+        ASSERT_EQ(c.eventText.size(), 80u);
+        MainViewWorld world;
+        world.AddEvents({MakeEvent(c.eventName, c.eventText, knot::Annual, 8, 5, 0),
+                         MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
+        world.Start();
+        PrintAnswers answers(1, true, printtest::Sheet(c.pageWidthMm));
+        platform::ClearMessageLog();
+        world.Command(knot::viewcmd::PrintList);
+        EXPECT_EQ(world.Messages(), "");
+        const printtest::Pages pages = ReadPages(answers.pdf());
+        ASSERT_EQ(pages.size(), 1u) << Describe(pages);
+        const std::string line = "05/08  " + c.eventName + " " + c.eventText;
+        // Rows 1 to 5: heading, underline, empty, TODAY, empty; then the long line, then John.
+        ASSERT_GE(pages[0].size(), 8u) << Describe(pages);
+        std::vector<std::string> rows(pages[0].begin() + 5, pages[0].end() - 1);
+        EXPECT_EQ(pages[0].back(), "05/08  John's 40th Birthday") << "the next line follows on the next row";
+        ASSERT_GE(rows.size(), 2u) << Describe(pages);
+        platform::PrintJob probe(platform::PrintAnswer{1, true, "/dev/null", printtest::Sheet(c.pageWidthMm)});
+        const knot::PrintedPages layout(probe);
+        const std::size_t perRow = static_cast<std::size_t>((probe.pageWidth() - layout.LeftMargin()) / (layout.LeftMargin() / 5));
+        std::string joined, spaceless;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i]);
+            EXPECT_LE(rows[i].size(), perRow) << "within the page";
+            if (i > 0) {
+                EXPECT_EQ(rows[i].substr(0, 7), "       ") << "indented to the words";
+                EXPECT_NE(rows[i][7], ' ');
+            }
+            joined += rows[i] + " ";
+        }
+        for (char ch : joined)
+            if (ch != ' ') spaceless += ch;
+        std::string expected;
+        for (char ch : line)
+            if (ch != ' ') expected += ch;
+        EXPECT_EQ(spaceless, expected) << "the whole line is printed";
+        if (c.wordsWhole) {
+            EXPECT_EQ(Words(joined), Words(line));
+        }
     }
 }
 

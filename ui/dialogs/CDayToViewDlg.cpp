@@ -2,6 +2,7 @@
 #include "ui/dialogs/CDayToViewDlg.h"
 
 #include "platform/Profile.h"
+#include "resources/DialogIds.h"
 #include "ui/CMainFrame.h"
 
 #include <string>
@@ -9,11 +10,9 @@
 namespace knot {
 namespace {
 
-constexpr int DayToViewTemplate = 112;
-constexpr int MonthBox = 1013;
-constexpr int DayBox = 1014;
-constexpr int HelpButton = 1005;
-constexpr int SetToTodayButton = 1048;
+using daytoviewctl::SetToTodayButton;
+using monthdayctl::DayBox;
+using monthdayctl::MonthBox;
 constexpr int DayToViewHelpTopic = 11;
 // Each box holds four characters, as many as its number is read from.
 constexpr int BoxLimit = 4;

@@ -95,11 +95,17 @@ std::string BuildGiftsText(int years) {
            res::LoadString(ModernString) + "  " + gifts->modern + "\r\n";
 }
 
-std::string BuildDetailText(const EventRecord& event) {
+int DetailYear(const EventRecord& event, const SelectedEventLine& line) {
+    if (IsAppointment(event)) return FieldNumber(event.STARTYR);
+    if (line.year != 0) return line.year;
+    return OccurrenceYear(FieldNumber(event.MONTH), FieldNumber(event.DAY));
+}
+
+std::string BuildDetailText(const EventRecord& event, int year) {
     std::string address = std::string(event.ADDRESS1) + "\r\n";
     if (event.ADDRESS2[0] != '\0') address += std::string(event.ADDRESS2) + "\r\n";
     if (event.ADDRESS3[0] != '\0') address += std::string(event.ADDRESS3) + "\r\n";
-    return FullEventDescription(event) + "\r\n\r\n" + address + "\r\n" + event.PHONE;
+    return FullEventDescription(event, year) + "\r\n\r\n" + address + "\r\n" + event.PHONE;
 }
 
 std::string DetailTitle(const EventRecord& event, const SelectedEventLine& line) {
@@ -126,12 +132,12 @@ std::string DetailTitle(const EventRecord& event, const SelectedEventLine& line)
     return "This " + EventTypeText(event.TYPE) + " Event:  " + onDate(month, day);
 }
 
-NotesBuffer NotesWithGifts(const EventRecord& event, const NotesBuffer& notes) {
+NotesBuffer NotesWithGifts(const EventRecord& event, const NotesBuffer& notes, int year) {
     NotesBuffer shown = notes;
     if (std::string_view(event.EVENT).find(res::LoadString(WeddingAnniversaryString)) == std::string_view::npos)
         return shown;
     const int startYear = FieldNumber(event.STARTYR);
-    const std::string gifts = startYear == NoFieldNumber ? std::string() : BuildGiftsText(CurrentYear() - startYear);
+    const std::string gifts = startYear == NoFieldNumber ? std::string() : BuildGiftsText(year - startYear);
     if (gifts.size() + shown.size() >= NotesRoom) return shown;
     if (!shown.empty()) shown += "\r\n";
     shown += gifts;
@@ -174,14 +180,15 @@ bool CEventDetailDlg::OnInitDialog() {
     if (platform::DialogWindow* window = Window()) window->setWindowTitle(QString::fromStdString(title_));
     SetBackgroundColor(background_);
 
-    GetControl(detailctl::Details).SetText(BuildDetailText(shown_));
+    const int year = DetailYear(shown_, line);
+    GetControl(detailctl::Details).SetText(BuildDetailText(shown_, year));
 
     pictureId_ = line.fromHoliday ? HolidayBigPicture
                                        : BigPictureCode(std::string(shown_.NAME) + " " + shown_.EVENT);
     if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && picture_.LoadBitmap(pictureId_))
         button->setFixedSize(picture_.Width(), picture_.Height());
 
-    GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, notes_));
+    GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, notes_, year));
     CenterWindow();
     return true;
 }
@@ -207,13 +214,16 @@ void CEventDetailDlg::PrintEventDetail() {
     request.setup.documentName = EventJobName;
     const std::unique_ptr<platform::PrintJob> job = RunPrintRequest(request);
     if (!job) return;
+    ReportPrintOutcome(Window(), PrintEventPages(*job, notesLines), *job);
+}
 
-    PrintedPages pages(*job);
-    if (!pages.Start(EventJobName)) return;
-    const std::string detailLine = Trimmed(FirstNonEmptyLine(BuildDetailText(shown_)));
-    const int copies = job->collate() ? job->copies() : 1;
+PrintOutcome CEventDetailDlg::PrintEventPages(platform::PrintJob& job, const std::vector<std::string>& notesLines) {
+    PrintedPages pages(job);
+    if (!pages.Start(EventJobName)) return PrintOutcome::StartFailed;
+    const std::string detailLine = Trimmed(FirstNonEmptyLine(BuildDetailText(shown_, DetailYear(shown_, SelectedLine()))));
+    const int copies = job.collate() ? job.copies() : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        if (!pages.BeginCopy()) return;
+        if (!pages.BeginCopy()) return PrintOutcome::PageFailed;
         pages.Draw(Trimmed(title_));
         pages.Down(2);
         pages.Draw(detailLine);
@@ -226,11 +236,11 @@ void CEventDetailDlg::PrintEventDetail() {
         for (std::size_t i = 0; i < notesLines.size(); ++i) {
             pages.Draw(Trimmed(notesLines[i]));
             pages.Down();
-            if (i >= 1 && !pages.BreakIfFull()) return;
+            if (i >= 1 && !pages.BreakIfFull()) return PrintOutcome::PageFailed;
         }
         pages.EndCopy();
     }
-    pages.Finish();
+    return pages.Finish() ? PrintOutcome::Printed : PrintOutcome::EndFailed;
 }
 
 }  // namespace knot

@@ -3,6 +3,8 @@
 
 #include "core/EventRecord.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
+#include "ui/Printing.h"
 #include "ui/SelectedLine.h"
 #include "ui/TransparentBitmap.h"
 
@@ -10,13 +12,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace knot {
 
 // Template 117 and its controls.
 inline constexpr int EventDetailTemplate = 117;
 namespace detailctl {
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 inline constexpr int Details = 1022;
 inline constexpr int Notes = 1023;
 inline constexpr int Print = 1031;
@@ -44,10 +47,15 @@ std::optional<AnniversaryGift> AnniversaryGifts(int years);
 // without gifts.
 std::string BuildGiftsText(int years);
 
-// The details: the name-and-event line (the list's description, whole), an empty line, the
-// address lines (ADDRESS1 always, ADDRESS2 and ADDRESS3 when not empty) and PHONE, joined by
-// "\r\n".
-std::string BuildDetailText(const EventRecord& event);
+// The year of the occurrence the line stands for, which the years of a birthday or wedding are
+// counted to: an appointment's own year (STARTYR), else the line's year, else the year of the
+// event's next occurrence.
+int DetailYear(const EventRecord& event, const SelectedEventLine& line);
+
+// The details: the name-and-event line (the list's description for the occurrence in year,
+// whole), an empty line, the address lines (ADDRESS1 always, ADDRESS2 and ADDRESS3 when not
+// empty) and PHONE, joined by "\r\n".
+std::string BuildDetailText(const EventRecord& event, int year);
 
 // The title (and caption): "This <kind> Event:  <weekday>, <date with year>" on the line's date
 // (the event's own MONTH and DAY when the line holds none); "This Holiday:  ..." on the event's
@@ -56,9 +64,10 @@ std::string BuildDetailText(const EventRecord& event);
 std::string DetailTitle(const EventRecord& event, const SelectedEventLine& line);
 
 // The notes as the dialog shows them: for an event whose EVENT holds "Wedding Anniversary"
-// (exactly so), a line break (when there are notes) and the gifts of CurrentYear - STARTYR
-// years are appended, unless notes and gifts together would reach 29999 characters.
-NotesBuffer NotesWithGifts(const EventRecord& event, const NotesBuffer& notes);
+// (exactly so), a line break (when there are notes) and the gifts of year - STARTYR years (year:
+// the occurrence's, as DetailYear gives it) are appended, unless notes and gifts together would
+// reach 29999 characters.
+NotesBuffer NotesWithGifts(const EventRecord& event, const NotesBuffer& notes, int year);
 
 // Opened by the main view for SelectedLine; run modally and discarded. Its owner is the main
 // window. The colour index is read from ClrNm when the object is made and moves on by one, in
@@ -77,7 +86,7 @@ public:
     // A row that cannot be read leaves the cleared event and no notes.
     virtual void ReadShownEvent();
     // Button 1031: the stored event (read again, so without the gifts) printed under
-    // EventJobName.
+    // EventJobName; a print that fails is reported.
     void PrintEventDetail();
 
     int ColourIndex() const { return colourIndex_; }
@@ -87,6 +96,9 @@ public:
     int PictureId() const { return pictureId_; }
 
 private:
+    // The pages of the shown event with its notes' lines, every copy.
+    PrintOutcome PrintEventPages(platform::PrintJob& job, const std::vector<std::string>& notesLines);
+
     int colourIndex_ = 0;
     QColor background_;
     EventRecord shown_{};

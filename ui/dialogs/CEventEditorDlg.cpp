@@ -18,7 +18,10 @@
 #include "ui/dialogs/CYearFinderDlg.h"
 
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,8 +31,6 @@ namespace knot {
 namespace {
 
 using namespace editorctl;
-
-constexpr int EditorTemplate = 103;
 
 // Strings of the editor.
 constexpr int AreYouSureQuestion = 57351;
@@ -45,17 +46,12 @@ constexpr int DayQuestionCaption = 59402;
 constexpr int SaveFailedMessage = 59420;
 constexpr int AppendFailedMessage = 59421;
 constexpr int RemoveFailedMessage = 59422;
+constexpr int SaveChangesQuestion = 59423;
+constexpr int PackFailedMessage = 59424;
 
 constexpr const char* DeleteCaption = "Delete Event!";
 constexpr const char* SearchCaption = "Search...";
-
-// The characters a save takes from each text box.
-constexpr std::size_t TextBoxRead = 78;
-constexpr std::size_t PhoneBoxRead = 39;
-
-// What a numeric column of width 8 without decimals can hold.
-constexpr int ColumnLowest = -9999999;
-constexpr int ColumnHighest = 99999999;
+constexpr const char* SaveCaption = "Save Event!";
 
 struct ProcessState {
     int editorPosition = 0;
@@ -105,40 +101,39 @@ int ButtonOfType(double type) {
     return AnnualButton;
 }
 
-// A whole number of a numeric column as text ("%.0f").
-std::string Whole(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
-
 // A column value as an int, held within int (the table may hold any number).
 int AsInt(double value) {
     if (!(value == value)) return 0;
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// The integer that starts a text, held within what the table's number columns can store, so
-// that nothing typed makes a row unwritable.
-double ColumnNumber(int value) { return std::clamp(value, ColumnLowest, ColumnHighest); }
-
-// The first maxChars characters of a UTF-8 text, and no more than maxBytes bytes, cut between
-// characters.
-std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t maxBytes) {
-    std::size_t chars = 0, at = 0, end = 0;
-    while (at < text.size() && chars < maxChars) {
-        std::size_t next = at + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-        if (next > maxBytes) break;
-        end = at = next;
-        ++chars;
-    }
-    text.resize(end);
-    return text;
-}
-
 // Leading blanks, trailing blanks, carriage returns and line feeds removed.
 std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
+
+// The label string of what a date box holds; 0 for none.
+int LabelOf(FormValue value) {
+    switch (value) {
+    case FormValue::Month: return MonthLabelText;
+    case FormValue::DayOfMonth: return DayLabelText;
+    case FormValue::WeekOfMonth: return WeekLabelText;
+    case FormValue::StartYear: return YearLabelText;
+    case FormValue::Time: return TimeLabelText;
+    case FormValue::Weekday: return DayLabelText;
+    case FormValue::None: break;
+    }
+    return 0;
+}
+
+int BoxId(FormBox box) {
+    switch (box) {
+    case FormBox::Month: return MonthBox;
+    case FormBox::Day: return DayBox;
+    case FormBox::Year: return YearBox;
+    case FormBox::Name: return NameBox;
+    case FormBox::None: break;
+    }
+    return NameBox;
+}
 
 bool SameEvent(const EventRecord& a, const EventRecord& b) {
     return std::strcmp(a.NAME, b.NAME) == 0 && std::strcmp(a.ADDRESS1, b.ADDRESS1) == 0 &&
@@ -156,9 +151,7 @@ int LastFoundEvent() { return State().lastFoundEvent; }
 const SearchCriteria& EditorSearchCriteria() { return State().search; }
 
 CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), startIndex_(startIndex) {
-    ClearEvent(shown_);
     ClearEvent(stored_);
-    notes_.reserve(NotesLimit);
     AddCommands({
         CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
         {NewButton, NewButton, [this](int) { OnNewEvent(); }},
@@ -174,6 +167,9 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
         {AgeButton, AgeButton, [this](int) { OnAgeButton(); }},
         {CalendarButton, CalendarButton, [this](int) { ShowCalendar(); }},
         {NotesBox, NotesBox, [this](int) { keepNotesWithinLimit(); }, platform::Notify::Change},
+        {MonthBox, MonthBox, [this](int id) { selectZero(id); }, platform::Notify::SetFocus},
+        {DayBox, DayBox, [this](int id) { selectZero(id); }, platform::Notify::SetFocus},
+        {YearBox, YearBox, [this](int id) { selectZero(id); }, platform::Notify::SetFocus},
     });
 }
 
@@ -186,11 +182,12 @@ bool CEventEditorDlg::OnInitDialog() {
     dayBox_ = GetControl(DayBox);
     yearBox_ = GetControl(YearBox);
     for (int id : {NameBox, EventBox, Address1Box, Address2Box, Address3Box, MonthBox, DayBox, YearBox})
-        GetControl(id).SetTextLimit(static_cast<int>(TextBoxRead));
-    GetControl(PhoneBox).SetTextLimit(static_cast<int>(PhoneBoxRead));
+        GetControl(id).SetTextLimit(static_cast<int>(FormTextRead));
+    GetControl(PhoneBox).SetTextLimit(static_cast<int>(FormPhoneRead));
     GetControl(NotesBox).SetTextLimit(NotesBoxLimit);
 
-    // The browsing keys of the main window's accelerators work here too.
+    // The browsing keys of the main window's accelerators work here too; in the Notes box
+    // Ctrl+Home and Ctrl+End move within the text, as in any text.
     if (QWidget* window = Window()) {
         const std::pair<const char*, int> keys[] = {
             {"Ctrl+Home", FirstButton}, {"Alt+Home", FirstButton}, {"Ctrl+End", LastButton},
@@ -198,17 +195,27 @@ bool CEventEditorDlg::OnInitDialog() {
         };
         for (const auto& [key, command] : keys) {
             auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), window);
-            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command] { SendCommand(id); });
+            const bool ctrlHomeEnd = key[0] == 'C' && (command == FirstButton || command == LastButton);
+            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command, ctrlHomeEnd] {
+                auto* notes = qobject_cast<QPlainTextEdit*>(GetControl(NotesBox).Widget());
+                if (ctrlHomeEnd && notes != nullptr && notes->hasFocus()) {
+                    notes->moveCursor(id == FirstButton ? QTextCursor::Start : QTextCursor::End);
+                    return;
+                }
+                SendCommand(id);
+            });
         }
     }
 
     State().editorPosition = startIndex_ > 0 ? startIndex_ + 1 : 1;
     const int count = EventCount();
+    int added = 0;
     if (count == 0) {
-        const int added = AppendEvent().number;
+        const AppendedEvent appended = AppendEvent();
+        added = appended.number;
         if (added < 1) {
             State().editorPosition = 0;
-            tell(res::LoadString(AppendFailedMessage));
+            tell(withReason(AppendFailedMessage, appended.result));
         } else {
             State().editorPosition = added;
         }
@@ -217,12 +224,12 @@ bool CEventEditorDlg::OnInitDialog() {
     }
     CenterWindow();
     ShowEvent();
+    if (added >= 1) newRow_ = added;
     return true;
 }
 
 void CEventEditorDlg::OnDestroy() {
-    notes_.clear();
-    notes_.shrink_to_fit();
+    form_ = EventForm();
     storedNotes_.clear();
     storedNotes_.shrink_to_fit();
 }
@@ -231,10 +238,18 @@ void CEventEditorDlg::tell(const std::string& text) {
     platform::ShowMessage(Window(), text, MessageCaption, platform::MessageIcon::Stop, platform::MessageButtons::Ok);
 }
 
-void CEventEditorDlg::tellSaveFailure(bool changesKept) {
+// A message of the string table with the reason of a failed table operation in place of its %s.
+std::string CEventEditorDlg::withReason(int message, const TableResult& result) {
+    std::string text = res::LoadString(message);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, FailureReason(result.failure));
+    return text;
+}
+
+void CEventEditorDlg::tellSaveFailure(bool changesKept, const TableResult& result) {
     if (!saveFailureTold_) {
         saveFailureTold_ = true;
-        tell(res::LoadString(SaveFailedMessage));
+        tell(withReason(SaveFailedMessage, result));
     } else if (changesKept) {
         platform::Beep(platform::BeepKind::Stop);  // the editor stays on the event once more
     }
@@ -244,104 +259,85 @@ void CEventEditorDlg::keepNotesWithinLimit() {
     if (cuttingNotes_) return;
     fw::Control box = GetControl(NotesBox);
     const std::string text = box.GetText();  // line ends as CR LF, as they are stored
-    if (text.size() <= static_cast<std::size_t>(NotesBoxLimit)) return;
+    if (text.size() <= FormNotesLimit) return;
     cuttingNotes_ = true;
-    std::string kept = CutCharacters(text, std::string::npos, NotesBoxLimit);
+    std::string kept = CutCharacters(text, std::string::npos, FormNotesLimit);
     if (!kept.empty() && kept.back() == '\r') kept.pop_back();  // never half a line end
     box.SetText(kept);
     box.SelectText(NotesBoxLimit, -1);  // the caret after the last character kept
     cuttingNotes_ = false;
 }
 
-std::string CEventEditorDlg::boxText(int id, std::size_t maxChars, std::size_t maxBytes) {
-    return CutCharacters(GetControl(id).GetText(), maxChars, maxBytes);
+// A date box that holds "0" is selected whole when it takes the focus (by the keyboard or a
+// click, whose caret placing comes first), so that typing replaces the 0.
+void CEventEditorDlg::selectZero(int id) {
+    auto* box = qobject_cast<QLineEdit*>(GetControl(id).Widget());
+    if (box == nullptr) return;
+    QTimer::singleShot(0, box, [box] {
+        if (box->hasFocus() && box->text().trimmed() == QStringLiteral("0")) box->selectAll();
+    });
+}
+
+FormTexts CEventEditorDlg::boxTexts() const {
+    auto text = [this](int id) { return const_cast<CEventEditorDlg*>(this)->GetControl(id).GetText(); };
+    return FormTexts{text(NameBox),     text(EventBox), text(Address1Box), text(Address2Box), text(Address3Box),
+                     text(PhoneBox),    text(NotesBox), text(MonthBox),    text(DayBox),      text(YearBox)};
 }
 
 void CEventEditorDlg::ShowEvent() {
     weekdayPicking_ = false;
-    ClearEvent(shown_);
-    notes_.clear();
-    ReadEvent(EditorPosition(), shown_, &notes_);
-    CopyEvent(stored_, shown_);
-    storedNotes_ = notes_;
+    newRow_ = 0;
+    EventRecord read;
+    NotesBuffer notes;
+    ReadEvent(EditorPosition(), read, &notes);
+    CopyEvent(stored_, read);
+    storedNotes_ = notes;
+    form_.Show(read, notes);
 
-    GetControl(NameBox).SetText(shown_.NAME);
-    GetControl(EventBox).SetText(shown_.EVENT);
-    GetControl(Address1Box).SetText(shown_.ADDRESS1);
-    GetControl(Address2Box).SetText(shown_.ADDRESS2);
-    GetControl(Address3Box).SetText(shown_.ADDRESS3);
-    GetControl(PhoneBox).SetText(shown_.PHONE);
-    GetControl(NotesBox).SetText(notes_);
+    const FormTexts& texts = form_.Texts();
+    GetControl(NameBox).SetText(texts.name);
+    GetControl(EventBox).SetText(texts.event);
+    GetControl(Address1Box).SetText(texts.address1);
+    GetControl(Address2Box).SetText(texts.address2);
+    GetControl(Address3Box).SetText(texts.address3);
+    GetControl(PhoneBox).SetText(texts.phone);
+    GetControl(NotesBox).SetText(texts.notes);
 
     char position[64];
     std::snprintf(position, sizeof position, "%d of %d", EditorPosition(), EventCount());
     GetControl(PositionText).SetText(position);
 
     for (const KindButton& k : KindButtons) GetControl(k.id).SetCheck(0);
-    GetControl(ButtonOfType(shown_.TYPE)).SetCheck(1);
+    GetControl(ButtonOfType(read.TYPE)).SetCheck(1);
     ApplyKindLayout();
 }
 
 void CEventEditorDlg::ApplyKindLayout() {
+    const KindLayout& layout = form_.Layout();
+    weekdayPicking_ = layout.weekdayPicking;
     fw::Control age = GetControl(AgeButton);
-    age.SetText(res::LoadString(AgeCaption));
-    weekdayPicking_ = false;
-
-    const double type = shown_.TYPE;
-    std::string month, day, year;
-    int dayLabel = DayLabelText, monthLabel = MonthLabelText, yearLabel = 0;
-    bool ageEnabled = false;
-    fw::Control* focus = &monthBox_;
-    if (Is(type, Appointment) || Is(type, MarkedAppointment)) {
-        month = Whole(shown_.MONTH);
-        day = Whole(shown_.DAY);
-        yearLabel = TimeLabelText;
-        year = TimeText(AsInt(shown_.MINUTES), AsInt(shown_.HOURS));
-    } else if (Is(type, Weekly)) {
-        dayLabel = monthLabel = 0;
-        yearLabel = DayLabelText;
-        year = WeekdayName(AsInt(shown_.DAY));
-        weekdayPicking_ = ageEnabled = true;
-        focus = &yearBox_;
-    } else if (Is(type, NthDayOfMonth)) {
-        month = Whole(shown_.MONTH);
-        day = Whole(shown_.MINUTES);
-        dayLabel = WeekLabelText;
-        yearLabel = DayLabelText;
-        year = WeekdayName(AsInt(shown_.DAY));
-        weekdayPicking_ = ageEnabled = true;
-    } else if (Is(type, Monthly)) {
-        day = Whole(shown_.DAY);
-        monthLabel = 0;
-        focus = &dayBox_;
-    } else if (Is(type, BiMonthly)) {
-        dayLabel = monthLabel = 0;
-        focus = &nameBox_;
-    } else if (Is(type, EveryOtherWeek)) {
-        month = Whole(shown_.MONTH);
-        day = Whole(shown_.DAY);
-    } else {
-        month = Whole(shown_.MONTH);
-        day = Whole(shown_.DAY);
-        yearLabel = YearLabelText;
-        year = Whole(shown_.STARTYR);
-        ageEnabled = true;
-    }
-    if (weekdayPicking_) age.SetText(res::LoadString(DayQuestionCaption));
-    age.Enable(ageEnabled);
-    monthBox_.SetText(month);
-    dayBox_.SetText(day);
-    yearBox_.SetText(year);
-    GetControl(DayLabel).SetText(dayLabel ? res::LoadString(dayLabel) : std::string());
-    GetControl(MonthLabel).SetText(monthLabel ? res::LoadString(monthLabel) : std::string());
-    GetControl(YearLabel).SetText(yearLabel ? res::LoadString(yearLabel) : std::string());
-    focus->SetFocus();
-    focus->SelectText();
+    age.SetText(res::LoadString(weekdayPicking_ ? DayQuestionCaption : AgeCaption));
+    age.Enable(layout.ageEnabled);
+    const FormTexts& texts = form_.Texts();
+    monthBox_.SetText(texts.month);
+    dayBox_.SetText(texts.day);
+    yearBox_.SetText(texts.year);
+    auto label = [](FormValue value) { return LabelOf(value) ? res::LoadString(LabelOf(value)) : std::string(); };
+    GetControl(MonthLabel).SetText(label(layout.month));
+    GetControl(DayLabel).SetText(label(layout.day));
+    GetControl(YearLabel).SetText(label(layout.year));
+    focusBox(layout.focus);
     UpdateEditorCaption();
 }
 
+void CEventEditorDlg::focusBox(FormBox box) {
+    fw::Control control = GetControl(BoxId(box));
+    control.SetFocus();
+    control.SelectText();
+}
+
 void CEventEditorDlg::UpdateEditorCaption() {
-    const double type = shown_.TYPE;
+    const double type = form_.Type();
     std::string caption = "Event...";
     if (Is(type, MarkedAppointment))
         caption = EventTypeText(Appointment) + "* Event...";
@@ -353,94 +349,44 @@ void CEventEditorDlg::UpdateEditorCaption() {
 void CEventEditorDlg::OnKindChanged() {
     platform::ControlPanel* panel = Panel();
     if (panel == nullptr) return;
+    form_.SetTexts(boxTexts());
     const int checked = panel->checkedRadioButton(AnnualButton, NthDayButton);
+    double type = Annual;
     if (checked == AppointmentButton) {
-        if (Is(shown_.TYPE, MarkedAppointment)) {
+        type = Appointment;
+        if (Is(form_.Type(), MarkedAppointment)) {
             const int answer = platform::ShowMessage(Window(), res::LoadString(ReactivateQuestion), DeleteCaption,
                                                      platform::MessageIcon::Question, platform::MessageButtons::YesNo);
-            if (answer == platform::IdYes) shown_.TYPE = Appointment;
-        } else {
-            shown_.TYPE = Appointment;
+            if (answer != platform::IdYes) type = MarkedAppointment;
         }
     } else {
-        shown_.TYPE = Annual;
         for (const KindButton& k : KindButtons)
-            if (k.id == checked && k.id != AppointmentButton) shown_.TYPE = k.type;
+            if (k.id == checked && k.id != AppointmentButton) type = k.type;
     }
+    form_.ChangeKind(type);
     ApplyKindLayout();
 }
 
-// The six texts of the boxes, cut to their columns, and the month and day.
-void CEventEditorDlg::readTextBoxes(EventRecord& event) {
-    SetField(event.NAME, NameWidth, boxText(NameBox, TextBoxRead, NameWidth));
-    SetField(event.EVENT, EventWidth, boxText(EventBox, TextBoxRead, EventWidth));
-    SetField(event.ADDRESS1, AddressWidth, boxText(Address1Box, TextBoxRead, AddressWidth));
-    SetField(event.ADDRESS2, AddressWidth, boxText(Address2Box, TextBoxRead, AddressWidth));
-    SetField(event.ADDRESS3, AddressWidth, boxText(Address3Box, TextBoxRead, AddressWidth));
-    SetField(event.PHONE, PhoneWidth, boxText(PhoneBox, PhoneBoxRead, PhoneWidth));
-    event.MONTH = ColumnNumber(platform::LeadingNumber(boxText(MonthBox, TextBoxRead)));
-    event.DAY = ColumnNumber(platform::LeadingNumber(boxText(DayBox, TextBoxRead)));
-}
-
-// TYPE by the kind button; the kinds without a month (or a start year) clear it. A marked
-// appointment saved as an appointment stays marked.
-void CEventEditorDlg::setKindColumns(EventRecord& event, double oldType) const {
-    const int checked = Panel() ? Panel()->checkedRadioButton(AnnualButton, NthDayButton) : 0;
-    switch (checked) {
-    case AppointmentButton: event.TYPE = Is(oldType, MarkedAppointment) ? MarkedAppointment : Appointment; break;
-    case MonthlyButton: event.TYPE = Monthly; event.MONTH = 0; break;
-    case BiMonthlyButton: event.TYPE = BiMonthly; event.MONTH = 0; break;
-    case WeeklyButton: event.TYPE = Weekly; event.MONTH = 0; event.STARTYR = 0; break;
-    case NthDayButton: event.TYPE = NthDayOfMonth; break;
-    case EveryOtherWeekButton: event.TYPE = EveryOtherWeek; break;
-    default: event.TYPE = Annual; break;
-    }
-}
-
-// What the year box holds for each kind: an appointment's time, the weekday of a weekly or nth
-// weekday event (with the week of the month from the day box), else the start year.
-void CEventEditorDlg::setYearBoxColumns(EventRecord& event) {
-    std::string yearText = boxText(YearBox, TextBoxRead);
-    auto weekday = [&yearText] {
-        const int index = WeekdayIndex(TrimmedBothEnds(yearText));
-        return index >= 0 && index <= 6 ? index : 0;
-    };
-    if (Is(event.TYPE, Appointment) || Is(event.TYPE, MarkedAppointment)) {
-        int hour = 0, minute = 0;
-        ParseTime(yearText, hour, minute);
-        SetAppointmentTime(event, ColumnNumber(hour), ColumnNumber(minute));
-        event.STARTYR = OccurrenceYear(AsInt(event.MONTH), AsInt(event.DAY));
-    } else if (Is(event.TYPE, Weekly)) {
-        event.DAY = weekday();
-    } else if (Is(event.TYPE, NthDayOfMonth)) {
-        event.DAY = weekday();
-        const int week = platform::LeadingNumber(boxText(DayBox, TextBoxRead));
-        SetNthOrdinal(event, week < 1 || week > LastWeekOrdinal ? 1 : week);
-    } else if (Is(event.TYPE, EveryOtherWeek)) {
-        event.STARTYR = CurrentYear();
-    } else {
-        event.STARTYR = ColumnNumber(platform::LeadingNumber(yearText));
-    }
-}
-
 bool CEventEditorDlg::SaveShownEvent() {
-    const double oldType = shown_.TYPE;
-    EventRecord event;
-    readTextBoxes(event);
-    const NotesBuffer notes = boxText(NotesBox, std::string::npos, NotesBoxLimit);
-    setKindColumns(event, oldType);
-    setYearBoxColumns(event);
-    State().lastSavedType = AsInt(event.TYPE);
-    TrimEventTexts(event);
-
-    CopyEvent(shown_, event);
+    form_.SetTexts(boxTexts());
+    EventForm::Result made = form_.Made();
+    if (made.refusal) {
+        platform::ShowMessage(Window(), made.refusal.message, MessageCaption, platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok);
+        focusBox(made.refusal.box);
+        return false;
+    }
+    State().lastSavedType = AsInt(made.record.TYPE);
     // No event to write to (the only one was deleted): nothing is written. A table that went
     // away or cannot be read, though, is a failed save.
     const int position = EditorPosition();
     if (position < 1) return true;
     const int count = EventCount();
     if (position > count && (count > 0 || TableExists(settings::LastDataAn.Text()))) return true;
-    return writeShownEvent(position, event, notes);
+    const bool changed = form_.Changed();
+    if (!writeShownEvent(position, made.record, made.notes)) return false;
+    if (changed) newRow_ = 0;  // a new event with something in it is an event like any other
+    return true;
 }
 
 // Writes the event at position; unchanged notes stay where they are, changed ones are stored as
@@ -450,15 +396,15 @@ bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const No
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;
     // All or none: a failed write leaves the row and its notes as they were.
-    if (ChangeEvent(position, event, notesChanged ? &notes : &none)) {
-        CopyEvent(shown_, event);
+    const TableResult written = ChangeEvent(position, event, notesChanged ? &notes : &none);
+    if (written) {
         CopyEvent(stored_, event);
         storedNotes_ = notes;
+        form_.Saved(event, notes);
         return true;
     }
     const bool lost = !SameEvent(event, stored_) || notes != storedNotes_;
-    CopyEvent(shown_, event);
-    tellSaveFailure(lost);
+    tellSaveFailure(lost, written);
     return !lost;
 }
 
@@ -469,51 +415,75 @@ void CEventEditorDlg::ClearBoxes() {
     for (const KindButton& k : KindButtons) GetControl(k.id).SetCheck(0);
 }
 
-void CEventEditorDlg::GoFirst() {
-    if (!SaveShownEvent()) return;
-    if (EditorPosition() == 1) return;
-    State().editorPosition = 1;
-    ShowEvent();
+bool CEventEditorDlg::untouchedNewEvent() {
+    form_.SetTexts(boxTexts());
+    return newRow_ >= 1 && newRow_ == EditorPosition() && !form_.Changed();
 }
 
+bool CEventEditorDlg::moveTo(int target, bool refreshSame) {
+    const int position = EditorPosition();
+    if (target != position && untouchedNewEvent() && removeNewEvent()) {
+        if (target > position) --target;
+    } else {
+        if (!SaveShownEvent()) return false;
+        if (target == position && !refreshSame) return true;  // written; the form stays as it is
+    }
+    State().editorPosition = target;
+    ShowEvent();
+    return true;
+}
+
+void CEventEditorDlg::GoFirst() { moveTo(1); }
+
 void CEventEditorDlg::GoLast() {
-    if (!SaveShownEvent()) return;
+    // The last event as it is once the shown one is left (an untouched new one goes).
+    const int position = EditorPosition();
     const int count = EventCount();
-    if (count == EditorPosition()) return;
-    State().editorPosition = count;
+    if (count != position && untouchedNewEvent() && removeNewEvent()) {
+        State().editorPosition = EventCount();
+        ShowEvent();
+        return;
+    }
+    if (!SaveShownEvent()) return;
+    const int last = EventCount();
+    if (last == EditorPosition()) return;
+    State().editorPosition = last;
     ShowEvent();
 }
 
 void CEventEditorDlg::OnNextEvent() {
-    if (!SaveShownEvent()) return;
-    if (EditorPosition() >= EventCount()) return;
-    ++State().editorPosition;
-    ShowEvent();
+    const int position = EditorPosition();
+    moveTo(position < EventCount() ? position + 1 : position);
 }
 
 void CEventEditorDlg::OnPreviousEvent() {
-    if (!SaveShownEvent()) return;
-    if (EditorPosition() < 2) return;
-    --State().editorPosition;
-    ShowEvent();
+    const int position = EditorPosition();
+    moveTo(position >= 2 ? position - 1 : position);
 }
 
 void CEventEditorDlg::OnNewEvent() {
+    // An untouched new event is already what New makes.
+    if (untouchedNewEvent()) {
+        ApplyKindLayout();
+        return;
+    }
     if (!SaveShownEvent()) return;
     EventRecord blank;
     ClearEvent(blank);
     // A new event marked for purging would go at the next purge before it ever came.
     const int type = LastSavedType() == MarkedAppointment ? Appointment : LastSavedType();
     blank.TYPE = type;
-    const int added = AppendEvent(blank).number;
+    const AppendedEvent appended = AppendEvent(blank);
+    const int added = appended.number;
     if (added < 1) {
         // The shown event stays; a failed append is never taken for a position.
-        tell(res::LoadString(AppendFailedMessage));
+        tell(withReason(AppendFailedMessage, appended.result));
         return;
     }
     State().editorPosition = added;
     ClearBoxes();
     ShowEvent();
+    newRow_ = added;
 }
 
 void CEventEditorDlg::OnDeleteEvent() {
@@ -521,9 +491,11 @@ void CEventEditorDlg::OnDeleteEvent() {
                                              platform::MessageIcon::Question, platform::MessageButtons::YesNo);
     if (answer != platform::IdYes) return;
     const int position = EditorPosition();
-    if (position >= 1 && position <= EventCount() && !RemoveEvent(position)) {
-        tell(res::LoadString(RemoveFailedMessage));
-        return;
+    if (position >= 1 && position <= EventCount()) {
+        if (const TableResult removed = RemoveEvent(position); !removed) {
+            tell(withReason(RemoveFailedMessage, removed));
+            return;
+        }
     }
     const int count = EventCount();
     if (EditorPosition() > count) State().editorPosition = count;
@@ -531,16 +503,29 @@ void CEventEditorDlg::OnDeleteEvent() {
 }
 
 void CEventEditorDlg::OnChooseEvent() {
-    if (std::optional<std::string> name = CEventListDlg(EventListMode::PickEventName).Run())
-        GetControl(EventBox).SetText(*name);
+    // OK without a chosen name, like Cancel, keeps what the Event box holds.
+    std::optional<std::string> name = CEventListDlg(EventListMode::PickEventName).Run();
+    if (name && !name->empty()) GetControl(EventBox).SetText(*name);
     GetControl(Address1Box).SetFocus();
+}
+
+// The years typed into the Year Finder are those reached on the next occurrence of the month
+// and day in the boxes: a birthday still to come this year counts to this year, one already
+// past to the next. Without a real month and day, to the current year.
+int CEventEditorDlg::AgeCountYear() {
+    const int month = platform::LeadingNumber(CutCharacters(GetControl(MonthBox).GetText(), FormTextRead));
+    const int day = platform::LeadingNumber(CutCharacters(GetControl(DayBox).GetText(), FormTextRead));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
+    return OccurrenceYear(month, day);
 }
 
 void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
-        if (std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run())
-            yearBox_.SetText(TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()));
-    } else if (std::optional<int> year = CYearFinderDlg().Run()) {
+        // OK without a chosen weekday, like Cancel, keeps the weekday shown.
+        std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run();
+        const std::string weekday = line ? TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()) : "";
+        if (!weekday.empty()) yearBox_.SetText(weekday);
+    } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
     }
     nameBox_.SetFocus();
@@ -566,9 +551,8 @@ void CEventEditorDlg::OnSearchNext() {
     }
     state.lastFoundEvent = found;
     if (found >= 1) {
-        if (!SaveShownEvent()) return;
-        state.editorPosition = found;
-        ShowEvent();
+        // An untouched new event that goes moves the found one up with the rows after it.
+        if (moveTo(found, true)) state.lastFoundEvent = EditorPosition();
         return;
     }
     char text[512];
@@ -584,10 +568,47 @@ void CEventEditorDlg::ShowCalendar() {
         if (fw::FrameWindow* frame = app->MainFrame()) frame->SendCommand(viewcmd::ViewCalendar);
 }
 
+bool CEventEditorDlg::packNotes() {
+    const TableResult packed = PackEventNotes();
+    if (packed) return true;
+    tell(withReason(PackFailedMessage, packed));
+    return false;
+}
+
+bool CEventEditorDlg::removeNewEvent() {
+    // A blank row that cannot be removed stays (nothing typed is lost); the next New or a
+    // delete can take it.
+    return static_cast<bool>(RemoveEvent(EditorPosition()));
+}
+
 void CEventEditorDlg::OnOK() {
-    if (!SaveShownEvent()) return;
-    (void)PackEventNotes();
+    if (untouchedNewEvent()) {
+        removeNewEvent();
+    } else if (!SaveShownEvent()) {
+        return;
+    }
+    if (!packNotes()) return;
     EndDialog(platform::IdOk);
+}
+
+void CEventEditorDlg::OnCancel() {
+    if (untouchedNewEvent()) {
+        removeNewEvent();
+        EndDialog(platform::IdCancel);
+        return;
+    }
+    if (form_.Changed()) {
+        const int answer = platform::ShowMessage(Window(), res::LoadString(SaveChangesQuestion), SaveCaption,
+                                                 platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel);
+        if (answer == platform::IdYes) {
+            OnOK();
+            return;
+        }
+        if (answer != platform::IdNo) return;  // Cancel: back to the form
+        // No: what was typed goes; a new event that was never saved goes with it.
+        if (newRow_ >= 1 && newRow_ == EditorPosition()) removeNewEvent();
+    }
+    EndDialog(platform::IdCancel);
 }
 
 }  // namespace knot

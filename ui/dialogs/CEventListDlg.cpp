@@ -8,9 +8,7 @@
 namespace knot {
 namespace {
 
-constexpr int EventListTemplate = 105;
-constexpr int ListControl = 1000;
-constexpr int HelpButton = 1021;
+constexpr int ListControl = eventlistctl::List;
 
 constexpr int FirstEventName = 57352;
 constexpr int EventNamesEnd = 57381;  // its text is the end mark
@@ -40,7 +38,7 @@ CEventListDlg::CEventListDlg(EventListMode mode) : ResultDialog(EventListTemplat
     AddCommands({
         {ListControl, ListControl, [this](int) { OnOK(); }, Notify::DoubleClick},
         // The list serves the event editor; its Help is the editor's topic.
-        CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
+        CMainFrame::HelpButtonCommand(eventlistctl::HelpButton, EditorHelpTopic),
     });
 }
 

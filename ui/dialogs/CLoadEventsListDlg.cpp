@@ -1,12 +1,14 @@
 // The events-list chooser (template 111): the listed files, the name box and the confirmed name.
 #include "ui/dialogs/CLoadEventsListDlg.h"
 
+#include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
 #include "storage/OldEventsImport.h"
 #include "ui/CMainFrame.h"
+#include "ui/CMainView.h"
 
 #include <cstdio>
 
@@ -26,11 +28,18 @@ constexpr const char* ReportCaption = "Convert from v3...";
 std::string ChosenListNameOf(std::string_view text) {
     text = platform::TrimView(platform::FileNameOf(text));
     if (text.find_first_not_of('.') == std::string_view::npos) return {};
-    return std::string(text.substr(0, ChosenListNameLimit));
+    return std::string(text);
+}
+
+bool ListNameFits(std::string_view chosen) { return BaseNameOf(chosen).size() <= settings::LastDataAn.length; }
+
+std::string ListNameTooLongText() {
+    return "The name of an events list can have at most " + std::to_string(settings::LastDataAn.length) +
+           " characters before its extension.";
 }
 
 std::string ListedFileName(std::string_view fileName) {
-    if (platform::UpperAscii(fileName).find("KNOTQ") != std::string::npos) return {};
+    if (platform::UpperAscii(fileName).find("KNOTQ") != std::string::npos || !ListNameFits(fileName)) return {};
     std::string listed(fileName);
     const std::size_t dot = listed.rfind('.');
     if (dot != std::string::npos) listed.replace(dot, std::string::npos, platform::UpperAscii(fileName.substr(dot)));
@@ -115,6 +124,16 @@ void CLoadEventsListDlg::OnDoubleClick() {
 
 void CLoadEventsListDlg::OnListKillFocus() { takeSelection(); }
 
-void CLoadEventsListDlg::OnOK() { Accept(ChosenListNameOf(GetControl(loadlistctl::Name).GetText())); }
+// A name that cannot be held is refused, and the chooser stays open for another.
+void CLoadEventsListDlg::OnOK() {
+    const std::string chosen = ChosenListNameOf(GetControl(loadlistctl::Name).GetText());
+    if (!ListNameFits(chosen)) {
+        platform::ShowMessage(Window(), ListNameTooLongText(), MessageCaption, platform::MessageIcon::Stop,
+                              platform::MessageButtons::Ok);
+        GetControl(loadlistctl::Name).SetFocus();
+        return;
+    }
+    Accept(chosen);
+}
 
 }  // namespace knot

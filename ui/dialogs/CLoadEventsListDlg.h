@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "storage/OldEventsImport.h"
 
 #include <cstddef>
@@ -17,21 +18,25 @@ inline constexpr int LoadEventsListHelpContext = 6;
 namespace loadlistctl {
 inline constexpr int FileList = 1000;
 inline constexpr int Name = 1022;
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 }  // namespace loadlistctl
-
-// The longest name the chooser hands back.
-inline constexpr std::size_t ChosenListNameLimit = 13;
 
 // The name a confirmed text stands for: its file name, without any directory ("/" or "\" parts,
 // a drive's ":"), so that whatever is typed names a file of the program directory, and without
-// blanks around it; a name of dots only ("." or "..") is no name. At most ChosenListNameLimit
-// characters.
+// blanks around it; a name of dots only ("." or "..") is no name. The name is whole: a long one
+// is never cut to another name.
 std::string ChosenListNameOf(std::string_view text);
+
+// Whether a chosen name can be the current list: its base name (no extension) fits the bytes
+// LastDataAn is read with, so that the list read back is the list chosen.
+bool ListNameFits(std::string_view chosen);
+// The message for a name that does not fit.
+std::string ListNameTooLongText();
 
 // How a file of the program directory is listed: its name with the extension in capitals, as
 // the program recognises ".DBF" and ".KNT" (old.knt is listed as old.KNT). Empty for a name
-// that is not listed: one containing KNOTQ in any case (the quotations table).
+// that is not listed: one containing KNOTQ in any case (the quotations table), and one that
+// could not be opened (ListNameFits), so that every name listed opens.
 std::string ListedFileName(std::string_view fileName);
 
 // The text that reports an import of the file `file` into the events list `list` (a file name):

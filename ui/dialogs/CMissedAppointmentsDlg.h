@@ -3,6 +3,7 @@
 
 #include "core/ComingList.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace missedctl {
 inline constexpr int PurgeAllNow = 1;      // IdOk
 inline constexpr int LookLater = 2;        // IdCancel
 inline constexpr int List = 1000;
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 }  // namespace missedctl
 inline constexpr int MissedAppointmentsHelpContext = 8;
 

@@ -3,6 +3,7 @@
 
 #include "core/Preferences.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 
 namespace knot {
 
@@ -19,7 +20,7 @@ inline constexpr int Archive = 1039;
 inline constexpr int PurgeDays = 1040;
 inline constexpr int PurgeWarn = 1041;
 inline constexpr int PrintHead = 1042;
-inline constexpr int Help = 1005;
+inline constexpr int Help = HelpButton;
 }  // namespace prefctl
 inline constexpr int PreferencesHelpContext = 7;
 

@@ -2,6 +2,7 @@
 #include "ui/dialogs/CSearchForDlg.h"
 
 #include "platform/Profile.h"
+#include "resources/DialogIds.h"
 #include "ui/CMainFrame.h"
 
 #include <string>
@@ -9,11 +10,9 @@
 namespace knot {
 namespace {
 
-constexpr int SearchForTemplate = 104;
-constexpr int TextBox = 1022;
-constexpr int MonthBox = 1013;
-constexpr int DayBox = 1014;
-constexpr int HelpButton = 1021;
+using monthdayctl::DayBox;
+using monthdayctl::MonthBox;
+using searchforctl::TextBox;
 constexpr int SearchHelpTopic = 10;
 // The month and day boxes take at most this many characters.
 constexpr int NumberBoxLimit = 14;
@@ -24,7 +23,7 @@ std::string ShownNumber(int value) { return value > 0 ? std::to_string(value) : 
 
 CSearchForDlg::CSearchForDlg(SearchCriteria current)
     : ResultDialog(SearchForTemplate), current_(std::move(current)) {
-    AddCommands({CMainFrame::HelpButtonCommand(HelpButton, SearchHelpTopic)});
+    AddCommands({CMainFrame::HelpButtonCommand(searchforctl::HelpButton, SearchHelpTopic)});
 }
 
 bool CSearchForDlg::OnInitDialog() {

@@ -12,14 +12,12 @@
 namespace knot {
 namespace {
 
-constexpr int YearFinderTemplate = 107;
-constexpr int YearsBox = 1022;
-constexpr int HelpButton = 1005;
+using yearfinderctl::YearsBox;
 constexpr int YearsBoxLimit = 18;
 
 }  // namespace
 
-CYearFinderDlg::CYearFinderDlg() : ResultDialog(YearFinderTemplate) {
+CYearFinderDlg::CYearFinderDlg(int countYear) : ResultDialog(YearFinderTemplate), countYear_(countYear) {
     // The finder serves the event editor's Age button; its Help is the editor's topic.
     AddCommands({CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic)});
 }
@@ -34,7 +32,7 @@ bool CYearFinderDlg::OnInitDialog() {
 void CYearFinderDlg::OnOK() {
     const int years = platform::LeadingNumber(GetControl(YearsBox).GetText().substr(0, YearsBoxLimit));
     // Held within int whatever number was typed.
-    const std::int64_t year = std::int64_t{CurrentYear()} - years;
+    const std::int64_t year = std::int64_t{countYear_ != 0 ? countYear_ : CurrentYear()} - years;
     Accept(static_cast<int>(std::clamp<std::int64_t>(year, INT32_MIN, INT32_MAX)));
 }
 

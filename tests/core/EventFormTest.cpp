@@ -1,0 +1,204 @@
+// Tests of the editor's form without widgets: what the date boxes keep across kind changes, and the dates and times a changed form refuses.
+#include "core/EventForm.h"
+
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using knot::EventForm;
+using knot::FormBox;
+
+knot::EventRecord Row(double type, double day, double month, double minutes = 0, double hours = 0,
+                      double startYear = 0) {
+    knot::EventRecord r;
+    knot::SetField(r.NAME, knot::NameWidth, "Ann");
+    r.TYPE = type;
+    r.DAY = day;
+    r.MONTH = month;
+    r.MINUTES = minutes;
+    r.HOURS = hours;
+    r.STARTYR = startYear;
+    return r;
+}
+
+std::string Boxes(const EventForm& form) {
+    return form.Texts().month + "|" + form.Texts().day + "|" + form.Texts().year;
+}
+
+// The form with the date boxes typed (null leaves a box as shown).
+void Type(EventForm& form, const char* month, const char* day, const char* year) {
+    knot::FormTexts texts = form.Texts();
+    if (month) texts.month = month;
+    if (day) texts.day = day;
+    if (year) texts.year = year;
+    form.SetTexts(texts);
+}
+
+class EventFormTest : public ::testing::Test {
+protected:
+    // Settings of its own (the time text reads Datetyp), Monday 8 May 1995.
+    testsupport::ScopedConfigHome config;
+    void SetUp() override { platform::SetClockForTesting(platform::LocalTime{1995, 5, 8, 9, 41, 0}); }
+    void TearDown() override { platform::SetClockForTesting(std::nullopt); }
+};
+
+TEST_F(EventFormTest, AnotherKindKeepsWhatTheBoxesHoldWhereItHasTheSameBox) {
+    struct Case {
+        const char* name;
+        knot::EventRecord stored;
+        const char* month;  // typed before the first kind change
+        const char* day;
+        const char* year;
+        std::vector<double> kinds;
+        const char* boxes;  // Month|Day|Year after the last change
+    };
+    const Case cases[] = {
+        {"annual to every other week keeps month and day", Row(0, 14, 7, 0, 0, 1990), "3", "9", "1980", {5},
+         "3|9|"},
+        {"and back to annual brings the typed year back", Row(0, 14, 7, 0, 0, 1990), "3", "9", "1980", {5, 0},
+         "3|9|1980"},
+        {"through weekly, which has no month or day box", Row(0, 14, 7, 0, 0, 1990), "3", "9", "1980", {4, 0},
+         "3|9|1980"},
+        {"weekly shows the stored weekday, not the typed year", Row(0, 2, 7, 0, 0, 1990), "3", "9", "1980", {4},
+         "||Tuesday"},
+        {"annual to appointment: the time box shows the stored time", Row(0, 14, 7, 14, 30, 1990), "3", "9", "1980",
+         {3}, "3|9|02:30pm"},
+        {"a typed time comes back after another kind", Row(3, 14, 7, 9, 5, 1995), nullptr, nullptr, "2:30pm", {0, 3},
+         "7|14|2:30pm"},
+        {"nth day's day box holds the week: the stored week shows", Row(0, 0, 7, 2, 0, 1990), "3", "9", nullptr,
+         {7}, "3|2|Sunday"},
+        {"and the typed day comes back at annual", Row(0, 0, 7, 2, 0, 1990), "3", "9", nullptr, {7, 0},
+         "3|9|1990"},
+        {"monthly to annual keeps the day, shows the stored month", Row(2, 15, 0, 0, 0, 2001), nullptr, "20", nullptr,
+         {0}, "0|20|2001"},
+        {"bi-monthly shows no box at all", Row(0, 14, 7, 0, 0, 1990), "3", "9", "1980", {1}, "||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventForm form;
+        form.Show(c.stored, "");
+        Type(form, c.month, c.day, c.year);
+        for (double kind : c.kinds) form.ChangeKind(kind);
+        EXPECT_EQ(Boxes(form), c.boxes);
+        EXPECT_EQ(form.Type(), c.kinds.back());
+    }
+}
+
+TEST_F(EventFormTest, AChangedFormRefusesDatesAndTimesNoEventCanHaveNamingTheBox) {
+    struct Case {
+        const char* name;
+        double kind;
+        const char* month;
+        const char* day;
+        const char* year;
+        FormBox box;          // None: accepted
+        const char* message;  // the whole message, or the stored numbers "DAY MONTH MINUTES HOURS" when accepted
+    };
+    const Case cases[] = {
+        {"month 13", 0, "13", "1", "", FormBox::Month,
+         "The Month box holds \"13\", which is no month: type a month from 1 to 12."},
+        {"an empty month", 0, "", "1", "", FormBox::Month,
+         "The Month box holds \"\", which is no month: type a month from 1 to 12."},
+        {"day 40", 0, "1", "40", "", FormBox::Day,
+         "The Day box holds \"40\", which is no day of a month: type a day from 1 to 31."},
+        {"day 0", 5, "1", "0", "", FormBox::Day,
+         "The Day box holds \"0\", which is no day of a month: type a day from 1 to 31."},
+        {"31 April", 0, "4", "31", "", FormBox::Day,
+         "The Day box holds \"31\", but month 4 has no such day: type a day from 1 to 30."},
+        {"30 February of an appointment", 3, "2", "30", "9:00", FormBox::Day,
+         "The Day box holds \"30\", but month 2 has no such day: type a day from 1 to 29."},
+        {"29 February stays allowed", 0, "2", "29", "", FormBox::None, "29 2 0 0"},
+        {"30 April", 5, "4", "30", "", FormBox::None, "30 4 0 0"},
+        {"the time 930", 3, "5", "20", "930", FormBox::Year,
+         "The Time box holds \"930\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"minute 75", 3, "5", "20", "9:75", FormBox::Year,
+         "The Time box holds \"9:75\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"a word", 3, "5", "20", "noon", FormBox::Year,
+         "The Time box holds \"noon\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"1 pm in the evening", 3, "5", "20", "13pm", FormBox::Year,
+         "The Time box holds \"13pm\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"12:30pm", 3, "5", "20", "12:30pm", FormBox::None, "20 5 24 30"},
+        {"23:59", 3, "5", "20", "23:59", FormBox::None, "20 5 23 59"},
+        {"an empty time is midnight", 3, "5", "20", "", FormBox::None, "20 5 0 0"},
+        {"monthly: day 32", 2, "", "32", "", FormBox::Day,
+         "The Day box holds \"32\", which is no day of a month: type a day from 1 to 31."},
+        {"monthly: day 31, whatever the month box held", 2, "13", "31", "", FormBox::None, "31 0 0 0"},
+        {"nth day: month 13", 7, "13", "2", "Monday", FormBox::Month,
+         "The Month box holds \"13\", which is no month: type a month from 1 to 12."},
+        {"nth day: week 9 is still the first", 7, "5", "9", "Monday", FormBox::None, "1 5 1 0"},
+        {"weekly has no date to check", 4, "", "", "Friday", FormBox::None, "5 0 0 0"},
+        {"bi-monthly neither", 1, "", "", "", FormBox::None, "0 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventForm form;
+        form.Show(Row(c.kind, 0, 0), "");
+        Type(form, c.month, c.day, c.year);
+        const EventForm::Result made = form.Made();
+        EXPECT_EQ(made.refusal.box, c.box);
+        if (c.box != FormBox::None) {
+            EXPECT_EQ(made.refusal.message, c.message);
+        } else {
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, "%.0f %.0f %.0f %.0f", made.record.DAY, made.record.MONTH,
+                          made.record.MINUTES, made.record.HOURS);
+            EXPECT_EQ(numbers, std::string(c.message));
+        }
+    }
+}
+
+TEST_F(EventFormTest, AnUnchangedFormIsWrittenAsShownAndChangedFollowsBoxesAndKind) {
+    // An event stored with month 13 (by another program) passes as long as nothing is changed.
+    EventForm form;
+    form.Show(Row(0, 40, 13, 0, 0, 1990), "a note");
+    EXPECT_FALSE(form.Changed());
+    EXPECT_FALSE(form.Made().refusal);
+    EXPECT_EQ(form.Made().notes, "a note");
+
+    knot::FormTexts texts = form.Texts();
+    texts.name = "Annie";
+    form.SetTexts(texts);
+    EXPECT_TRUE(form.Changed());
+    EXPECT_EQ(form.Made().refusal.box, FormBox::Month);
+    texts.name = "Ann";
+    form.SetTexts(texts);
+    EXPECT_FALSE(form.Changed());
+
+    form.ChangeKind(5);
+    EXPECT_TRUE(form.Changed());
+    form.ChangeKind(0);
+    EXPECT_FALSE(form.Changed());
+
+    // After a save the written event is what the form shows, as typed.
+    Type(form, "7", "14", nullptr);
+    ASSERT_FALSE(form.Made().refusal);
+    form.Saved(form.Made().record, "a note");
+    EXPECT_FALSE(form.Changed());
+    EXPECT_EQ(Boxes(form), "7|14|1990");
+}
+
+TEST_F(EventFormTest, TextsAreCutToTheirBoxesAndColumnsBetweenCharacters) {
+    EventForm form;
+    form.Show(Row(0, 1, 1), "");
+    knot::FormTexts texts = form.Texts();
+    texts.name = "  " + std::string(90, 'n');
+    texts.phone = std::string(45, '5');
+    texts.event = std::string(77, 'e') + "\xc3\xa9\xc3\xa9";  // 79 characters, 81 bytes
+    texts.notes = std::string(30010, 'x');
+    form.SetTexts(texts);
+    const EventForm::Result made = form.Made();
+    EXPECT_EQ(std::string(made.record.NAME), std::string(76, 'n'));  // 78 characters taken, then trimmed
+    EXPECT_EQ(std::string(made.record.PHONE), std::string(39, '5'));
+    EXPECT_EQ(std::string(made.record.EVENT), std::string(77, 'e') + "\xc3\xa9");
+    EXPECT_EQ(made.notes.size(), knot::FormNotesLimit);
+}
+
+}  // namespace
