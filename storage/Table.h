@@ -117,13 +117,14 @@ public:
     TableResult ReadAll();
     TableResult ReadAll(std::vector<EventRow>& rows);
 
-    // Appends the rows at the end, with their notes, all or none: the memos go past the memo
-    // file's end and the rows past the last row, then the memo file's next free block, and last
-    // the header's row count and date in one write. When anything fails, both files are cut back
-    // (ftruncate) to their lengths before and the bytes written in place are put back, which
-    // needs no room on the disk: the files are byte for byte as before. A kill before the count
-    // is written leaves rows past the count, cut off at the next lock; memos written for them
-    // stay unreferenced until the next pack. An empty list writes nothing.
+    // Appends the rows at the end, with their notes, all or none: the header is marked (byte
+    // 14), the memos go past the memo file's end and the rows past the last row, then the memo
+    // file's next free block, and last the header's row count and date with the mark taken away
+    // in one write. When anything fails, both files are cut back (ftruncate) to their lengths
+    // before and the bytes written in place are put back, which needs no room on the disk: the
+    // files are byte for byte as before (DiskFull, FileTooLarge). A kill before the count is
+    // written leaves marked rows past the count, cut off at the next lock or open; memos written
+    // for them stay unreferenced until the next pack. An empty list writes nothing.
     TableResult Append(const std::vector<NewRow>& rows);
     // The same for rows in their generic form (memo columns as the block numbers given).
     TableResult Append(const std::vector<TableRow>& rows);
@@ -139,15 +140,17 @@ public:
 
     // Writes row n in place as a live row, in one write. With newNotes given and not empty,
     // they are first stored as a new memo and NOTES set to its block (in record too); otherwise
-    // NOTES is written as record holds it. Columns
-    // without a field of the record keep what the row held. All or none: when the row cannot be
-    // written the memo is cut off again. NoSuchRow, BadValue (a number too wide for its column).
+    // NOTES is written as record holds it. Columns without a field of the record keep what the
+    // row held. All or none: when the row cannot be written its old bytes are put back and the
+    // memo file is cut back. NoSuchRow, BadValue (a number too wide for its column). The date of
+    // change is written when the lock goes.
     TableResult ChangeRow(int n, EventRecord& record, const NotesBuffer* newNotes = nullptr);
     TableResult ChangeRow(int n, const TableRow& row);
 
     // Rewrites the memo file with only the memos the rows refer to and renumbers the memo
-    // columns. The previous memo file is kept with the extension "BAK". OK at once for a table
-    // without memos. A kill at any point leaves the old pair or the new pair once the next Open
+    // columns, both files written beside the old ones and renamed into place; a failure leaves
+    // the old pair. The previous memo file is kept with the extension "BAK". OK at once for a
+    // table without memos. A kill at any point leaves the old pair or the new pair once the next Open
     // has run (see the pending-pack marker in Table.cpp).
     TableResult PackMemos();
 
