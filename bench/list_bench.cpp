@@ -1,9 +1,10 @@
-// Benchmark of knot --list: events tables of 1,000, 10,000 and 100,000 rows of mixed kinds,
-// DaysAhead 21 and 365; prints the wall time and the peak memory of the child for each, and,
-// when Remind is installed (bench/run_list_bench.sh installs it), Remind's time for the same
-// events over the same 21 days (remind -s+3: three weeks).
-// Goals: 10,000 events listed in at most half Remind's time in the same run; 100,000 events
+// Benchmark of knot --list against Remind, side by side in one run: events tables of 200,
+// 1,000, 10,000 and 100,000 rows of mixed kinds and the same events in Remind's language, both
+// over 21 days (DaysAhead 21; remind -s+3: three weeks). Prints the median wall time of each
+// and the peak memory of knot's child.
+// Goals: knot --list in at most half Remind's time at each of the four sizes; 100,000 events
 // under 0.3 s; peak memory above that of an empty list by no more than the table's size.
+// Remind comes with scripts/install-deps.sh.
 // Usage: bench_list_bench [path of knot]   (default: the build's program directory)
 //        bench_list_bench --write-table DIR ROWS   (only writes DIR/KNOTAN of ROWS mixed events,
 //        for bench/run_window_bench.sh)
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +104,7 @@ bool WriteTable(const fs::path& directory, int rows) {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child
     long peakKiB = 0;
     int status = -1;
 };
@@ -129,20 +130,16 @@ Run RunProgram(const std::vector<std::string>& command, const fs::path& config) 
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
 Run RunList(const fs::path& knot, const fs::path& config) { return RunProgram({knot.string(), "--list"}, config); }
 
-// The median of five runs after one to warm up.
-std::vector<Run> Runs(const std::function<Run()>& once) {
-    once();
-    std::vector<Run> runs;
-    for (int i = 0; i < 5; ++i) runs.push_back(once());
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    return runs;
-}
+// The median time of runs sorted by time.
+double Median(const std::vector<Run>& runs) { return runs[runs.size() / 2].seconds; }
 
 bool HaveRemind() { return std::system("command -v remind >/dev/null 2>&1") == 0; }
 
@@ -164,15 +161,17 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
 
-    const bool remind = HaveRemind();
-    if (!remind) std::printf("remind is not installed: bench/run_list_bench.sh installs it\n");
-    std::printf("%8s %10s %12s %12s %10s %12s\n", "rows", "DaysAhead", "best s", "median s", "peak KiB",
-                remind ? "remind med s" : "");
+    if (!HaveRemind()) {
+        std::fprintf(stderr, "remind is not installed (scripts/install-deps.sh installs it)\n");
+        return 1;
+    }
+    std::printf("%8s %12s %12s %10s %12s %8s %12s %12s\n", "rows", "best s", "median s", "peak KiB", "remind med s",
+                "ratio", "cpu med s", "remind cpu s");
     int failures = 0;
-    long emptyPeak = 0;
-    double knot10k = 0, remind10k = 0, knot100k = 0;
-    long growth100k = 0;
-    for (int rows : {0, 1000, 10000, 100000}) {
+    long emptyPeak = 0, growth100k = 0;
+    double knot100k = 0;
+    std::vector<std::string> goals;
+    for (int rows : {0, 200, 1000, 10000, 100000}) {
         const fs::path program = work / ("p" + std::to_string(rows));
         fs::create_directories(program);
         fs::copy_file(knot, program / "knot");
@@ -180,38 +179,49 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write the table of %d rows\n", rows);
             return 1;
         }
-        if (remind) WriteRemindFile(program / "events.rem", rows);
-        for (int daysAhead : {21, 365}) {
-            const fs::path config = program / ("c" + std::to_string(daysAhead));
-            fs::create_directories(config / "knot");
-            std::ofstream(config / "knot" / "KNOT.INI") << "[KNOT]\nDaysAhead=" << daysAhead << "\nQuoteOn=OFF\n";
-            RunList(program / "knot", config);  // first run: marks today's appointments
-            std::vector<Run> runs = Runs([&] { return RunList(program / "knot", config); });
-            long peak = 0;
-            for (const Run& r : runs) {
-                peak = std::max(peak, r.peakKiB);
-                failures += r.status != 0;
-            }
-            double remindSeconds = 0;
-            if (remind && daysAhead == 21)
-                remindSeconds = Runs([&] {
-                                    return RunProgram({"remind", "-q", "-s+3", (program / "events.rem").string()}, config);
-                                })[2].seconds;
-            std::printf("%8d %10d %12.4f %12.4f %10ld", rows, daysAhead, runs.front().seconds, runs[2].seconds, peak);
-            if (remindSeconds > 0) std::printf(" %12.4f", remindSeconds);
-            std::printf("\n");
-            if (rows == 0 && daysAhead == 21) emptyPeak = peak;
-            if (rows == 10000 && daysAhead == 21) knot10k = runs[2].seconds, remind10k = remindSeconds;
-            if (rows == 100000 && daysAhead == 21) {
-                knot100k = runs[2].seconds;
-                growth100k = peak - emptyPeak;
-            }
+        WriteRemindFile(program / "events.rem", rows);
+        const fs::path config = program / "config";
+        fs::create_directories(config / "knot");
+        std::ofstream(config / "knot" / "KNOT.INI") << "[KNOT]\nDaysAhead=21\nQuoteOn=OFF\n";
+        RunList(program / "knot", config);  // first run: marks today's appointments
+        // knot and Remind in turn, so a change of the machine's load falls on both alike.
+        const int count = rows <= 1000 ? 41 : rows <= 10000 ? 15 : 7;
+        std::vector<Run> runs, remindRuns;
+        for (int i = 0; i <= count; ++i) {
+            const Run knotRun = RunList(program / "knot", config);
+            const Run remindRun = RunProgram({"remind", "-q", "-s+3", (program / "events.rem").string()}, config);
+            if (i == 0) continue;  // the first of each warms the caches
+            runs.push_back(knotRun);
+            remindRuns.push_back(remindRun);
         }
+        const auto byTime = [](const Run& a, const Run& b) { return a.seconds < b.seconds; };
+        std::sort(runs.begin(), runs.end(), byTime);
+        std::sort(remindRuns.begin(), remindRuns.end(), byTime);
+        long peak = 0;
+        for (const Run& r : runs) {
+            peak = std::max(peak, r.peakKiB);
+            failures += r.status != 0;
+        }
+        const double remindSeconds = Median(remindRuns);
+        const double knotSeconds = Median(runs);
+        const double ratio = knotSeconds / remindSeconds;
+        // The processor time beside the wall time: the machine's load moves the latter.
+        const auto cpuMedian = [](std::vector<Run> all) {
+            std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.cpuSeconds < b.cpuSeconds; });
+            return all[all.size() / 2].cpuSeconds;
+        };
+        std::printf("%8d %12.4f %12.4f %10ld %12.4f %8.2f %12.4f %12.4f\n", rows, runs.front().seconds, knotSeconds, peak,
+                    remindSeconds, ratio, cpuMedian(runs), cpuMedian(remindRuns));
+        if (rows == 0) emptyPeak = peak;
+        if (rows == 100000) knot100k = knotSeconds, growth100k = peak - emptyPeak;
+        if (rows == 0) continue;
+        char line[200];
+        std::snprintf(line, sizeof line, "goal: %d events in at most 0.5 x Remind's time: %.4f s against %.4f s (%.2f): %s",
+                      rows, knotSeconds, remindSeconds, ratio, ratio <= 0.5 ? "met" : "NOT met");
+        goals.push_back(line);
     }
+    for (const std::string& goal : goals) std::printf("%s\n", goal.c_str());
     const double tableKiB = (449.0 + 100000.0 * 499.0) / 1024.0;
-    if (remind10k > 0)
-        std::printf("goal: 10,000 events in at most half Remind's time: %.4f s against %.4f s (%.0f%%): %s\n", knot10k,
-                    remind10k, 100.0 * knot10k / remind10k, knot10k <= remind10k / 2 ? "met" : "NOT met");
     std::printf("goal: 100,000 events under 0.3 s: %.4f s: %s\n", knot100k, knot100k < 0.3 ? "met" : "NOT met");
     std::printf("goal: peak memory growth within the table's size: %ld KiB for a table of %.0f KiB: %s\n",
                 growth100k, tableKiB, growth100k <= tableKiB ? "met" : "NOT met");

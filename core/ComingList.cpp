@@ -6,6 +6,7 @@
 #include "core/Occurrences.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/Clock.h"
 #include "platform/ProcessState.h"
 
 #include <algorithm>
@@ -363,6 +364,8 @@ void Builder::Merge() {
 }  // namespace
 
 BuildResult BuildComingList(EventRows& rows) {
+    // One reading of the clock and the time zone for every date of the build.
+    const platform::HeldClock clock;
     BuildResult result;
     Builder(rows, result).Run();
     result.rowsNotRewritten = !rows.RowsWritable();

@@ -51,10 +51,12 @@ MonthDay Today() {
 }
 
 // Sum of the lengths of the first (month - 1) months of the year; month 13 gives the whole year.
+// Months before 1 count as none and months past 13 as 13. February is taken as 28 days in the
+// table and mended by FebruaryLength, so the year's own length decides.
 int DaysBeforeMonth(int month, int year) {
-    int total = 0;
-    for (int m = 1; m < month; ++m) total += MonthLength(m, year);
-    return total;
+    static constexpr int before[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    month = std::clamp(month, 0, 13);
+    return before[month] + (month > 2 ? FebruaryLength(year) - 28 : 0);
 }
 
 }  // namespace
@@ -315,8 +317,14 @@ char DateSeparator() {
 std::string DateText(int month, int day) {
     const bool dayFirst = settings::Datetyp.First() == '2';
     const char separator = DateSeparator();
+    const int first = dayFirst ? day : month, second = dayFirst ? month : day;
+    if (first >= 0 && first <= 99 && second >= 0 && second <= 99) {
+        const char text[5] = {static_cast<char>('0' + first / 10), static_cast<char>('0' + first % 10), separator,
+                              static_cast<char>('0' + second / 10), static_cast<char>('0' + second % 10)};
+        return std::string(text, 5);
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%c%02d", dayFirst ? day : month, separator, dayFirst ? month : day);
+    std::snprintf(text, sizeof text, "%02d%c%02d", first, separator, second);
     return text;
 }
 

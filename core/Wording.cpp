@@ -5,6 +5,7 @@
 #include "core/HeaderLine.h"
 #include "core/Occurrences.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -44,14 +45,16 @@ const std::array<KeywordRow, 20>& KeywordTable() {
     return table;
 }
 
-// The row of the first keyword found in the first `limit` characters of text, or null.
-const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::size_t firstRow) {
+// The row of the first keyword found in the first `limit` characters of text, or null; rows
+// from firstRow up to (not including) endRow are tried.
+const KeywordRow* FindKeywordRow(std::string_view text, std::size_t limit, std::size_t firstRow,
+                                 std::size_t endRow = KeywordTable().size()) {
     std::string upper(text.substr(0, limit));
     // A zero byte ends the text, as in a fixed-size record field.
     if (const auto nul = upper.find('\0'); nul != std::string::npos) upper.resize(nul);
     UpperAscii(upper);
     const auto& table = KeywordTable();
-    for (std::size_t i = firstRow; i < table.size(); ++i) {
+    for (std::size_t i = firstRow; i < std::min(endRow, table.size()); ++i) {
         for (const char* keyword : table[i].keywords) {
             if (upper.find(keyword) != std::string::npos) return &table[i];
         }
@@ -96,7 +99,10 @@ std::string OrdinalText(int n) {
 std::string FullEventDescription(const EventRecord& record, int year) {
     const std::string name = record.NAME;
     const std::string event = record.EVENT;
-    const int code = PictureCode(event);
+    // Birthdays and weddings are the events whose picture is theirs: the first keyword found is
+    // theirs, so only the rows up to theirs need trying.
+    const KeywordRow* row = FindKeywordRow(event, 99, 0, 3);
+    const int code = row ? row->picture : DefaultPicture;
     std::string text;
     if (code == 101 || code == 102) {
         if (record.STARTYR != 0) {
@@ -155,9 +161,9 @@ std::string ListLineText(const EventRecord& record, const ListItem& line, Descri
     return DateAndDescription(LineDate(record, line), record, length);
 }
 
-int LinePictureCode(const EventRecord& record, const ListItem& line) {
+int LinePictureCode(const ListItem& line, std::string_view lineText) {
     if (line.fromHoliday) return HolidayPicture;
-    return PictureCode(ListLineText(record, line));
+    return PictureCode(lineText);
 }
 
 bool ReadLineRecord(EventRows& rows, const ListItem& line, EventRecord& record) {

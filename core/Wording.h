@@ -60,9 +60,9 @@ OccurrenceDate LineDate(const EventRecord& record, const ListItem& line);
 std::string ListLineText(const EventRecord& record, const ListItem& line,
                          DescriptionLength length = DescriptionLength::Listed);
 
-// The picture code of an event line: HolidayPicture for a line of the holiday table, else
-// PictureCode of its ListLineText.
-int LinePictureCode(const EventRecord& record, const ListItem& line);
+// The picture code of an event line whose ListLineText is lineText: HolidayPicture for a line of
+// the holiday table, else PictureCode of the text (so a drawn line is worded once).
+int LinePictureCode(const ListItem& line, std::string_view lineText);
 
 // Reads the row an event line refers to (row code + 1, without notes) through rows, from the
 // holiday table when the line comes from there, else from the events table. A row that cannot

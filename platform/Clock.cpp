@@ -82,15 +82,28 @@ LocalTime RealNow() {
     return result;
 }
 
-}  // namespace
+// The reading of the live HeldClocks of this thread, and how many there are.
+thread_local int holdDepth = 0;
+thread_local LocalTime heldTime;
 
-LocalTime Now() {
+LocalTime ReadNow() {
     {
         std::lock_guard<std::mutex> guard(overrideMutex);
         if (fixedTime) return *fixedTime;
     }
     return RealNow();
 }
+
+}  // namespace
+
+LocalTime Now() { return holdDepth > 0 ? heldTime : ReadNow(); }
+
+HeldClock::HeldClock() {
+    if (holdDepth == 0) heldTime = ReadNow();
+    ++holdDepth;
+}
+
+HeldClock::~HeldClock() { --holdDepth; }
 
 int CurrentYear() { return Now().year; }
 int CurrentMonth() { return Now().month; }

@@ -15,8 +15,21 @@ struct LocalTime {
     int second = 0;  // 0..59
 };
 
-// The local date and time, read afresh on every call (or the test override).
+// The local date and time, read afresh on every call (or the test override), unless a
+// HeldClock lives in this thread.
 LocalTime Now();
+
+// While one lives, the clock is read once: Now() and everything over it (the current year,
+// today) give the reading taken when the outermost HeldClock of this thread was made, until it
+// goes. A computation over many dates, a list build, so reads the clock and the time zone once
+// and sees one today from start to end, also when it runs across midnight.
+class HeldClock {
+public:
+    HeldClock();
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+};
 
 int CurrentYear();
 int CurrentMonth();

@@ -2,6 +2,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -184,6 +185,7 @@ struct SettingsCache {
     std::string path;
     bool present = false;      // the file existed and was read
     bool trusted = false;      // the reading may be reused while the file's version is the same
+    bool once = false;         // read once for this run: reused without looking at the file
     FileVersion version;
     // The value of each key by section and key, folded to lower case: the first line for it in
     // any section of that name, as a lookup through the lines finds it.
@@ -194,6 +196,9 @@ SettingsCache& Cache() {
     static SettingsCache cache;
     return cache;
 }
+
+// Whether the settings are read once for the rest of this run (ReadProfileOnce).
+bool readOnce = false;
 
 void IndexSettings(const std::string& bytes, SettingsCache& cache) {
     std::string section;
@@ -235,10 +240,19 @@ const SettingsCache& CurrentSettings(const std::string& path) {
         // A missing file is known missing; an unreadable one is looked at again each time.
         cache.trusted = status == ReadStatus::Missing;
     }
+    cache.once = readOnce;
     return cache;
 }
 
 void ForgetSettings() { Cache() = SettingsCache{}; }
+
+const ProcessStateReset readOnceReset(
+    "settings file",
+    [] {
+        readOnce = false;
+        ForgetSettings();
+    },
+    [] { return std::string(readOnce ? "read once" : "read at every use"); });
 
 // The file a write must replace: the file a symbolic link in place of KNOT.INI names (followed
 // through further links, and also when it does not exist yet), so the link stays in place.
@@ -402,11 +416,16 @@ std::string ProfilePath() {
     return base + "/knot/KNOT.INI";
 }
 
+void ReadProfileOnce() {
+    readOnce = true;
+    ForgetSettings();
+}
+
 std::string ReadProfileText(std::string_view section, std::string_view key, std::string_view def,
                             std::size_t maxLength) {
     std::string result(def);
     if (!key.empty()) {
-        const SettingsCache& settings = CurrentSettings(ProfilePath());
+        const SettingsCache& settings = Cache().once ? Cache() : CurrentSettings(ProfilePath());
         if (auto found = settings.values.find(FoldedKey(section, key)); found != settings.values.end())
             result = found->second;
     }

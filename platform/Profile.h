@@ -23,6 +23,12 @@ std::string ProfilePath();
 std::string ReadProfileText(std::string_view section, std::string_view key, std::string_view def,
                             std::size_t maxLength = 255);
 
+// From now on in this process the settings file is looked at once: the next read reads it and
+// every later read takes the values of that reading, without a look at the file, until this
+// process writes it (the read after a write reads it again). For a command-line run, whose
+// settings are those of its start; the window, which runs for days, does not call it.
+void ReadProfileOnce();
+
 // The decimal integer at the start of the text read with ReadProfileText (optional blanks and
 // sign, then digits); an empty or non-numeric text gives 0.
 int ReadProfileNumber(std::string_view section, std::string_view key, std::string_view def);

@@ -1,6 +1,9 @@
 // ASCII case changes, trimming, UTF-8 checks and cuts, and the reading of 8-bit text.
 #include "platform/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -80,6 +83,12 @@ std::string_view TrimView(std::string_view text, std::string_view leading, std::
 
 bool IsUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Plain ASCII, the most of every text, eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (i + 8 <= text.size() && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         const std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
         if (!WellFormedAt(text, i, length)) return false;
         i += length;

@@ -14,6 +14,7 @@ PACKAGES=(
   libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse remind
   clang libclang-rt-14-dev
   libxcb-xfixes0-dev
+  remind
 )
 
 missing=()

@@ -253,11 +253,13 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
 }
 
-// One table of a pass: opened at its first use, with its lock; its rows are kept in memory by
-// the table for the lock's scope.
+// One table of a pass: opened at its first use, with its lock; the table keeps its rows' bytes
+// in memory from the pass's one read (ReadAll) on, and rows are decoded as they are read.
 struct TableEventRows::PassTable {
     std::string path;
     bool opened = false;
+    bool read = false;   // the table's rows are in memory
+    bool ended = false;  // the pass is over: its lock has gone
     Table table;
     TableLock lock;
 };
@@ -275,7 +277,7 @@ TableEventRows::~TableEventRows() { EndPass(); }
 // Opens the table once for the pass, locks it and reads all its rows in one go. A table whose
 // lock another program keeps is read all the same; its rows are then not written.
 bool TableEventRows::Open(PassTable& pass) {
-    if (pass.opened) return pass.table.IsOpen();
+    if (pass.opened) return pass.read;
     pass.opened = true;
     pass.table = Table::Open(pass.path);
     if (!pass.table.IsOpen()) return false;
@@ -285,14 +287,16 @@ bool TableEventRows::Open(PassTable& pass) {
         (void)pass.table.Close();
         return false;
     }
+    pass.read = true;
     return true;
 }
 
+// The lock goes; the rows stay in memory: reads after the pass answer from them, without notes.
 void TableEventRows::Close(PassTable& pass) {
     // The pass's changes are roll-overs and markings the next pass makes again; the date of
     // change is all the end writes.
     (void)pass.lock.End();
-    (void)pass.table.Close();
+    pass.ended = true;
 }
 
 int TableEventRows::EventCount() {
@@ -304,7 +308,7 @@ bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    if (!Open(*events_) || !events_->lock.held()) return 0;
+    if (!Open(*events_) || events_->ended || !events_->lock.held()) return 0;
     return ChangeOpenRow(events_->table, n, record, notes) ? 1 : 0;
 }
 
@@ -318,13 +322,17 @@ bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes)
 }
 
 bool TableEventRows::ReadRow(PassTable& pass, int n, EventRecord& record, NotesBuffer* notes) {
-    if (Open(pass)) return ReadOpenRow(pass.table, n, record, notes);
-    ClearEvent(record);
     if (NotesWanted(notes)) notes->clear();
-    return false;
+    if (!Open(pass)) {
+        ClearEvent(record);
+        return false;
+    }
+    return ReadOpenRow(pass.table, n, record, pass.ended ? nullptr : notes);
 }
 
-bool TableEventRows::RowsWritable() { return !events_->table.IsOpen() || events_->lock.held(); }
+bool TableEventRows::RowsWritable() {
+    return !events_->table.IsOpen() || events_->ended || events_->lock.held();
+}
 
 void TableEventRows::EndPass() {
     Close(*events_);

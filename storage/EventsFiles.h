@@ -100,7 +100,9 @@ public:
 // The list builder's row interface over the real tables, for one pass over the rows: the
 // tables are looked up (LastDataAn) once, when the object is made; each is opened and locked
 // once, at its first use, and read whole into memory; markings and roll-overs are written
-// through the same table object under the same lock. EndPass (or the object's end) closes them.
+// through the same table object under the same lock. EndPass (or the object's end) closes them;
+// after it, reads answer from the rows the pass read, with its own changes (notes no longer),
+// and nothing is read or written again: the lines of a build are worded from the rows it read.
 // When another program keeps the events table's lock longer than the lock's wait, the rows are
 // read all the same and none is written (RowsWritable is false).
 class TableEventRows : public EventRows {

@@ -588,7 +588,6 @@ TableResult FlushHeader(State& t) {
 
 // Writes the pending date and lets the lock go.
 TableResult ReleaseLock(State& t) {
-    ForgetKeptRows(t);
     TableResult header = FlushHeader(t);
     if (t.lock) t.lock->Unlock();
     return header;
@@ -1473,7 +1472,6 @@ TableResult TableLock::End() {
     std::shared_ptr<Table::State> state = std::move(state_);
     Table::State& t = *state;
     t.scope = false;
-    ForgetKeptRows(t);
     const bool held = held_;
     held_ = false;
     if (!t.open()) return result_ = Failed(TableFailure::Closed);

@@ -109,10 +109,12 @@ public:
 
     // ---- The verbs ----------------------------------------------------------------------------
 
-    // Every row in one read of the file. Within a TableLock scope the rows' bytes stay in memory
-    // until the scope ends (or the table changes but for ChangeRow, which keeps them in step):
-    // ReadRow then reads from there, and a Rewrite under the scope's lock writes from there, so
-    // a read-decide-rewrite reads the table once. The second form also decodes every row into
+    // Every row in one read of the file. The first form keeps the rows' bytes in memory, and so
+    // does the second within a TableLock scope, until the table is next locked (a new scope or a
+    // verb outside one) or changed, but for ChangeRow, which keeps them in step: ReadRow then
+    // reads from there (also after the scope ended, for a pass that words its lines from the
+    // rows it read), and a Rewrite under the same scope's lock writes from there, so a
+    // read-decide-rewrite reads the table once. The second form also decodes every row into
     // rows (one entry per row, in order).
     TableResult ReadAll();
     TableResult ReadAll(std::vector<EventRow>& rows);

@@ -263,7 +263,7 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
         EventRecord record;
         const bool read = ReadLineRecord(rows, line, record);
         const std::string text = ListLineText(record, line);
-        TransparentBitmap& picture = PictureFor(read ? LinePictureCode(record, line) : DefaultPicture);
+        TransparentBitmap& picture = PictureFor(read ? LinePictureCode(line, text) : DefaultPicture);
         picture.DrawTransparent(dc, rect.left(), rect.top());
         dc.SetBkMode(fw::BackgroundMode::Opaque);
         dc.SetClipRect(rect);
@@ -356,17 +356,13 @@ void CMainView::PrintList() {
     std::vector<std::string> texts;
     {
         TableEventRows rows;
-        printRows_ = &rows;
-        for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(i));
-        printRows_ = nullptr;
+        for (int i = 0; i < count; ++i) texts.push_back(GetPrintLine(rows, i));
     }
     ReportPrintOutcome(messageOwner(), PrintListPages(*job, count, [&texts](int i) { return texts[i]; }), *job);
 }
 
-std::string CMainView::GetPrintLine(int index) {
+std::string CMainView::GetPrintLine(EventRows& rows, int index) {
     if (index < 0 || index >= ComingListSize) return {};
-    if (printRows_ != nullptr) return PrintLineText(*printRows_, list_[index]);
-    DirectEventRows rows;
     return PrintLineText(rows, list_[index]);
 }
 

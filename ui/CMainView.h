@@ -62,9 +62,9 @@ public:
     virtual void OnViewCalendar();
     virtual void RefreshHeader();
     virtual TransparentBitmap& PictureFor(int code);
-    // The printed form of line `index` of the list (PrintList's only helper); while PrintList
-    // gathers the lines, their rows come from its one pass over the tables.
-    virtual std::string GetPrintLine(int index);
+    // The printed form of line `index` of the list (PrintList's only helper), its row read
+    // through rows: PrintList's one pass over the tables.
+    virtual std::string GetPrintLine(EventRows& rows, int index);
 
     void OnShowEvent();
     void OnViewDifferentDay();
@@ -96,7 +96,6 @@ private:
     int quoteNumber_ = 1;
     char dateSeparator_ = '/';
     bool missingListReported_ = false;
-    EventRows* printRows_ = nullptr;  // the rows of the print in progress
 };
 
 }  // namespace knot

@@ -352,8 +352,10 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
+    // (The soft limit: the program's window module, which it writes into memory as a file, is
+    // written under the hard one.)
     WriteFile(program_.file("day.pdf"), "an older file");
-    const CommandResult cut = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+    const CommandResult cut = RunCommand("ulimit -S -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
                                          ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
                                          ShellQuote(program_.file("day.pdf")));
     EXPECT_EQ(cut.exitCode, 1);
@@ -365,6 +367,13 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
     EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    // A hard limit too small for the window module: the print says so and changes nothing.
+    const CommandResult hard = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+                                          ShellQuote(program_.file("knot")) + " --print --output " +
+                                          ShellQuote(program_.file("day.pdf")));
+    EXPECT_EQ(hard.exitCode, 1);
+    EXPECT_EQ(hard.err, "knot: cannot load its window module: File too large\n");
+    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
 }
 
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {

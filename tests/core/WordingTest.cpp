@@ -113,8 +113,9 @@ TEST_F(WordingTest, ListAndAppointmentLines) {
     SetToday({1995, 5, 8});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ListLineText(c.record, c.line), c.expected);
-        EXPECT_EQ(LinePictureCode(c.record, c.line), c.picture);
+        const std::string text = ListLineText(c.record, c.line);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(LinePictureCode(c.line, text), c.picture);
     }
     EXPECT_EQ(AppointmentLineText(cases[0].record), "05/07 02:05pm  Dr. Lee Dentist Appointment");
     // The record itself keeps its weekday.

@@ -65,6 +65,32 @@ TEST(Clock, RealTimeFollowsTimeZone) {
     }
 }
 
+// A held clock gives its one reading to every getter, across midnight and a change of zone, until
+// the outermost hold goes.
+TEST(HeldClock, EveryReadWhileItLivesGivesItsOneReading) {
+    platform::SetClockForTesting(platform::LocalTime{2024, 12, 31, 23, 59, 59});
+    {
+        const platform::HeldClock held;
+        platform::SetClockForTesting(platform::LocalTime{2025, 1, 1, 0, 0, 0});
+        EXPECT_EQ(Text(platform::Now()), "2024-12-31 23:59:59");
+        {
+            const platform::HeldClock inner;
+            EXPECT_EQ(platform::CurrentYear(), 2024);
+        }
+        EXPECT_EQ(platform::CurrentDay(), 31) << "the outer hold still lives";
+        std::string other;
+        std::thread([&other] { other = Text(platform::Now()); }).join();
+        EXPECT_EQ(other, "2025-01-01 00:00:00") << "another thread reads the clock";
+    }
+    EXPECT_EQ(Text(platform::Now()), "2025-01-01 00:00:00");
+    platform::SetClockForTesting(std::nullopt);
+    const platform::HeldClock held;
+    testsupport::ScopedEnv tz("TZ", std::string("XXX-5"));
+    const platform::LocalTime first = platform::Now();
+    testsupport::ScopedEnv other("TZ", std::string("YYY+3"));
+    EXPECT_EQ(Text(platform::Now()), Text(first)) << "the zone is read once too";
+}
+
 TEST(TickCount, CountsMillisecondsAndCanBeFixed) {
     platform::SetTickCountForTesting(std::nullopt);
     std::uint32_t start = platform::TickCount();

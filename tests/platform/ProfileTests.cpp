@@ -1,5 +1,6 @@
 // Tests of KNOT.INI: case-blind reads with defaults, numbers, and writes that keep every other line.
 #include "platform/Profile.h"
+#include "platform/ProcessState.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,25 @@ TEST(ReadProfileText, AChangeInPlaceOfTheSameSizeIsSeenAfterTheFileSettled) {
     EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "40");
     ASSERT_TRUE(platform::WriteProfileText("KNOT", "DaysAhead", "50"));
     EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "50") << "our own write is seen at once";
+}
+
+TEST(ReadProfileOnce, LaterReadsTakeTheFirstReadingUntilThisProcessWrites) {
+    testsupport::ScopedProcessState fresh;
+    ScopedConfigHome config;
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=30\n");
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "30");
+    platform::ReadProfileOnce();
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=40\n");  // read afresh: the once starts now
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "40");
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=5\nSoundOn=0\n");  // another program's change
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "40");
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "SoundOn", "1"), "1");
+    ASSERT_TRUE(platform::WriteProfileText("KNOT", "TurnOver", "2026"));
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "TurnOver", ""), "2026") << "our own write is seen at once";
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "SoundOn", "1"), "0") << "the write read the file again";
+    platform::ResetProcessState();
+    WriteFile(config.iniPath(), "[KNOT]\nDaysAhead=7\n");
+    EXPECT_EQ(platform::ReadProfileText("KNOT", "DaysAhead", "21"), "7") << "a fresh process looks at every read";
 }
 
 }  // namespace

@@ -283,4 +283,36 @@ TEST(EventsFiles, HolidayTableIsReadLikeTheEventsList) {
     });
 }
 
+// The lines of a build are worded from the rows its pass read: after the pass ends, the rows
+// are still there, as the pass left them, and the table is neither read nor written again.
+TEST(EventsFiles, APassKeepsItsRowsAfterItEnds) {
+    RunCases({
+        {"after the pass, reads answer from its rows, with its own change, and nothing is written",
+         [](auto&) {
+             Set("LastDataAn", "KNOTAN");
+             EnsureEventsFile();
+             AddEvent(MakeEvent("Ann", "Dentist Appointment", Appointment, 5, 9, 1995), "");
+             AddEvent(MakeEvent("Bob", "Birthday", Annual, 6, 2, 1960), "");
+             TableEventRows rows;
+             EventRecord r;
+             rows.ReadEvent(1, r, nullptr);
+             r.TYPE = MarkedAppointment;
+             const int written = rows.WriteEvent(1, r, nullptr);
+             rows.EndPass();
+             // Another program changes the table after the pass: the pass does not see it.
+             EventRecord other = MakeEvent("Cy", "Birthday", Annual, 7, 3, 1970);
+             (void)Table::Open(EventsListPath(EventsList::Current)).Append({NewRow{other, ""}});
+             EventRecord first, second, third;
+             const bool read = rows.ReadEvent(1, first, nullptr) && rows.ReadEvent(2, second, nullptr);
+             const bool past = rows.ReadEvent(3, third, nullptr);
+             first.TYPE = Appointment;
+             const int after = rows.WriteEvent(1, first, nullptr);
+             return std::to_string(written) + " " + std::to_string(rows.EventCount()) + " " + std::to_string(read) +
+                    std::to_string(past) + " " + storagetest::Describe(second) + " " + std::to_string(after) + " " +
+                    std::to_string(EventCount());
+         },
+         "1 2 10 Bob|Birthday|0 6 2 1960 0 0|0 0 3"},
+    });
+}
+
 }  // namespace

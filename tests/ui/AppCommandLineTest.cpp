@@ -1,6 +1,6 @@
 // Tests of knot's start without a display: the windowed program starts only where a window can open.
 #include "support/TestSupport.h"
-#include "ui/KnotMain.h"
+#include "cli/Display.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "core/ComingList.h"
 #include "core/Dates.h"
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/MessageBoxes.h"
@@ -64,6 +65,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
         platform::SetPrintAnswerer([](const platform::PrintSetup&) { return std::nullopt; });
         platform::SetPageFailureForTesting(2);
         (void)platform::PlaySoundFile("none.wav");
+        platform::ReadProfileOnce();
 
         const std::map<std::string, std::string> changed = Described();
         ASSERT_EQ(changed.size(), fresh.size());
@@ -82,7 +84,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
     for (const auto& [module, text] : platform::DescribeProcessState()) EXPECT_TRUE(names.insert(module).second) << module;
     for (const char* module : {"viewed day", "list build", "program directory", "application switches",
                                "selected line", "event editor", "clock", "modal dialogs", "help", "message boxes",
-                               "printing", "sounds", "table write steps"})
+                               "printing", "sounds", "settings file", "table write steps"})
         EXPECT_TRUE(names.count(module)) << module;
 }
 

@@ -1,11 +1,13 @@
-// knot --export-ics and --import-ics: events to and from iCalendar files, without windows.
-#include "ui/ExchangeCommand.h"
-#include "ui/ListCommand.h"
+// knot --export-ics and --import-ics: events to and from iCalendar files (run in the exchange module).
+#include "cli/ExchangeCommand.h"
+
+#include "cli/CommandLineBuild.h"
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
 #include "exchange/LocalZone.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 
 #include <cerrno>
@@ -27,6 +29,7 @@ std::string WriteBeside(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     if (!EnsureTableForCommandLine(err)) return 1;
     TableEventRows rows;
     const ExportOutcome outcome = ExportCalendar(rows, holidays, LocalZoneName());
@@ -47,6 +50,7 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
 }
 
 int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+    platform::ReadProfileOnce();
     // The whole file is read before anything is written.
     const CalendarReading reading = ReadCalendarFile(path);
     if (!reading.error.empty()) {

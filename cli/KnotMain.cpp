@@ -1,16 +1,19 @@
-// The command line of knot: --list, --print, --help, --version, or the windowed program.
-#include "ui/KnotMain.h"
+// The command line of knot: its options read, and the command they name dispatched, the window's
+// and the calendar exchange's commands to their modules.
+#include "cli/KnotMain.h"
 
+#include "cli/CommandLine.h"
+#include "cli/Display.h"
+#include "cli/ListCommand.h"
+#include "cli/Modules.h"
 #include "core/Dates.h"
-#include "ui/ExchangeCommand.h"
-#include "ui/KnotGui.h"
-#include "ui/ListCommand.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace knot {
 namespace {
@@ -41,15 +44,6 @@ constexpr std::string_view HelpText =
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
-bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
-
-// Whether a Qt platform name (options after ':' removed) stands for a window system that needs
-// its display.
-bool NeedsDisplay(std::string_view platform) {
-    platform = platform.substr(0, platform.find(':'));
-    return platform == "xcb" || platform.starts_with("wayland");
-}
-
 // MM-DD of a day of the current year; nullopt for anything else.
 std::optional<MonthDay> ParseDay(std::string_view text) {
     if (text.size() != 5 || text[2] != '-') return std::nullopt;
@@ -67,18 +61,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// What the command line asks for.
-struct CommandLine {
-    bool list = false;
-    bool print = false;
-    bool all = false;
-    bool helpWindow = false;
-    bool holidays = false;
-    std::optional<std::string> output;
-    std::optional<MonthDay> day;
-    std::optional<std::string> exportPath, importPath;
-};
-
 // The value of an option given as "--name VALUE" or "--name=VALUE" (prefix is "--name="); i
 // moves past a separate value. Nothing when the value is missing.
 std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::string_view prefix) {
@@ -88,9 +70,67 @@ std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::strin
     return std::string(argv[++i]);
 }
 
+int List(const CommandLine& line) { return RunListCommand(line.day, std::cout, std::cerr); }
+int InWindowModule(const CommandLine& line) { return RunInModule(Module::Window, line, std::cerr); }
+int InExchangeModule(const CommandLine& line) { return RunInModule(Module::Exchange, line, std::cerr); }
+
+// The window and the help window need a display; without one, a line says what works instead.
+int NeedingDisplay(const CommandLine& line) {
+    if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
+        std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
+        return 2;
+    }
+    return InWindowModule(line);
+}
+
+// A command of the command line: its option, whether a FILE follows it, whether it goes alone
+// (a command that does not is overruled by one that does), and what runs it.
+struct Command {
+    std::string_view option;
+    bool takesFile;
+    bool alone;
+    int (*run)(const CommandLine&);
+};
+
+// The commands; without one, knot opens its window. The window's commands and the calendar
+// exchange run in modules of their own, loaded only then: --list and the others load no window
+// system, and --list no calendar library either.
+constexpr Command Commands[] = {
+    {"--list", false, true, List},
+    {"--print", false, true, InWindowModule},
+    {"--export-ics", true, true, InExchangeModule},
+    {"--import-ics", true, true, InExchangeModule},
+    {"--help-window", false, false, NeedingDisplay},
+};
+constexpr Command WindowCommand{"", false, false, NeedingDisplay};
+
+const Command* FindCommand(std::string_view option) {
+    for (const Command& command : Commands) {
+        if (command.option == option) return &command;
+    }
+    return option.empty() ? &WindowCommand : nullptr;
+}
+
+// "--list, --print, --export-ics and --import-ics": the commands that go alone.
+std::string AloneCommandsText() {
+    std::vector<std::string_view> options;
+    for (const Command& command : Commands) {
+        if (command.alone) options.push_back(command.option);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (i > 0) text += i + 1 == options.size() ? " and " : ", ";
+        text += options[i];
+    }
+    return text;
+}
+
 // Reads the options into line; -1 to go on, else the exit status (after --help, --version or a
-// usage error).
-int ReadCommandLine(int argc, char** argv, CommandLine& line) {
+// usage error). aloneCount counts the commands given that go alone.
+int ReadCommandLine(int argc, char** argv, CommandLine& line, int& aloneCount) {
+    line.argc = argc;
+    line.argv = argv;
+    aloneCount = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -101,14 +141,16 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
             std::cout << "knot " << KNOT_VERSION << "\n";
             return 0;
         }
-        if (arg == "--list") {
-            line.list = true;
-        } else if (arg == "--print") {
-            line.print = true;
+        if (const Command* command = arg.starts_with("--") ? FindCommand(arg) : nullptr) {
+            if (command->takesFile) {
+                if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
+                line.file = argv[++i];
+            }
+            const Command* current = FindCommand(line.command);
+            if (command->alone && line.command != command->option) ++aloneCount;
+            if (command->alone || current == nullptr || !current->alone) line.command = command->option;
         } else if (arg == "--all") {
             line.all = true;
-        } else if (arg == "--help-window") {
-            line.helpWindow = true;
         } else if (arg == "--holidays") {
             line.holidays = true;
         } else if (arg == "--output" || arg.starts_with("--output=")) {
@@ -119,9 +161,6 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
             if (!value) return UsageError("--day needs a date MM-DD");
             line.day = ParseDay(*value);
             if (!line.day) return UsageError("--day: no such day this year: '" + *value + "'");
-        } else if (arg == "--export-ics" || arg == "--import-ics") {
-            if (i + 1 >= argc || *argv[i + 1] == '\0') return UsageError(std::string(arg) + " needs a file name");
-            (arg == "--export-ics" ? line.exportPath : line.importPath) = argv[++i];
         } else if (arg.starts_with("-")) {
             return UsageError("unknown option '" + std::string(arg) + "'");
         }
@@ -130,14 +169,14 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
 }
 
 // -1 when the options go together, else the status of the usage error told.
-int CheckCombination(const CommandLine& line) {
-    if (line.day && !line.list && !line.print) return UsageError("--day works with --list or --print");
-    if (line.holidays && !line.exportPath) return UsageError("--holidays works with --export-ics");
-    if ((line.all || line.output) && !line.print)
+int CheckCombination(const CommandLine& line, int aloneCount) {
+    const bool list = line.command == "--list", print = line.command == "--print";
+    if (line.day && !list && !print) return UsageError("--day works with --list or --print");
+    if (line.holidays && line.command != "--export-ics") return UsageError("--holidays works with --export-ics");
+    if ((line.all || line.output) && !print)
         return UsageError(line.all ? "--all works with --print" : "--output works with --print");
-    if ((line.list ? 1 : 0) + (line.print ? 1 : 0) + (line.exportPath ? 1 : 0) + (line.importPath ? 1 : 0) > 1)
-        return UsageError("--list, --print, --export-ics and --import-ics go one at a time");
-    if (line.print && !line.output) return UsageError("--print needs --output FILE.pdf");
+    if (aloneCount > 1) return UsageError(AloneCommandsText() + " go one at a time");
+    if (print && !line.output) return UsageError("--print needs --output FILE.pdf");
     return -1;
 }
 
@@ -145,33 +184,10 @@ int CheckCombination(const CommandLine& line) {
 
 int KnotMain(int argc, char** argv) {
     CommandLine line;
-    if (const int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
-    if (const int status = CheckCombination(line); status >= 0) return status;
-    if (line.exportPath) return RunExportCommand(*line.exportPath, line.holidays, std::cout, std::cerr);
-    if (line.importPath) return RunImportCommand(*line.importPath, std::cout, std::cerr);
-    if (line.list) return RunListCommand(line.day, std::cout, std::cerr);
-    if (line.print) return RunPrintCommand(line.day, line.all, *line.output, std::cerr);
-
-    if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
-        std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
-        return 2;
-    }
-    if (line.helpWindow) return RunHelpWindow(argc, argv);
-    return RunWindowedProgram(argc, argv);
-}
-
-bool CanOpenWindows(const char* display, const char* waylandDisplay, const char* qtPlatform) {
-    if (NonEmpty(display) || NonEmpty(waylandDisplay)) return true;
-    if (!NonEmpty(qtPlatform)) return false;
-    std::string_view list = qtPlatform;
-    while (!list.empty()) {
-        const std::size_t end = list.find(';');
-        const std::string_view entry = list.substr(0, end);
-        if (!entry.empty() && !NeedsDisplay(entry)) return true;
-        if (end == std::string_view::npos) break;
-        list.remove_prefix(end + 1);
-    }
-    return false;
+    int aloneCount = 0;
+    if (const int status = ReadCommandLine(argc, argv, line, aloneCount); status >= 0) return status;
+    if (const int status = CheckCombination(line, aloneCount); status >= 0) return status;
+    return FindCommand(line.command)->run(line);
 }
 
 }  // namespace knot

@@ -1,10 +1,7 @@
-// The command line of knot: --list, --help, --version, or the windowed program.
+// Whether the windowed program can start: a display to open its windows on.
 #pragma once
 
 namespace knot {
-
-// Runs knot with its command line and returns the exit status.
-int KnotMain(int argc, char** argv);
 
 // Whether the windowed program can start, from the values of DISPLAY, WAYLAND_DISPLAY and
 // QT_QPA_PLATFORM (null when unset): a display is named, or QT_QPA_PLATFORM names a platform

@@ -1,4 +1,4 @@
 // Entry point of knot.
-#include "ui/KnotMain.h"
+#include "cli/KnotMain.h"
 
 int main(int argc, char** argv) { return knot::KnotMain(argc, argv); }

@@ -1,4 +1,4 @@
-// knot --export-ics and --import-ics: events to and from iCalendar files, without windows.
+// knot --export-ics and --import-ics: events to and from iCalendar files (run in the exchange module).
 #pragma once
 
 #include <iosfwd>

@@ -1,0 +1,12 @@
+// The calendar exchange module's entry point: knot --export-ics and --import-ics, the commands
+// that need libical.
+#include "cli/ExchangeCommand.h"
+#include "cli/Modules.h"
+
+#include <iostream>
+
+extern "C" __attribute__((visibility("default"))) int KnotModuleCommand(const knot::CommandLine* line) {
+    using namespace knot;
+    if (line->command == "--export-ics") return RunExportCommand(*line->file, line->holidays, std::cout, std::cerr);
+    return RunImportCommand(*line->file, std::cout, std::cerr);
+}
