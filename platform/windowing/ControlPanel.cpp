@@ -16,9 +16,12 @@
 #include <QPainter>
 #include <QtMath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -35,6 +38,40 @@ struct ControlPanel::Entry {
     int programmatic = 0;             // > 0 while the program (not the user) changes the control
     bool has(unsigned style) const { return (tpl.style & style) != 0; }
 };
+
+namespace {
+
+// The style of the template's check boxes and radio buttons: the application's, with the room
+// for text of the controls the templates were laid out for: a 13-pixel mark and a gap of 3
+// before the text.
+class TemplateControlStyle : public QProxyStyle {
+public:
+    TemplateControlStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return 3;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// One style object for the process, made with the first control that needs it.
+QStyle* TemplateStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TemplateControlStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}  // namespace
 
 namespace {
 
@@ -212,8 +249,9 @@ void ControlPanel::build(const res::DialogTemplate& t) {
                 g = new QButtonGroup(this);
                 g->setExclusive(true);
             }
+            // The group makes the buttons exclusive; they stay auto-exclusive, which is what makes
+            // them radio buttons (not check boxes) to a screen reader.
             auto* radio = static_cast<QRadioButton*>(w);
-            radio->setAutoExclusive(false);
             g->addButton(radio);
             e->buttons = g;
         }
@@ -245,6 +283,24 @@ void ControlPanel::build(const res::DialogTemplate& t) {
             }
         }
     }
+    nameInputsByTheirLabels();
+}
+
+void ControlPanel::nameInputsByTheirLabels() {
+    // A screen reader names an edit or a drop-down list by its label: the static texts right
+    // before it in the template (a label of two lines is two statics), joined by a blank.
+    auto isStatic = [](ControlKind k) {
+        return k == ControlKind::StaticLeft || k == ControlKind::StaticCenter || k == ControlKind::StaticRight;
+    };
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (e.tpl.kind != ControlKind::Edit && e.tpl.kind != ControlKind::ComboBoxDropDownList) continue;
+        QStringList parts;
+        for (std::size_t j = i; j > 0 && isStatic(entries_[j - 1]->tpl.kind); --j)
+            parts.prepend(StripMnemonic(Q(entries_[j - 1]->tpl.text)).simplified());
+        parts.removeAll(QString());
+        if (!parts.isEmpty()) e.widget->setAccessibleName(parts.join(QLatin1Char(' ')));
+    }
 }
 
 QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
@@ -263,10 +319,16 @@ QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
         button->setDefault(c.kind == ControlKind::DefPushButton);
         return notifyOnClick(button, c.id);
     }
-    case ControlKind::AutoCheckBox:
-        return notifyOnClick(new QCheckBox(text, this), c.id);
-    case ControlKind::AutoRadioButton:
-        return notifyOnClick(new QRadioButton(text, this), c.id);
+    case ControlKind::AutoCheckBox: {
+        auto* box = new QCheckBox(text, this);
+        box->setStyle(TemplateStyle());
+        return notifyOnClick(box, c.id);
+    }
+    case ControlKind::AutoRadioButton: {
+        auto* radio = new QRadioButton(text, this);
+        radio->setStyle(TemplateStyle());
+        return notifyOnClick(radio, c.id);
+    }
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(StripMnemonic(text), this);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -527,8 +589,11 @@ void ControlPanel::setChecked(int id, int state) {
     auto* b = qobject_cast<QAbstractButton*>(e->widget);
     if (!b || !b->isCheckable()) return;
     if (e->buttons && state == 0 && b->isChecked()) {
+        // Neither an exclusive group nor an auto-exclusive button lets its checked button go.
         e->buttons->setExclusive(false);
+        b->setAutoExclusive(false);
         b->setChecked(false);
+        b->setAutoExclusive(true);
         e->buttons->setExclusive(true);
         return;
     }
@@ -591,6 +656,16 @@ int ControlPanel::insertItem(int id, int index, std::string_view textValue, std:
     }
     --e->programmatic;
     return index;
+}
+
+void ControlPanel::setItemAccessibleText(int id, int index, std::string_view textValue) {
+    Entry* e = entry(id);
+    if (!e) return;
+    if (auto* list = qobject_cast<QListWidget*>(e->widget)) {
+        if (QListWidgetItem* item = list->item(index)) item->setData(Qt::AccessibleTextRole, Q(textValue));
+    } else if (auto* combo = qobject_cast<QComboBox*>(e->widget)) {
+        if (index >= 0 && index < combo->count()) combo->setItemData(index, Q(textValue), Qt::AccessibleTextRole);
+    }
 }
 
 bool ControlPanel::deleteItem(int id, int index) {
