@@ -37,9 +37,6 @@ double ColumnNumber(int value) { return std::clamp(value, ColumnLowest, ColumnHi
 
 int NumberOf(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
 
-// Leading blanks, trailing blanks, carriage returns and line feeds removed.
-std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
-
 // The TYPE a save stores for a kind: any value outside the seven kinds is saved as Annual.
 double SavedType(double type) {
     for (EventType kind : {Annual, BiMonthly, Monthly, Appointment, Weekly, EveryOtherWeek, MarkedAppointment,
@@ -48,7 +45,7 @@ double SavedType(double type) {
     return Annual;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + TrimmedBothEnds(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + platform::TrimmedText(text) + "\""; }
 
 FormRefusal RefuseMonth(const std::string& text, int month) {
     if (month >= 1 && month <= 12) return {};
@@ -69,7 +66,7 @@ FormRefusal RefuseDay(const std::string& text, int day, int month) {
 // A time as ParseTime reads it: an hour of 0 to 24 (12 with "pm" reads as 24, which the time
 // text shows as 12 pm again) and a minute of 0 to 59, starting with a digit when not empty.
 FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
-    const std::string trimmed = TrimmedBothEnds(text);
+    const std::string trimmed = platform::TrimmedText(text);
     const bool startsWithDigit = !trimmed.empty() && trimmed[0] >= '0' && trimmed[0] <= '9';
     if ((trimmed.empty() || startsWithDigit) && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59) return {};
     return {FormBox::Year, "The Time box holds " + Quoted(text) +
@@ -175,7 +172,7 @@ EventForm::Result EventForm::Made() const {
     // The kinds without a month (or a start year) clear it; the Year box completes each kind.
     const std::string yearText = CutCharacters(texts_.year, FormTextRead);
     auto weekday = [&yearText] {
-        const int index = WeekdayIndex(TrimmedBothEnds(yearText));
+        const int index = WeekdayIndex(platform::TrimmedText(yearText));
         return index >= 0 && index <= 6 ? index : 0;
     };
     FormRefusal& refusal = out.refusal;

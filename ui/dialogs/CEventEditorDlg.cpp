@@ -107,9 +107,6 @@ int AsInt(double value) {
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// Leading blanks, trailing blanks, carriage returns and line feeds removed.
-std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
-
 // The label string of what a date box holds; 0 for none.
 int LabelOf(FormValue value) {
     switch (value) {
@@ -523,7 +520,7 @@ void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         // OK without a chosen weekday, like Cancel, keeps the weekday shown.
         std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run();
-        const std::string weekday = line ? TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()) : "";
+        const std::string weekday = line ? platform::TrimmedText(line->size() > 2 ? line->substr(2) : std::string()) : "";
         if (!weekday.empty()) yearBox_.SetText(weekday);
     } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
@@ -536,7 +533,7 @@ void CEventEditorDlg::OnSearch() {
     state.searchBefore = state.search;
     std::optional<SearchCriteria> typed = CSearchForDlg(state.search).Run();
     if (!typed) return;
-    typed->text = TrimmedBothEnds(typed->text);
+    typed->text = platform::TrimmedText(typed->text);
     state.search = *typed;
     if (state.search != state.searchBefore) state.lastFoundEvent = 0;
     OnSearchNext();
