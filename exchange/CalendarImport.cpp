@@ -55,12 +55,7 @@ bool StartsNoCase(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && SameNoCase(text.substr(0, start.size()), start);
 }
 
-std::string_view Trimmed(std::string_view line) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const std::size_t first = line.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
+std::string_view Trimmed(std::string_view line) { return platform::TrimView(line); }
 
 // The physical lines of a stream, each without its line feed, at most MaxCalendarLine bytes.
 class PhysicalLines {

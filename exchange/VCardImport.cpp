@@ -46,12 +46,7 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-std::string_view TrimmedView(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+
 
 // A property line taken apart; nullopt when it has no name or no ':'.
 std::optional<Property> ParseProperty(std::string_view line) {
@@ -59,7 +54,7 @@ std::optional<Property> ParseProperty(std::string_view line) {
     std::size_t at = 0;
     while (at < line.size() && line[at] != ';' && line[at] != ':') ++at;
     if (at == line.size() || at == 0) return std::nullopt;
-    std::string name = Upper(TrimmedView(line.substr(0, at)));
+    std::string name = Upper(platform::TrimView(line.substr(0, at)));
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
     if (name.empty()) return std::nullopt;
     property.name = name;
@@ -75,7 +70,7 @@ std::optional<Property> ParseProperty(std::string_view line) {
         const std::size_t equals = param.find('=');
         std::string value(equals == std::string_view::npos ? param : param.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        property.params.emplace_back(equals == std::string_view::npos ? "" : Upper(TrimmedView(param.substr(0, equals))),
+        property.params.emplace_back(equals == std::string_view::npos ? "" : Upper(platform::TrimView(param.substr(0, equals))),
                                      value);
     }
     property.value = std::string(line.substr(at + 1));
@@ -151,7 +146,7 @@ std::string Unescaped(std::string_view value) {
 // The contact's name: FN, else N's parts (prefix, given, additional, family, suffix).
 std::string NameOf(const std::optional<std::string>& fn, const std::optional<std::string>& n) {
     if (fn) {
-        const std::string name(TrimmedView(Unescaped(*fn)));
+        const std::string name(platform::TrimView(Unescaped(*fn)));
         if (!name.empty()) return name;
     }
     if (!n) return {};
@@ -159,7 +154,7 @@ std::string NameOf(const std::optional<std::string>& fn, const std::optional<std
     std::string name;
     for (std::size_t index : {3u, 1u, 2u, 0u, 4u}) {
         if (index >= parts.size()) continue;
-        const std::string part(TrimmedView(parts[index]));
+        const std::string part(platform::TrimView(parts[index]));
         if (!part.empty()) name += (name.empty() ? "" : " ") + part;
     }
     return name;
@@ -174,7 +169,7 @@ struct CardDate {
 // A date of a vCard: "19850412", "1985-04-12", "--0412", "--04-12", each perhaps followed by
 // a time ("T..."). The years 1604 and 0000 stand for none.
 std::optional<CardDate> ParseDate(std::string_view text) {
-    text = TrimmedView(text);
+    text = platform::TrimView(text);
     text = text.substr(0, text.find_first_of("Tt"));
     std::string digits;
     bool noYear = text.starts_with("--");
@@ -215,13 +210,13 @@ public:
 
     // One logical line; an error text, or empty.
     std::string Take(std::string_view line, std::size_t number) {
-        if (TrimmedView(line).empty()) return {};
+        if (platform::TrimView(line).empty()) return {};
         const std::optional<Property> property = ParseProperty(line);
         if (!property) {
             if (depth_ == 0) return NotACard();
             return "line " + std::to_string(number) + " is not a vCard property";
         }
-        if (property->name == "BEGIN" && SameNoCase(TrimmedView(property->value), "VCARD")) {
+        if (property->name == "BEGIN" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (depth_++ == 0) {
                 card_ = Card{};
                 ++reading_.contacts;
@@ -229,7 +224,7 @@ public:
             return {};
         }
         if (depth_ == 0) return NotACard();
-        if (property->name == "END" && SameNoCase(TrimmedView(property->value), "VCARD")) {
+        if (property->name == "END" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (--depth_ == 0) Finish();
             return {};
         }
@@ -272,7 +267,7 @@ private:
 
     void Add(const std::string& name, const std::optional<std::string>& value, bool isText, const char* event,
              const char* what, int& count) {
-        if (!value || TrimmedView(*value).empty()) return;
+        if (!value || platform::TrimView(*value).empty()) return;
         const std::string shown = name.empty() ? "a contact without a name" : "'" + name + "'";
         const std::optional<CardDate> date = isText ? std::nullopt : ParseDate(*value);
         if (!date) {
