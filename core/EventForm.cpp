@@ -35,11 +35,6 @@ int AsInt(double value) {
 // that nothing typed makes a row unwritable.
 double ColumnNumber(int value) { return std::clamp(value, ColumnLowest, ColumnHighest); }
 
-int NumberOf(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
-
-// Leading blanks, trailing blanks, carriage returns and line feeds removed.
-std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
-
 // The TYPE a save stores for a kind: any value outside the seven kinds is saved as Annual.
 double SavedType(double type) {
     for (EventType kind : {Annual, BiMonthly, Monthly, Appointment, Weekly, EveryOtherWeek, MarkedAppointment,
@@ -48,7 +43,7 @@ double SavedType(double type) {
     return Annual;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + TrimmedBothEnds(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + TrimmedFormText(text) + "\""; }
 
 FormRefusal RefuseMonth(const std::string& text, int month) {
     if (month >= 1 && month <= 12) return {};
@@ -69,7 +64,7 @@ FormRefusal RefuseDay(const std::string& text, int day, int month) {
 // A time as ParseTime reads it: an hour of 0 to 24 (12 with "pm" reads as 24, which the time
 // text shows as 12 pm again) and a minute of 0 to 59, starting with a digit when not empty.
 FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
-    const std::string trimmed = TrimmedBothEnds(text);
+    const std::string trimmed = TrimmedFormText(text);
     const bool startsWithDigit = !trimmed.empty() && trimmed[0] >= '0' && trimmed[0] <= '9';
     if ((trimmed.empty() || startsWithDigit) && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59) return {};
     return {FormBox::Year, "The Time box holds " + Quoted(text) +
@@ -77,6 +72,10 @@ FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
 }
 
 }  // namespace
+
+int FormNumber(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
+
+std::string TrimmedFormText(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
 
 std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t maxBytes) {
     std::size_t chars = 0, at = 0, end = 0;
@@ -166,8 +165,8 @@ EventForm::Result EventForm::Made() const {
     SetField(event.ADDRESS3, AddressWidth, CutCharacters(texts_.address3, FormTextRead, AddressWidth));
     SetField(event.PHONE, PhoneWidth, CutCharacters(texts_.phone, FormPhoneRead, PhoneWidth));
     out.notes = CutCharacters(texts_.notes, std::string::npos, FormNotesLimit);
-    const int month = NumberOf(texts_.month);
-    const int day = NumberOf(texts_.day);
+    const int month = FormNumber(texts_.month);
+    const int day = FormNumber(texts_.day);
     event.MONTH = ColumnNumber(month);
     event.DAY = ColumnNumber(day);
     event.TYPE = SavedType(shown_.TYPE);
@@ -175,7 +174,7 @@ EventForm::Result EventForm::Made() const {
     // The kinds without a month (or a start year) clear it; the Year box completes each kind.
     const std::string yearText = CutCharacters(texts_.year, FormTextRead);
     auto weekday = [&yearText] {
-        const int index = WeekdayIndex(TrimmedBothEnds(yearText));
+        const int index = WeekdayIndex(TrimmedFormText(yearText));
         return index >= 0 && index <= 6 ? index : 0;
     };
     FormRefusal& refusal = out.refusal;
@@ -193,7 +192,7 @@ EventForm::Result EventForm::Made() const {
         event.DAY = weekday();
     } else if (Is(event.TYPE, NthDayOfMonth)) {
         event.DAY = weekday();
-        const int week = NumberOf(texts_.day);
+        const int week = FormNumber(texts_.day);
         SetNthOrdinal(event, week < 1 || week > LastWeekOrdinal ? 1 : week);
         refusal = RefuseMonth(texts_.month, month);
     } else if (Is(event.TYPE, EveryOtherWeek)) {
@@ -201,7 +200,7 @@ EventForm::Result EventForm::Made() const {
         refusal = RefuseMonth(texts_.month, month);
         if (!refusal) refusal = RefuseDay(texts_.day, day, month);
     } else {
-        event.STARTYR = ColumnNumber(NumberOf(yearText));
+        event.STARTYR = ColumnNumber(FormNumber(yearText));
         if (Is(event.TYPE, Monthly) || Is(event.TYPE, BiMonthly)) event.MONTH = 0;
         if (Is(event.TYPE, Annual)) {
             refusal = RefuseMonth(texts_.month, month);

@@ -7,7 +7,6 @@
 #include "framework/FrameWindow.h"
 #include "platform/ProcessState.h"
 #include "platform/Profile.h"
-#include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -23,7 +22,6 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -100,15 +98,6 @@ int ButtonOfType(double type) {
         if (Is(type, k.type)) return k.id;
     return AnnualButton;
 }
-
-// A column value as an int, held within int (the table may hold any number).
-int AsInt(double value) {
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-
-// Leading blanks, trailing blanks, carriage returns and line feeds removed.
-std::string TrimmedBothEnds(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
 
 // The label string of what a date box holds; 0 for none.
 int LabelOf(FormValue value) {
@@ -376,7 +365,7 @@ bool CEventEditorDlg::SaveShownEvent() {
         focusBox(made.refusal.box);
         return false;
     }
-    State().lastSavedType = AsInt(made.record.TYPE);
+    State().lastSavedType = static_cast<int>(made.record.TYPE);  // one of the kinds
     // No event to write to (the only one was deleted): nothing is written. A table that went
     // away or cannot be read, though, is a failed save.
     const int position = EditorPosition();
@@ -513,8 +502,8 @@ void CEventEditorDlg::OnChooseEvent() {
 // and day in the boxes: a birthday still to come this year counts to this year, one already
 // past to the next. Without a real month and day, to the current year.
 int CEventEditorDlg::AgeCountYear() {
-    const int month = platform::LeadingNumber(CutCharacters(GetControl(MonthBox).GetText(), FormTextRead));
-    const int day = platform::LeadingNumber(CutCharacters(GetControl(DayBox).GetText(), FormTextRead));
+    const int month = FormNumber(GetControl(MonthBox).GetText());
+    const int day = FormNumber(GetControl(DayBox).GetText());
     if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
     return OccurrenceYear(month, day);
 }
@@ -523,7 +512,7 @@ void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         // OK without a chosen weekday, like Cancel, keeps the weekday shown.
         std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run();
-        const std::string weekday = line ? TrimmedBothEnds(line->size() > 2 ? line->substr(2) : std::string()) : "";
+        const std::string weekday = line ? TrimmedFormText(line->size() > 2 ? line->substr(2) : std::string()) : "";
         if (!weekday.empty()) yearBox_.SetText(weekday);
     } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
@@ -536,7 +525,7 @@ void CEventEditorDlg::OnSearch() {
     state.searchBefore = state.search;
     std::optional<SearchCriteria> typed = CSearchForDlg(state.search).Run();
     if (!typed) return;
-    typed->text = TrimmedBothEnds(typed->text);
+    typed->text = TrimmedFormText(typed->text);
     state.search = *typed;
     if (state.search != state.searchBefore) state.lastFoundEvent = 0;
     OnSearchNext();
