@@ -24,7 +24,9 @@ constexpr std::string_view HelpText =
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
+    "       knot --notify\n"
     "       knot --help-window\n"
+    "       knot --text-window FILE\n"
     "       knot --help | --version\n"
     "\n"
     "Without options, knot opens its window with today's and the coming events.\n"
@@ -40,7 +42,10 @@ constexpr std::string_view HelpText =
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
     "  --output FILE  with --print: the PDF file to write\n"
+    "  --notify       send today's events as a desktop notification, then each of\n"
+    "                 today's coming appointments at its time, and exit after the last\n"
     "  --help-window  open the help window of knot alone\n"
+    "  --text-window FILE  show a text file (README.DOC) in a window of knot's own\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -100,7 +105,9 @@ constexpr Command Commands[] = {
     {"--print", false, true, InWindowModule},
     {"--export-ics", true, true, InExchangeModule},
     {"--import-ics", true, true, InExchangeModule},
+    {"--notify", false, true, InWindowModule},
     {"--help-window", false, false, NeedingDisplay},
+    {"--text-window", true, false, NeedingDisplay},
 };
 constexpr Command WindowCommand{"", false, false, NeedingDisplay};
 

@@ -24,6 +24,8 @@ void ErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 }  // namespace
 
+void ShowQtErrorsOnly() { qInstallMessageHandler(ErrorsOnly); }
+
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err) {
     platform::ReadProfileOnce();
     // One reading of the clock for the build and the wording of its lines.
@@ -31,7 +33,7 @@ int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& ou
     // The printer font and the PDF need a Qt application, but no window: none is opened.
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) {
-        qInstallMessageHandler(ErrorsOnly);
+        ShowQtErrorsOnly();
         static int argc = 3;
         static char program[] = "knot", option[] = "-platform", platformName[] = "offscreen";
         static char* argv[] = {program, option, platformName, nullptr};

@@ -15,4 +15,8 @@ namespace knot {
 // status 2. Nothing of the end-of-run sequence runs. Returns the exit status.
 int RunPrintCommand(std::optional<MonthDay> day, bool all, const std::string& output, std::ostream& err);
 
+// Lets only Qt's errors reach standard error: its notes about the session it runs in (no
+// runtime directory in a cron job, and the like) are no business of a command-line run.
+void ShowQtErrorsOnly();
+
 }  // namespace knot

@@ -29,6 +29,9 @@ int Control::GetCount() const { return panel_ ? panel_->itemCount(id_) : 0; }
 std::string Control::GetItemText(int index) const { return panel_ ? panel_->itemText(id_, index) : std::string(); }
 std::intptr_t Control::GetItemData(int index) const { return panel_ ? panel_->itemData(id_, index) : 0; }
 void Control::SetItemData(int index, std::intptr_t data) { if (panel_) panel_->setItemData(id_, index, data); }
+void Control::SetItemAccessibleText(int index, std::string_view text) {
+    if (panel_) panel_->setItemAccessibleText(id_, index, text);
+}
 int Control::GetCurSel() const { return panel_ ? panel_->currentIndex(id_) : -1; }
 void Control::SetCurSel(int index) { if (panel_) panel_->setCurrentIndex(id_, index); }
 int Control::FindStringExact(std::string_view text) const { return panel_ ? panel_->findItemExact(id_, text) : -1; }

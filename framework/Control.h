@@ -42,6 +42,8 @@ public:
     std::string GetItemText(int index) const;
     std::intptr_t GetItemData(int index) const;
     void SetItemData(int index, std::intptr_t data);
+    // The text a screen reader reads for an item (of a list that draws its items itself).
+    void SetItemAccessibleText(int index, std::string_view text);
     int GetCurSel() const;
     void SetCurSel(int index);
     int FindStringExact(std::string_view text) const;

@@ -3,6 +3,7 @@
 
 #include "framework/Commands.h"
 #include "framework/FrameWindow.h"
+#include "framework/ToolBarAccessible.h"
 
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/Resources.h"
@@ -21,6 +22,7 @@ constexpr int SeparatorWidth = 8;
 }  // namespace
 
 ToolBar::ToolBar(FrameWindow* frame) : QWidget(frame), frame_(frame) {
+    ToolBarAccessible::Install();
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setAutoFillBackground(true);

@@ -15,6 +15,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libxcb-xfixes0-dev
   remind
+  dpkg-dev lintian appstream man-db bash-completion file
+  at-spi2-core python3-pyatspi dbus dunst
 )
 
 missing=()

@@ -84,6 +84,7 @@ std::string FormatDesktopEntry(const DesktopEntry& e) {
     }
     if (!e.icon.empty()) text += "Icon=" + EscapeValue(e.icon) + "\n";
     if (!e.categories.empty()) text += "Categories=" + e.categories + "\n";
+    if (!e.startupWMClass.empty()) text += "StartupWMClass=" + EscapeValue(e.startupWMClass) + "\n";
     text += std::string(SetupMarkKey) + "=" + EscapeValue(e.name) + "\n";
     return text;
 }

@@ -32,6 +32,7 @@ struct DesktopEntry {
     std::vector<std::string> exec;       // program and arguments; empty for a directory
     std::string icon;                    // a file path or an icon name; empty for none
     std::string categories;              // "A;B;" or empty
+    std::string startupWMClass;          // the window class of the program's windows, or empty
     std::string comment;
 };
 

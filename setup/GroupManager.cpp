@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/DesktopEntry.h"
+#include "setup/ProgramIcon.h"
 #include "setup/TextEditor.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace setup {
 namespace {
 
 constexpr std::string_view Vendor = "fernware-";
+// The desktop's main category of the program setup installs, a reminder: its items are found
+// in the Office menu's calendars too.
+constexpr std::string_view MainCategories = "Office;Calendar;";
 
 std::string EnvDirectory(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -48,6 +52,21 @@ bool IsOurEntry(const std::string& path, std::string_view title) {
     if (!IsRegular(path)) return false;
     auto mark = ReadEntryKey(ReadText(path), SetupMarkKey);
     return mark && platform::SameNoCase(*mark, title);
+}
+
+// The icon file setup writes beside an item's entry when the item names no icon of its own: the
+// program's icon, as the old Program Manager kept it with the item in its group.
+std::string IconBeside(const std::string& entryPath) {
+    const std::size_t dot = entryPath.rfind('.');
+    return (dot == std::string::npos ? entryPath : entryPath.substr(0, dot)) + ".png";
+}
+
+// Removes the entry at path (one of setup's) and the icon setup wrote beside it.
+bool RemoveEntry(const std::string& path) {
+    const auto icon = ReadEntryKey(ReadText(path), "Icon");
+    if (::unlink(path.c_str()) != 0) return false;
+    if (icon && *icon == IconBeside(path) && IsRegular(*icon)) ::unlink(icon->c_str());
+    return true;
 }
 
 // The first line of the menu files setup writes; a menu file without it is not ours.
@@ -134,7 +153,12 @@ std::vector<std::string> ItemCommand(std::string_view line) {
     const std::string name = std::string(platform::FileNameOf(program));
     if (platform::SameNoCase(name, "NOTEPAD.EXE") || platform::SameNoCase(name, "NOTEPAD")) {
         if (argument.empty()) return {};
-        return TextEditorCommand(platform::ResolvePath(argument));
+        const std::string file = platform::ResolvePath(argument);
+        // The text window of the program installed beside the file shows it as text on any
+        // desktop; without that program, the desktop's text editor.
+        if (std::string exe = platform::FindExistingFile(platform::DirectoryOf(file) + "/KNOT.EXE"); !exe.empty())
+            return {exe, "--text-window", file};
+        return TextEditorCommand(file);
     }
     const std::string path = platform::ResolvePath(program);
     if (path.empty()) return {};
@@ -236,10 +260,21 @@ bool GroupManager::AddItem(const std::vector<std::string>& args) {
     entry.name = args.size() > 1 && !args[1].empty() ? args[1] : std::string(platform::FileNameOf(command.front()));
     entry.exec = command;
     if (args.size() > 2 && !args[2].empty()) entry.icon = platform::ResolvePath(args[2]);
-    if (!IsStartup(current_)) entry.categories = "X-Fernware-" + EntrySlug(current_) + ";";
+    entry.categories = std::string(MainCategories);
+    if (!IsStartup(current_)) entry.categories += "X-Fernware-" + EntrySlug(current_) + ";";
+    entry.startupWMClass = ProgramWindowClass(command.front());
     const std::string path = ItemPath(current_, entry.name);
-    if (Exists(path) && !IsOurEntry(path, entry.name)) return Refuse(path);
+    const bool ours = IsOurEntry(path, entry.name);
+    if (Exists(path) && !ours) return Refuse(path);
     if (!platform::MakeDirectories(platform::DirectoryOf(path), IsStartup(current_) ? 0700 : 0755)) return false;
+    if (entry.icon.empty()) {
+        // The program's own icon, written beside the entry; a file there that setup did not
+        // write for this entry is left alone.
+        const std::string iconPath = IconBeside(path);
+        const bool iconOurs = ours && ReadEntryKey(ReadText(path), "Icon") == iconPath;
+        if (const auto png = ProgramIconPng(command.front()); png && (!Exists(iconPath) || iconOurs))
+            if (platform::ReplaceFile(iconPath, *png, 0644)) entry.icon = iconPath;
+    }
     return platform::ReplaceFile(path, FormatDesktopEntry(entry), 0644);
 }
 
@@ -251,7 +286,7 @@ bool GroupManager::Refuse(const std::string& path) {
 bool GroupManager::DeleteItem(const std::string& title) {
     if (current_.empty()) return false;
     const std::string path = ItemPath(current_, title);
-    return IsOurEntry(path, title) && ::unlink(path.c_str()) == 0;
+    return IsOurEntry(path, title) && RemoveEntry(path);
 }
 
 bool GroupManager::DeleteGroup(const std::string& group) {
@@ -268,7 +303,7 @@ bool GroupManager::DeleteGroup(const std::string& group) {
             if (mark) ours.push_back(path);
         }
         ::closedir(dir);
-        for (const std::string& path : ours) ::unlink(path.c_str());
+        for (const std::string& path : ours) RemoveEntry(path);
         ::rmdir(folder.c_str());
     }
     if (IsOurEntry(DirectoryFile(group), group)) ::unlink(DirectoryFile(group).c_str());

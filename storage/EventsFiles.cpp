@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Profile.h"
 #include "storage/Table.h"
 
@@ -19,16 +20,23 @@ std::optional<std::string>& ProgramDirectoryValue() {
     return directory;
 }
 
+// Where the supplied files are, once ProgramDirectory was set.
+std::optional<std::string>& SuppliedDirectoryValue() {
+    static std::optional<std::string> directory;
+    return directory;
+}
+
 std::string& CurrentListNameValue() {
     static std::string name;
     return name;
 }
 
-// A new process finds its tables beside the executable and has no current list name yet.
+// A new process finds its tables where platform::TablesDirectory says and has no current list name yet.
 const platform::ProcessStateReset programDirectoryReset(
     "program directory",
     [] {
         ProgramDirectoryValue().reset();
+        SuppliedDirectoryValue().reset();
         CurrentListNameValue().clear();
     },
     [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
@@ -95,17 +103,24 @@ TableResult ChangeOpenRow(Table& table, int n, EventRecord& record, const NotesB
 
 const std::string& ProgramDirectory() {
     auto& directory = ProgramDirectoryValue();
-    if (!directory) directory = platform::ExecutableDirectory();
+    if (!directory) directory = platform::TablesDirectory();
     return *directory;
 }
 
 void SetProgramDirectory(std::string directory) {
     if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+    SuppliedDirectoryValue() = directory;
     ProgramDirectoryValue() = std::move(directory);
 }
 
 std::string ProgramFilePath(std::string_view name) {
     return ProgramDirectory() + std::string(platform::FileNameOf(name));
+}
+
+std::string SuppliedFilePath(std::string_view name) {
+    auto& directory = SuppliedDirectoryValue();
+    if (!directory) directory = platform::SuppliedFilesDirectory();
+    return *directory + std::string(platform::FileNameOf(name));
 }
 
 std::string BaseNameOf(std::string_view name) {

@@ -14,13 +14,18 @@
 
 namespace knot {
 
-// The directory of the program's files, ending with "/". Process-wide; it defaults to the
-// directory of the running executable; tests and tools set their own.
+// The directory of the program's tables, ending with "/". Process-wide; it defaults to the
+// directory of the running executable, or the user's tables directory where that one can not
+// be written (platform::TablesDirectory); tests and tools set their own, which then also holds
+// the supplied files.
 const std::string& ProgramDirectory();
 void SetProgramDirectory(std::string directory);
 
 // ProgramDirectory + the file name and extension of name (any directory in name dropped).
 std::string ProgramFilePath(std::string_view name);
+// The path of a file the program comes with (a sound, the help file): in the supplied files'
+// directory (platform::SuppliedFilesDirectory), or in ProgramDirectory once that was set.
+std::string SuppliedFilePath(std::string_view name);
 // The file name of name without its directory ("\", "/" or a drive's ":") and its extension.
 std::string BaseNameOf(std::string_view name);
 

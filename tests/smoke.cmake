@@ -23,6 +23,12 @@ set(KNOT_SMOKE_TESTS
   knot_editor_smoke_x11 run_editor_smoke.sh ${KNOT_PROGRAM_DIR}
   # The toolbar tips, F10, F1 and a screen scaled by 2.
   knot_tooltip_smoke_x11 run_tooltip_smoke.sh ${KNOT_PROGRAM_DIR}
+  # knot --notify to a real dunst: today's lines, the coming appointment at its time, no service.
+  knot_notify_smoke_x11 run_notify_smoke.sh ${KNOT_PROGRAM_DIR}
+  # Through AT-SPI: the list's lines, the header, the toolbar; the editor's labels and radio buttons.
+  knot_accessibility_smoke_x11 run_accessibility_smoke.sh ${KNOT_PROGRAM_DIR}
+  # setup's entries validated and run: windows of class knot with icons; Read Me as text.
+  desktop_entries_smoke_x11 run_desktop_smoke.sh ${KNOT_DIST_DIR}
 )
 set(KNOT_SMOKE_TEST_NAMES)
 while(KNOT_SMOKE_TESTS)

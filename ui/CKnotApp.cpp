@@ -76,8 +76,13 @@ bool OnceMode(std::string_view commandLine) {
 void PlayDaySound(bool todayHasEvents) {
     if (!SoundEnabled()) return;
     if (ListModeOf(CurrentListName()) != ListMode::Events) return;
-    const std::string path = ProgramFilePath(todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
+    const std::string path = SuppliedFilePath(todayHasEvents ? "KNOTDO.WAV" : "NOKNOT.WAV");
     if (!platform::PlaySoundFile(path)) platform::Beep(platform::BeepKind::Exclamation);
+}
+
+void SetKnotProgramIcon() {
+    // Icon 2 is the icon of the main window, of every dialog and of the help window.
+    if (res::XpmData icon = res::FindIcon(ProgramIconId)) platform::SetProgramIcon(QIcon(QPixmap(icon)));
 }
 
 CKnotApp::CKnotApp(ViewFactory makeView, std::string programDirectory)
@@ -105,12 +110,12 @@ bool CKnotApp::InitInstance() {
     SetSoundEnabled(settings::SoundOn.IsOne());
 
     platform::ApplyDialogColours();
-    // Icon 2 is the icon of the main window and of every dialog.
-    if (res::XpmData icon = res::FindIcon(ProgramIconId)) platform::SetProgramIcon(QIcon(QPixmap(icon)));
+    SetKnotProgramIcon();
     LoadStdProfileSettings(4);
     lastMinute_ = platform::CurrentMinute();
 
-    SetProgramDirectory(programDirectory_.empty() ? platform::ExecutableDirectory() : programDirectory_);
+    // Without a directory of its own the program finds its tables where platform::TablesDirectory says.
+    if (!programDirectory_.empty()) SetProgramDirectory(programDirectory_);
     SetHelpFilePath(CMainFrame::HelpFile());
 
     // Document, frame and view from resource 2; the view's initial update builds the list.

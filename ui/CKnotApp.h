@@ -56,6 +56,9 @@ bool OnceMode(std::string_view commandLine);
 // be played gives the exclamation beep instead.
 void PlayDaySound(bool todayHasEvents);
 
+// Makes icon 2 the icon of every window of the program. Needs a QApplication.
+void SetKnotProgramIcon();
+
 class CKnotApp : public fw::Application {
 public:
     using ViewFactory = std::function<std::unique_ptr<fw::View>()>;

@@ -89,7 +89,7 @@ void CMainFrame::OnStatusRefresh() {
     bar->SetPaneText(3, daysAhead);
 }
 
-std::string CMainFrame::HelpFile() { return ProgramFilePath("KNOT.HLP"); }
+std::string CMainFrame::HelpFile() { return SuppliedFilePath("KNOT.HLP"); }
 
 void CMainFrame::ShowHelpTopic(int context) {
     platform::ShowHelp(HelpFile(), platform::HelpRequestKind::Context, context);

@@ -197,7 +197,12 @@ void CMainView::BuildComingList() {
     SetSoundEnabled(result.soundEnabled);  // each build reads SoundOn afresh
     list_ = result.list;
     const int lines = LineCount();
-    for (int i = 0; i < lines; ++i) listBox_.AddString("", i);
+    // The lines are drawn, not stored as text: a screen reader reads each as --list prints it,
+    // worded from the rows the build read.
+    for (int i = 0; i < lines; ++i) {
+        listBox_.AddString("", i);
+        listBox_.SetItemAccessibleText(i, ListedLineText(rows, list_[i], result.daysAhead));
+    }
 
     if (result.mode != ListMode::Events) {
         if (frame) frame->PostCommand(framecmd::StatusRefresh);

@@ -1,6 +1,8 @@
 // The windowed program: start-up of the application object and its message loop.
 #pragma once
 
+#include <string>
+
 namespace knot {
 
 // Runs the windowed program (display already checked) and returns the exit status.
@@ -9,5 +11,9 @@ int RunWindowedProgram(int argc, char** argv);
 // Opens the help window alone on the contents of the program's help file and returns when it
 // is closed (display already checked).
 int RunHelpWindow(int argc, char** argv);
+
+// Opens a text file (the Read Me entry's README.DOC) in a window of its own and returns when it
+// is closed (display already checked).
+int RunTextWindow(int argc, char** argv, const std::string& file);
 
 }  // namespace knot

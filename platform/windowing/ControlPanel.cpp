@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -212,8 +213,9 @@ void ControlPanel::build(const res::DialogTemplate& t) {
                 g = new QButtonGroup(this);
                 g->setExclusive(true);
             }
+            // The group makes the buttons exclusive; they stay auto-exclusive, which is what makes
+            // them radio buttons (not check boxes) to a screen reader.
             auto* radio = static_cast<QRadioButton*>(w);
-            radio->setAutoExclusive(false);
             g->addButton(radio);
             e->buttons = g;
         }
@@ -244,6 +246,24 @@ void ControlPanel::build(const res::DialogTemplate& t) {
                 break;
             }
         }
+    }
+    nameInputsByTheirLabels();
+}
+
+void ControlPanel::nameInputsByTheirLabels() {
+    // A screen reader names an edit or a drop-down list by its label: the static texts right
+    // before it in the template (a label of two lines is two statics), joined by a blank.
+    auto isStatic = [](ControlKind k) {
+        return k == ControlKind::StaticLeft || k == ControlKind::StaticCenter || k == ControlKind::StaticRight;
+    };
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (e.tpl.kind != ControlKind::Edit && e.tpl.kind != ControlKind::ComboBoxDropDownList) continue;
+        QStringList parts;
+        for (std::size_t j = i; j > 0 && isStatic(entries_[j - 1]->tpl.kind); --j)
+            parts.prepend(StripMnemonic(Q(entries_[j - 1]->tpl.text)).simplified());
+        parts.removeAll(QString());
+        if (!parts.isEmpty()) e.widget->setAccessibleName(parts.join(QLatin1Char(' ')));
     }
 }
 
@@ -527,8 +547,11 @@ void ControlPanel::setChecked(int id, int state) {
     auto* b = qobject_cast<QAbstractButton*>(e->widget);
     if (!b || !b->isCheckable()) return;
     if (e->buttons && state == 0 && b->isChecked()) {
+        // Neither an exclusive group nor an auto-exclusive button lets its checked button go.
         e->buttons->setExclusive(false);
+        b->setAutoExclusive(false);
         b->setChecked(false);
+        b->setAutoExclusive(true);
         e->buttons->setExclusive(true);
         return;
     }
@@ -591,6 +614,16 @@ int ControlPanel::insertItem(int id, int index, std::string_view textValue, std:
     }
     --e->programmatic;
     return index;
+}
+
+void ControlPanel::setItemAccessibleText(int id, int index, std::string_view textValue) {
+    Entry* e = entry(id);
+    if (!e) return;
+    if (auto* list = qobject_cast<QListWidget*>(e->widget)) {
+        if (QListWidgetItem* item = list->item(index)) item->setData(Qt::AccessibleTextRole, Q(textValue));
+    } else if (auto* combo = qobject_cast<QComboBox*>(e->widget)) {
+        if (index >= 0 && index < combo->count()) combo->setItemData(index, Q(textValue), Qt::AccessibleTextRole);
+    }
 }
 
 bool ControlPanel::deleteItem(int id, int index) {

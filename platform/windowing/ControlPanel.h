@@ -121,6 +121,8 @@ public:
     int itemCount(int id) const;
     std::string itemText(int id, int index) const;
     std::intptr_t itemData(int id, int index) const;
+    // The text a screen reader reads for an item (of a list that draws its items itself).
+    void setItemAccessibleText(int id, int index, std::string_view text);
     void setItemData(int id, int index, std::intptr_t data);
     int currentIndex(int id) const;              // -1 when nothing is selected
     void setCurrentIndex(int id, int index);     // -1 clears; sends no notification
@@ -164,6 +166,7 @@ private:
     Entry* entry(int id) const;
     void build(const res::DialogTemplate& t);
     QWidget* makeControl(const res::ControlTemplate& c, Entry& e);
+    void nameInputsByTheirLabels();
     // One maker for each kind of control that needs more than its constructor.
     QWidget* makeStatic(const res::ControlTemplate& c);
     QWidget* makeMultiLineEdit(const res::ControlTemplate& c, Entry& e);

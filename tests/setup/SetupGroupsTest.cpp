@@ -92,7 +92,8 @@ TEST_F(SetupGroups, CommandTextsLeaveTheirEntries) {
         std::vector<std::string> texts;
         std::string expected;
     };
-    const std::string startupItem = "config/autostart/fernware-knot.desktop\n";
+    // An item of knot without an icon of its own gets knot's icon beside its entry.
+    const std::string startupItem = "config/autostart/fernware-knot.desktop\nconfig/autostart/fernware-knot.png\n";
     const std::string group =
         "config/menus/\nconfig/menus/applications-merged/\nconfig/menus/applications-merged/fernware-knot.menu\n";
     const std::string groupData =
@@ -103,7 +104,8 @@ TEST_F(SetupGroups, CommandTextsLeaveTheirEntries) {
          "config/autostart/\n" + startupItem},
         {"group with an item",
          {"[creategroup(Knot!, knot)]", "[AddItem(/opt/k/KNOT.EXE, Knot! )]"},
-         group + groupData + "data/applications/fernware-knot/knot.desktop\n" + directory},
+         group + groupData + "data/applications/fernware-knot/knot.desktop\ndata/applications/fernware-knot/knot.png\n" +
+             directory},
         {"add without a group does nothing", {"[AddItem(/opt/k/KNOT.EXE, Knot! )]"}, ""},
         {"delete item", {"[creategroup(Startup)]", "[AddItem(/opt/k/KNOT.EXE, Knot! )]", "[DeleteItem(Knot!)]"},
          "config/autostart/\n"},
@@ -134,7 +136,7 @@ TEST_F(SetupGroups, EntriesSayWhatTheItemsRun) {
     testsupport::WriteFile(dir + "/KNOT.EXE", "x");
     GroupManager manager;
     for (const char* text : {"[creategroup(Startup)]", "[AddItem(C:\\My Knot\\KNOT.EXE ONCE, Knot! )]",
-                             "[creategroup(Knot!, knot)]",
+                             "[creategroup(Knot!, knot)]", "[AddItem(C:\\My Knot\\KNOT.EXE, Knot! )]",
                                     "[AddItem(NOTEPAD.EXE C:\\My Knot\\README.DOC, Read Me, C:\\My Knot\\KNOTRM.ICO )]",
                                     "[AddItem(C:\\My Knot\\KNOT.HLP, Using KNOT!, C:\\My Knot\\KNOTHLP.ICO )]"})
         EXPECT_EQ(manager.Execute(text), 1) << text;
@@ -144,23 +146,38 @@ TEST_F(SetupGroups, EntriesSayWhatTheItemsRun) {
     EXPECT_EQ(setup::ReadEntryKey(autostart, "Name"), "Knot!");
     const std::string folder = box.data() + "/applications/fernware-knot/";
     const std::string readMe = Read(folder + "read-me.desktop");
-    EXPECT_EQ(setup::ReadEntryKey(readMe, "Exec"), "xdg-open \"" + dir + "/README.DOC\"");
+    // README.DOC in knot's own text window, whatever the desktop takes a .DOC file for.
+    EXPECT_EQ(setup::ReadEntryKey(readMe, "Exec"), "\"" + dir + "/KNOT.EXE\" --text-window \"" + dir + "/README.DOC\"");
     EXPECT_EQ(setup::ReadEntryKey(readMe, "Icon"), dir + "/KNOTRM.ICO");
     const std::string help = Read(folder + "using-knot.desktop");
     EXPECT_EQ(setup::ReadEntryKey(help, "Exec"), "\"" + dir + "/KNOT.EXE\" --help-window");
-    EXPECT_EQ(setup::ReadEntryKey(help, "Categories"), "X-Fernware-knot;");
+    EXPECT_EQ(setup::ReadEntryKey(help, "Icon"), dir + "/KNOTHLP.ICO");
+    // Every item: a main category besides the group's own, and knot's window class.
+    for (const std::string& entry : {autostart, readMe, help}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(setup::ReadEntryKey(entry, "StartupWMClass"), "knot");
+        EXPECT_EQ(setup::ReadEntryKey(entry, "Categories")->rfind("Office;Calendar;", 0), 0u);
+    }
+    EXPECT_EQ(setup::ReadEntryKey(help, "Categories"), "Office;Calendar;X-Fernware-knot;");
+    // The items without an icon of their own show knot's icon, written beside them as a PNG.
+    EXPECT_EQ(setup::ReadEntryKey(autostart, "Icon"), box.config() + "/autostart/fernware-knot.png");
+    const std::string main = Read(folder + "knot.desktop");
+    EXPECT_EQ(setup::ReadEntryKey(main, "Icon"), folder + "knot.png");
+    const std::string png = Read(folder + "knot.png");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     const std::string menu = Read(box.config() + "/menus/applications-merged/fernware-knot.menu");
     EXPECT_NE(menu.find("<Directory>fernware-knot.directory</Directory>"), std::string::npos);
     EXPECT_NE(menu.find("<Category>X-Fernware-knot</Category>"), std::string::npos);
     EXPECT_EQ(setup::ReadEntryKey(Read(box.data() + "/desktop-directories/fernware-knot.directory"), "Type"), "Directory");
 
-    for (const std::string& file : {box.config() + "/autostart/fernware-knot.desktop", folder + "read-me.desktop",
-                                    folder + "using-knot.desktop",
+    for (const std::string& file : {box.config() + "/autostart/fernware-knot.desktop", folder + "knot.desktop",
+                                    folder + "read-me.desktop", folder + "using-knot.desktop",
                                     box.data() + "/desktop-directories/fernware-knot.directory"}) {
         auto r = testsupport::RunCommand("desktop-file-validate " + testsupport::ShellQuote(file));
         EXPECT_EQ(r.exitCode, 0) << file << "\n" << r.out << r.err;
         EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("warning:"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("hint:"), std::string::npos) << r.out;
     }
 }
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The desktop entries setup writes, run as a desktop would: each passes desktop-file-validate
+# without a word and names an icon that exists; "Knot!", "Read Me" and "Using KNOT!" open windows
+# whose WM_CLASS is the entries' StartupWMClass and which carry an icon; Read Me shows README.DOC
+# as text (the window's text itself is checked by the windowing tests). Screenshots kept.
+# Usage: run_desktop_smoke.sh DIST_DIR ARTIFACT_DIR
+set -uo pipefail
+DIST_DIR=$1
+. "$(dirname "$0")/smoke_lib.sh" desktop-smoke "$@"
+require_tools desktop-file-validate xprop
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+mkdir -p "$HOME"
+"$DIST_DIR/setup" --install "$HOME/KNOT4W" --autostart once > "$WORK/setup.out" 2>&1 ||
+    fail "setup --install failed: $(cat "$WORK/setup.out")"
+
+entries=("$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/applications/fernware-knot/*.desktop)
+[ ${#entries[@]} -eq 4 ] || fail "setup wrote ${#entries[@]} entries, want 4: ${entries[*]}"
+key() { sed -n "s/^$2=//p" "$1" | head -n 1; }
+for entry in "${entries[@]}"; do
+    said=$(desktop-file-validate "$entry" 2>&1)
+    [ -z "$said" ] || fail "desktop-file-validate on $entry: $said"
+    icon=$(key "$entry" Icon)
+    [ -n "$icon" ] && [ -s "$icon" ] || fail "$entry names no icon that exists ('$icon')"
+    [ "$(key "$entry" StartupWMClass)" = knot ] || fail "$entry has StartupWMClass '$(key "$entry" StartupWMClass)'"
+done
+
+start_xvfb
+# The WM_CLASS of the window $1 (its class, the second of the two names), and whether it has an icon.
+window_class() { xprop -id "$1" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p'; }
+has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
+# Runs the Exec line of the entry $1 (setup writes plain double-quoted arguments), waits for the
+# window named $2, lets it settle $4 seconds (1 unless given), checks its class and icon and keeps
+# its screenshot as $3.
+run_entry() {
+    local entry=$1 name=$2 shot=$3 settle=${4:-1} window
+    eval "set -- $(key "$entry" Exec)"
+    (cd "$HOME" && exec "$@") >"$WORK/knot.out" 2>"$WORK/knot.err" &
+    KNOT_PID=$!
+    window=$(find_window "$name" 150) || fail "$entry: no window named '$name'"
+    sleep "$settle"
+    [ "$(window_class "$window")" = knot ] || fail "$entry: the window's class is '$(window_class "$window")', not knot"
+    has_icon "$window" || fail "$entry: the window '$name' carries no icon"
+    screenshot "$window" "$ARTIFACTS/$shot" "$name"
+}
+folder="$XDG_DATA_HOME/applications/fernware-knot"
+
+run_entry "$folder/read-me.desktop" README.DOC knot-desktop-readme.png
+press "$(find_window README.DOC 10)" Escape
+wait "$KNOT_PID" || fail "the Read Me window ended with an error"
+
+run_entry "$folder/using-knot.desktop" "Knot! Keepmind! Help" knot-desktop-help.png
+press "$(find_window "Knot! Keepmind! Help" 10)" Escape
+wait "$KNOT_PID" || fail "the help window ended with an error"
+
+# (the main window after its splash window has gone, as wait_splash waits)
+run_entry "$folder/knot.desktop" "Knot! Keepmind! for Windows" knot-desktop-main.png 4
+kill "$KNOT_PID"
+wait "$KNOT_PID" 2>/dev/null
+KNOT_PID=""
+echo "desktop-smoke: passed"
