@@ -18,7 +18,6 @@
 
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTimer>
 
@@ -175,8 +174,8 @@ bool CEventEditorDlg::OnInitDialog() {
     GetControl(PhoneBox).SetTextLimit(static_cast<int>(FormPhoneRead));
     GetControl(NotesBox).SetTextLimit(NotesBoxLimit);
 
-    // The browsing keys of the main window's accelerators work here too; in the Notes box
-    // Ctrl+Home and Ctrl+End move within the text, as in any text.
+    // The browsing keys of the main window's accelerators work here too; the Notes box takes
+    // Ctrl+Home and Ctrl+End itself (before any shortcut) to move within its text.
     if (QWidget* window = Window()) {
         const std::pair<const char*, int> keys[] = {
             {"Ctrl+Home", FirstButton}, {"Alt+Home", FirstButton}, {"Ctrl+End", LastButton},
@@ -184,15 +183,7 @@ bool CEventEditorDlg::OnInitDialog() {
         };
         for (const auto& [key, command] : keys) {
             auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), window);
-            const bool ctrlHomeEnd = key[0] == 'C' && (command == FirstButton || command == LastButton);
-            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command, ctrlHomeEnd] {
-                auto* notes = qobject_cast<QPlainTextEdit*>(GetControl(NotesBox).Widget());
-                if (ctrlHomeEnd && notes != nullptr && notes->hasFocus()) {
-                    notes->moveCursor(id == FirstButton ? QTextCursor::Start : QTextCursor::End);
-                    return;
-                }
-                SendCommand(id);
-            });
+            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command] { SendCommand(id); });
         }
     }
 
