@@ -371,7 +371,7 @@ std::string TimeText(int hour, int minute) {
 
 void ParseTime(std::string& text, int& hour, int& minute) {
     UpperAscii(text);
-    text = platform::Trimmed(text, " ", " \r\n");
+    text = platform::TrimmedText(text);
 
     const std::size_t separator = text.find_first_of(":-/ ");
     std::int64_t h = platform::LeadingNumber(text);

@@ -43,7 +43,7 @@ double SavedType(double type) {
     return Annual;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + TrimmedFormText(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + platform::TrimmedText(text) + "\""; }
 
 FormRefusal RefuseMonth(const std::string& text, int month) {
     if (month >= 1 && month <= 12) return {};
@@ -64,7 +64,7 @@ FormRefusal RefuseDay(const std::string& text, int day, int month) {
 // A time as ParseTime reads it: an hour of 0 to 24 (12 with "pm" reads as 24, which the time
 // text shows as 12 pm again) and a minute of 0 to 59, starting with a digit when not empty.
 FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
-    const std::string trimmed = TrimmedFormText(text);
+    const std::string trimmed = platform::TrimmedText(text);
     const bool startsWithDigit = !trimmed.empty() && trimmed[0] >= '0' && trimmed[0] <= '9';
     if ((trimmed.empty() || startsWithDigit) && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59) return {};
     return {FormBox::Year, "The Time box holds " + Quoted(text) +
@@ -74,8 +74,6 @@ FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
 }  // namespace
 
 int FormNumber(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
-
-std::string TrimmedFormText(std::string_view text) { return platform::Trimmed(text, " ", " \r\n"); }
 
 std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t maxBytes) {
     std::size_t chars = 0, at = 0, end = 0;
@@ -174,7 +172,7 @@ EventForm::Result EventForm::Made() const {
     // The kinds without a month (or a start year) clear it; the Year box completes each kind.
     const std::string yearText = CutCharacters(texts_.year, FormTextRead);
     auto weekday = [&yearText] {
-        const int index = WeekdayIndex(TrimmedFormText(yearText));
+        const int index = WeekdayIndex(platform::TrimmedText(yearText));
         return index >= 0 && index <= 6 ? index : 0;
     };
     FormRefusal& refusal = out.refusal;

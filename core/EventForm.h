@@ -49,9 +49,6 @@ std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t ma
 // The whole number a date box's text starts with, as a save reads it from its first
 // FormTextRead characters; 0 when it starts with none.
 int FormNumber(const std::string& text);
-// A box's text without its leading blanks and its trailing blanks, carriage returns and line
-// feeds.
-std::string TrimmedFormText(std::string_view text);
 
 // A box whose text no event can hold, with the message that tells the user so; box None when
 // the form is fine.

@@ -22,6 +22,6 @@ std::string UnderlineOf(std::string_view text) {
 
 std::string UnderlineOf() { return std::string(PrintLineWidth, '-'); }
 
-void TrimText(std::string& text) { text = platform::Trimmed(text, " ", " \r\n"); }
+void TrimText(std::string& text) { text = platform::TrimmedText(text); }
 
 }  // namespace knot

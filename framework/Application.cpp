@@ -394,7 +394,9 @@ void AddressInput(InputMessage& message, QObject* watched) {
 }  // namespace
 
 bool Application::filterEvent(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel) {
+    // The pointer coming into or leaving a window is input too: a pointer that jumps onto a
+    // button or out of the window after a quiet spell is acted on without the long pause.
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         NoteActivity();
         return false;
     }

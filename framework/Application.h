@@ -50,7 +50,8 @@ struct InputMessage {
 // Idle processing: when the event queue is empty, OnIdle(count) is called with count 0 for the
 // first call after input; while it returns true it is called again with count + 1 after
 // IdlePause (50 ms by default), never at once, so a program that is idle sleeps. When it returns
-// false, nothing more happens until the next input. While a modal dialog or message box runs,
+// false, nothing more happens until the next input (keys, mouse buttons and moves, the wheel,
+// and the pointer entering or leaving a window). While a modal dialog or message box runs,
 // the application's idle processing waits. Once no input has come for a while (5 s by default)
 // the pause doubles at each call up to a longest pause (1 s by default), so that a handler that
 // always asks again costs next to nothing in a program nobody is using.

@@ -8,6 +8,7 @@
 #include "framework/View.h"
 #include "platform/Text.h"
 #include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/WindowHints.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -350,6 +352,12 @@ bool FrameWindow::PreTranslateMessage(const InputMessage& message) {
 }
 
 bool FrameWindow::OnIdleUpdate() { return toolBar_ ? toolBar_->OnIdleUpdate() : false; }
+
+// A frame of fixed size (no sizing border) offers neither a sizing border nor maximizing.
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) platform::OfferFixedSizeOnly(this);
+}
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
     event->ignore();

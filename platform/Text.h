@@ -29,6 +29,9 @@ inline std::string Trimmed(std::string_view text, std::string_view leading = Whi
                            std::string_view trailing = Whitespace) {
     return std::string(TrimView(text, leading, trailing));
 }
+// A text as the program keeps and compares it: without its leading blanks and its trailing
+// blanks, carriage returns and line feeds (a column's padding, a line's end).
+inline std::string TrimmedText(std::string_view text) { return Trimmed(text, " ", " \r\n"); }
 
 // Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF).

@@ -16,8 +16,9 @@ const res::RegisterDialog missedAppointments{res::DialogTemplate{
         ControlTemplate{2, ControlKind::PushButton, "&I'll Look At Them Later", 128, 122, 79, 14, res::StyleTabStop},
         ControlTemplate{-1, ControlKind::StaticCenter, "The appointments listed here may have been missed:", 0, 13,
                         334, 11},
+        // Not sorted by the list box: the dialog adds the lines in date order, across the year end too.
         ControlTemplate{1000, ControlKind::ListBox, "", 4, 33, 321, 77,
-                        res::StyleSorted | res::StyleNotify | res::StyleVScroll | res::StyleBorder |
+                        res::StyleNotify | res::StyleVScroll | res::StyleBorder |
                             res::StyleNoIntegralHeight | res::StyleTabStop},
         ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
     },

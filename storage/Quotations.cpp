@@ -28,7 +28,7 @@ std::string ReadQuote(int n) {
         return {};
     std::string_view column = row[0].text;
     column = column.substr(0, column.find('\0'));
-    return platform::Trimmed(platform::CutToWidth(platform::AsUtf8(column), QuoteTextLimit), " ", " \r\n");
+    return platform::TrimmedText(platform::CutToWidth(platform::AsUtf8(column), QuoteTextLimit));
 }
 
 int QuoteNumber() { return settings::qtNum.Number(); }

@@ -29,6 +29,11 @@ set(KNOT_SMOKE_TESTS
   knot_accessibility_smoke_x11 run_accessibility_smoke.sh ${KNOT_PROGRAM_DIR}
   # setup's entries validated and run: windows of class knot with icons; Read Me as text.
   desktop_entries_smoke_x11 run_desktop_smoke.sh ${KNOT_DIST_DIR}
+  # Help from inside each dialog has the keyboard while the dialog stays open, at scale 1 and 2.
+  knot_help_smoke_x11 run_help_smoke.sh ${KNOT_PROGRAM_DIR}
+  # A second start brings the running window to the front; an option still works; a kill leaves
+  # nothing in the way.
+  knot_instance_smoke_x11 run_instance_smoke.sh ${KNOT_PROGRAM_DIR}
 )
 set(KNOT_SMOKE_TEST_NAMES)
 while(KNOT_SMOKE_TESTS)

@@ -24,6 +24,8 @@
 #include "ui/dialogs/CDayToViewDlg.h"
 #include "ui/dialogs/CEventEditorDlg.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <algorithm>
@@ -225,7 +227,27 @@ void CMainView::RefreshHeader() {
     GetControl(HeaderLineControl).SetText(HeaderLineText(ViewedWeekday(), dateSeparator_));
 }
 
-void CMainView::ShowQuotation() { GetControl(QuotationControl).SetText(ReadQuote(quoteNumber_)); }
+void CMainView::ShowQuotation() {
+    const std::string quote = ReadQuote(quoteNumber_);
+    fw::Control line = GetControl(QuotationControl);
+    line.SetText(quote);
+    // The whole quotation on its one line, clear of the window's edges by a character each side:
+    // a long one in a smaller size of the form's font.
+    QWidget* label = line.Widget();
+    if (!label) return;
+    QFont font = Panel() ? Panel()->templateFont() : label->font();
+    const QString text = QString::fromStdString(quote);
+    const int room = label->width() - 2 * QFontMetrics(font).averageCharWidth();
+    while (QFontMetrics(font).horizontalAdvance(text) > room) {
+        if (font.pixelSize() > 7)
+            font.setPixelSize(font.pixelSize() - 1);
+        else if (font.pixelSize() <= 0 && font.pointSizeF() > 5.5)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        else
+            break;
+    }
+    label->setFont(font);
+}
 
 void CMainView::ClearQuotation() { GetControl(QuotationControl).SetText(""); }
 
@@ -335,6 +357,12 @@ void CMainView::OnPreferences() {
         SetQuotesOn(false);
     }
     dateSeparator_ = DateSeparator();
+    // "Big Pictures" takes effect at once: the other set of pictures, and lines of its height.
+    if ((settings::PicSz.Text() != "0") != pictures_.IsLarge()) {
+        pictures_.Release();
+        LoadPictures();
+        if (platform::ControlPanel* panel = Panel()) panel->remeasureItems(EventListControl);
+    }
     BuildComingList();
     PlayDaySound(TodayHasEvents());
 }
@@ -371,7 +399,12 @@ std::string CMainView::GetPrintLine(EventRows& rows, int index) {
     return PrintLineText(rows, list_[index]);
 }
 
-void CMainView::OnViewCalendar() { CCalendarDlg().DoModal(); }
+void CMainView::OnViewCalendar() {
+    // Asked from a dialog over the list (the editor's calendar button), the days are marked as
+    // the table now is, with what the dialog wrote since the list was built.
+    if (QApplication::activeModalWidget()) BuildComingList();
+    CCalendarDlg().DoModal();
+}
 
 void CMainView::StartupActions() {
     PlayDaySound(TodayHasEvents());

@@ -2,16 +2,21 @@
 #include "ui/KnotGui.h"
 
 #include "ui/CKnotApp.h"
+#include "framework/FrameWindow.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
 
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/HelpViewer.h"
+#include "platform/windowing/RunningInstance.h"
 #include "platform/windowing/TextWindow.h"
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <strings.h>
 
 namespace knot {
 namespace {
@@ -24,11 +29,47 @@ void NameTheProgram() {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.fernware.knot"));
 }
 
+// A plain start: no arguments but the word ONCE (any letter case).
+bool PlainStart(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && strcasecmp(argv[i], "ONCE") != 0) return false;
+    return true;
+}
+
+// The running copy is one per user and display: a window is brought to the front on its own
+// display only.
+std::string InstanceName() {
+    std::string name = "knot";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (wayland && *wayland)
+        name += std::string("-wayland-") + wayland;
+    else if (x11 && *x11)
+        name += std::string("-x11-") + x11;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+// The running window comes to the front with the keyboard: the modal dialog on it if one is open.
+void BringToFront(CKnotApp& app) {
+    QWidget* target = QApplication::activeModalWidget();
+    fw::FrameWindow* frame = app.MainFrame();
+    if (frame && frame->isMinimized()) frame->showNormal();
+    platform::BringToFront(target ? target : frame);
+}
+
 }  // namespace
 
 int RunWindowedProgram(int argc, char** argv) {
+    // One window for each user: a plain start while one runs brings that one to the front.
+    platform::RunningInstance instance(InstanceName());
+    const bool plain = PlainStart(argc, argv);
+    if (plain && instance.ClaimOrHandOver() == platform::RunningInstance::Claim::HandedOver) return 0;
     NameTheProgram();
+    QApplication qt(argc, argv);
     CKnotApp app([] { return std::make_unique<CMainView>(); });
+    if (plain) instance.Listen([&app] { BringToFront(app); });
     return app.Run(argc, argv);
 }
 

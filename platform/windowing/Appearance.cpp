@@ -2,6 +2,7 @@
 #include "platform/windowing/Appearance.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
@@ -53,6 +54,14 @@ void ApplyDialogColours() {
         palette.setColor(QPalette::Disabled, role, grayed);
     }
     QApplication::setPalette(palette);
+}
+
+int CaptionWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    // The icon and three buttons take about one and a half font heights each.
+    return fm.horizontalAdvance(caption) + 6 * fm.height() + 16;
 }
 
 }  // namespace platform

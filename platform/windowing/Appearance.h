@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -27,5 +28,10 @@ void ApplyDialogColours();
 // (the main window, dialogs, message boxes, help), those already open included. Needs a
 // QApplication.
 void SetProgramIcon(const QIcon& icon);
+
+// The width a window needs for its caption to be read whole in its title bar: the caption in the
+// title font (the application's font, bold) with room for the window's icon, its three title
+// buttons and the margins. Needs a QApplication.
+int CaptionWidth(const QString& caption);
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QtMath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -36,6 +38,40 @@ struct ControlPanel::Entry {
     int programmatic = 0;             // > 0 while the program (not the user) changes the control
     bool has(unsigned style) const { return (tpl.style & style) != 0; }
 };
+
+namespace {
+
+// The style of the template's check boxes and radio buttons: the application's, with the room
+// for text of the controls the templates were laid out for: a 13-pixel mark and a gap of 3
+// before the text.
+class TemplateControlStyle : public QProxyStyle {
+public:
+    TemplateControlStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return 3;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// One style object for the process, made with the first control that needs it.
+QStyle* TemplateStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TemplateControlStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}  // namespace
 
 namespace {
 
@@ -283,10 +319,16 @@ QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
         button->setDefault(c.kind == ControlKind::DefPushButton);
         return notifyOnClick(button, c.id);
     }
-    case ControlKind::AutoCheckBox:
-        return notifyOnClick(new QCheckBox(text, this), c.id);
-    case ControlKind::AutoRadioButton:
-        return notifyOnClick(new QRadioButton(text, this), c.id);
+    case ControlKind::AutoCheckBox: {
+        auto* box = new QCheckBox(text, this);
+        box->setStyle(TemplateStyle());
+        return notifyOnClick(box, c.id);
+    }
+    case ControlKind::AutoRadioButton: {
+        auto* radio = new QRadioButton(text, this);
+        radio->setStyle(TemplateStyle());
+        return notifyOnClick(radio, c.id);
+    }
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(StripMnemonic(text), this);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);

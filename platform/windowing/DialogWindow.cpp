@@ -2,6 +2,8 @@
 #include "platform/windowing/DialogWindow.h"
 
 #include "platform/ProcessState.h"
+#include "platform/windowing/Appearance.h"
+#include "platform/windowing/WindowHints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +11,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -57,6 +62,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& t, QWidget* owner)
     panel_->move(0, 0);
     setFixedSize(panel_->templateSize());
     panel_->resize(panel_->templateSize());
+    fitCaption();
     panel_->setCommandCallback([this](int id, Notify code) {
         if (code == Notify::Command && (id == IdOk || id == IdCancel)) end(id);
     });
@@ -175,9 +181,26 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     panel_->notify(IdCancel, Notify::Command);
 }
 
+// A caption longer than the template is wide widens the window (the controls keep their places),
+// so that the title bar can show it whole.
+void DialogWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) fitCaption();
+}
+
+void DialogWindow::fitCaption() {
+    if (!panel_ || !(template_.style & res::DialogCaption)) return;
+    const QSize size = panel_->templateSize();
+    const QSize wanted(std::max(size.width(), CaptionWidth(windowTitle())), size.height());
+    if (wanted == this->size()) return;
+    setFixedSize(wanted);
+    panel_->resize(wanted);
+}
+
 void DialogWindow::showEvent(QShowEvent* event) {
     runInitOnce();
     QDialog::showEvent(event);
+    if (!event->spontaneous()) OfferFixedSizeOnly(this);
 }
 
 }  // namespace platform

@@ -56,11 +56,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
     void pressEnter();
     void runInitOnce();
+    void fitCaption();
 
     res::DialogTemplate template_;
     ControlPanel* panel_ = nullptr;

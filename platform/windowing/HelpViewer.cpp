@@ -17,6 +17,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <charconv>
 #include <fstream>
@@ -359,6 +360,28 @@ std::string HelpWindow::currentText() const {
 
 HelpWindow* ActiveHelpWindow() { return State().window.data(); }
 
+namespace {
+
+// A modal dialog blocks every other window of the program but its own. Help asked for while
+// one runs belongs to it (the window system keeps it above the dialog, and the dialog's
+// modality lets its input through); help asked for without one belongs to nobody.
+void OwnByModalDialog(HelpWindow& w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == &w) modal = nullptr;
+    if (!w.windowHandle()) w.winId();  // makes the window-system window the owner is set on
+    QWindow* handle = w.windowHandle();
+    QWindow* owner = modal ? modal->window()->windowHandle() : nullptr;
+    if (!handle || handle->transientParent() == owner) return;
+    // The owner is told to the window system when the window is mapped.
+    const bool wasVisible = w.isVisible();
+    const QPoint at = w.pos();
+    if (wasVisible) w.hide();
+    handle->setTransientParent(owner);
+    if (wasVisible) w.move(at);
+}
+
+}  // namespace
+
 bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
     HelpState& state = State();
     HelpRequest request{std::string(file), kind, kind == HelpRequestKind::Context ? context : 0};
@@ -392,6 +415,7 @@ bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
                 }
         w.centreOver(over);
     }
+    OwnByModalDialog(w);
     w.show();
     w.raise();
     w.activateWindow();

@@ -74,6 +74,8 @@ struct HelpRequest {
 // and is reused by the next request. A window that is not on screen yet comes up centred over
 // the program's main window (the top-level owner of the active window, else the main window
 // on screen), else over the screen. Its caption is the help file's title; Escape closes it.
+// Asked for while a modal dialog runs, the window belongs to that dialog, so that it comes to
+// the front and takes the mouse and keyboard while the dialog stays open.
 // Returns false when the file cannot be loaded (the window then says so) or, for a context
 // jump, when the file has no such topic (the window then shows the contents with a note).
 bool ShowHelp(std::string_view file, HelpRequestKind kind, int context = 0);

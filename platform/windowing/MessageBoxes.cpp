@@ -2,9 +2,12 @@
 #include "platform/windowing/MessageBoxes.h"
 
 #include "platform/ProcessState.h"
+#include "platform/windowing/Appearance.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -98,6 +101,10 @@ int RunQtBox(QWidget* owner, const MessageRecord& rec) {
     case IdNo: defaultButton = QMessageBox::No; break;
     default: break;
     }
+    // As wide as its caption needs, so that the title bar shows it whole ("Delete Event!").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
     if (rec.buttons == MessageButtons::YesNo) box.setEscapeButton(QMessageBox::No);

@@ -150,4 +150,28 @@ TEST(FrameworkIdle, PausesGrowWhileNoInputComes) {
     RunLoopFor(100);
 }
 
+// The pointer entering or leaving a window is input: after a quiet spell the idle calls start
+// again from 0, as after a key.
+TEST(FrameworkIdle, ThePointerComingOrGoingIsInput) {
+    wintest::EnsureQt();
+    IdleApp app;
+    ASSERT_TRUE(app.Start(0, nullptr));
+    app.SetIdlePause(std::chrono::milliseconds(10));
+    app.answer = false;
+    QWidget window;
+    window.show();
+    wintest::Pump();
+    RunLoopFor(50);
+    for (QEvent::Type type : {QEvent::Enter, QEvent::Leave}) {
+        SCOPED_TRACE(type == QEvent::Enter ? "enter" : "leave");
+        app.counts.clear();
+        RunLoopFor(50);
+        EXPECT_TRUE(app.counts.empty()) << "no calls without input";
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+        RunLoopFor(100);
+        EXPECT_EQ(app.counts, std::vector<int>{0});
+    }
+}
+
 }  // namespace

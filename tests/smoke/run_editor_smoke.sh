@@ -72,7 +72,8 @@ in_dialog "Year Finder" knot-yearfinder.png "type:36"
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
 xdotool type --delay 30 "Grace"
 xdotool key --clearmodifiers alt+c
-in_dialog "Event List" knot-eventlist.png "Tab Tab b"
+# The list has the keyboard when it opens: a letter finds its line.
+in_dialog "Event List" knot-eventlist.png "b"
 
 # Ctrl+PgUp saves Grace and shows the event before her; &Search for "grace" finds her again.
 press "$EDITOR" ctrl+Prior

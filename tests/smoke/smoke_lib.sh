@@ -254,3 +254,14 @@ require_colour() {
     count=$(count_colour "$1" "$2")
     [ "$count" -ge "$3" ] || fail "$(printf "$4" "$count")"
 }
+
+# True when the window $1 tells the window manager it can be neither resized nor maximized: its
+# _MOTIF_WM_HINTS name functions and decorations, without resizing (0x2), maximizing (0x10), a
+# sizing border (0x4) or a maximize button (0x40).
+offers_fixed_size_only() {
+    local hints flags functions decorations
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r flags functions decorations _ <<<"$hints"
+    [ -n "$decorations" ] || return 1
+    (( (flags & 3) == 3 && (functions & 0x13) == 0 && (decorations & 0x45) == 0 ))
+}

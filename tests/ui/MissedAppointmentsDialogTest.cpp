@@ -75,7 +75,7 @@ TEST(MissedAppointmentsDialog, PurgeAllNowMarksTheListedAppointmentsOfTheirDay) 
     EXPECT_EQ(knot.caption, "Oh Knot!");
     EXPECT_EQ(listed, (std::vector<std::string>{"05/06 02:00pm  Accountant", "05/07 02:00pm  Dr. Lee Dentist Appointment",
                                                 "05/07 02:00pm  Haircut"}))
-        << "sorted by their text";
+        << "in date order, each day's in the order of the table";
     EXPECT_EQ(Types(), "Dr. Lee 6, Haircut 6, Accountant 6, Dentist Appointment 3, Coming 3");
     EXPECT_TRUE(knot::MissedOffered());
     EXPECT_TRUE(knot::MissedAppointments().empty()) << "the list is released";
@@ -163,6 +163,44 @@ TEST(MainViewExit, PurgesAndReportsBeforeTheQuotationAndTheDateOfTheRunMoveOn) {
         EXPECT_EQ(Types(), c.types);
         EXPECT_EQ(knot.world.Ini("LstDa"), "8");
         EXPECT_EQ(knot.world.Ini("qtNum"), "1") << "no quotations table: back to 1";
+    }
+}
+
+// Across the year end the list is in date order: last December's days before this January's.
+TEST(MissedAppointmentsDialog, ListsTheDaysInDateOrderAcrossTheYearEnd) {
+    MainViewWorld world(platform::LocalTime{1995, 1, 8, 9, 41, 0});
+    world.Ini("LstMo", "12");
+    world.Ini("LstDa", "20");
+    world.Ini("LstYe", "1994");
+    world.AddEvents({Appointment("", "Dentist", 4, 1, 1995), Appointment("", "Party", 29, 12, 1994),
+                     Appointment("", "Concert", 21, 12, 1994), Appointment("", "Barber", 7, 1, 1995)});
+    std::vector<std::string> listed;
+    platform::ScopedModalDialogHook hook([&](platform::DialogWindow& dialog) {
+        if (dialog.templateId() != knot::MissedAppointmentsTemplate) return;
+        for (int i = 0; i < dialog.panel().itemCount(knot::missedctl::List); ++i)
+            listed.push_back(dialog.panel().itemText(knot::missedctl::List, i));
+        dialog.panel().click(platform::IdCancel);
+    });
+    world.Start();
+    world.EndSplash();
+    EXPECT_EQ(listed, (std::vector<std::string>{"12/21 02:00pm  Concert", "12/29 02:00pm  Party", "01/04 02:00pm  Dentist",
+                                                "01/07 02:00pm  Barber"}));
+}
+
+TEST(MissedAppointmentsDialog, DateOrderCountsBackFromToday) {
+    struct Case { const char* name; int month, day; std::vector<knot::MissedAppointment> found; std::string expected; };
+    const Case cases[] = {
+        {"one year", 5, 8, {{"5/7", 7, 5}, {"5/1", 1, 5}, {"4/30", 30, 4}}, "4/30 5/1 5/7 "},
+        {"across the year end", 1, 8, {{"1/4", 4, 1}, {"12/29", 29, 12}, {"1/8", 8, 1}, {"11/30", 30, 11}},
+         "11/30 12/29 1/4 1/8 "},
+        {"the same day keeps the order found", 3, 1, {{"b", 28, 2}, {"a", 28, 2}}, "b a "},
+        {"a day after today is last year's", 6, 15, {{"6/14", 14, 6}, {"6/16", 16, 6}}, "6/16 6/14 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string order;
+        for (const knot::MissedAppointment& m : knot::MissedInDateOrder(c.found, c.month, c.day)) order += m.text + " ";
+        EXPECT_EQ(order, c.expected);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <optional>
 #include <string>
 
@@ -79,12 +81,20 @@ TEST(EventListDialog, OffersTheSortedLinesAndHandsBackTheChosenOne) {
     const Case cases[] = {
         {"OK without a line: the empty text", knot::EventListMode::PickEventName,
          [](platform::ControlPanel& p) { p.click(platform::IdOk); }, std::string()},
-        {"Enter at once: the focus is on OK", knot::EventListMode::PickWeekday,
+        {"Enter at once: the focus is on the list, nothing chosen", knot::EventListMode::PickWeekday,
          [](platform::ControlPanel& p) {
-             EXPECT_EQ(p.window()->focusWidget(), p.control(platform::IdOk));
-             p.notify(p.defaultButtonId(), platform::Notify::Command);
+             EXPECT_EQ(p.window()->focusWidget(), p.control(1000));
+             QTest::keyClick(p.window()->focusWidget(), Qt::Key_Return);
          },
          std::string()},
+        {"typed letters find their line in the list", knot::EventListMode::PickEventName,
+         [](platform::ControlPanel& p) {
+             QTest::keyClick(p.window()->focusWidget(), Qt::Key_W);
+             EXPECT_EQ(p.currentIndex(1000), 27) << "w: the first line with W";
+             QTest::keyClicks(p.window()->focusWidget(), "edding a");
+             QTest::keyClick(p.window()->focusWidget(), Qt::Key_Return);
+         },
+         std::string("Wedding Anniversary")},
         {"a double click acts as OK", knot::EventListMode::PickEventName,
          [](platform::ControlPanel& p) { p.doubleClickItem(1000, 28); }, std::string("Wedding Anniversary")},
         {"a chosen weekday", knot::EventListMode::PickWeekday,
@@ -155,6 +165,14 @@ TEST(DayToViewDialog, ShowsTheViewedDayOffersTodayAndHandsBackTheTypedDay) {
              EXPECT_EQ(p.text(1013) + "/" + p.text(1014), "5/8");
              EXPECT_TRUE(p.window()->isVisible());
              p.click(platform::IdOk);
+         },
+         knot::MonthDay{5, 8}},
+        {"Set To Today by the mouse, then Enter: OK",
+         [](platform::ControlPanel& p) {
+             QTest::mouseClick(p.control(1048), Qt::LeftButton);
+             EXPECT_EQ(p.text(1013) + "/" + p.text(1014), "5/8");
+             QTest::keyClick(p.window()->focusWidget(), Qt::Key_Return);
+             if (p.window()->isVisible()) p.click(platform::IdCancel);
          },
          knot::MonthDay{5, 8}},
         {"Set To Today, then Cancel", [](platform::ControlPanel& p) { p.click(1048); p.click(platform::IdCancel); },

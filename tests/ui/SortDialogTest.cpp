@@ -26,13 +26,14 @@ const std::vector<knot::EventRecord> kEvents = {
 };
 
 TEST(SortCommand, AsksFirstSortsTheTableAndRebuildsTheList) {
-    struct Case { const char* name; int answer; const char* order; const char* lastMessage; const char* sorted; };
+    struct Case { const char* name; int answer; const char* order; const char* lastMessage; const char* sorted; const char* beep; };
     const Case cases[] = {
         {"No leaves the table alone", platform::IdNo, "Carol Ben Ann ",
          "Physically Sort Events List... | question | Yes/No | Physically sorting the Events List may take some "
          "time.  Do you want to continue? -> No",
-         "<none>"},
-        {"Yes sorts it", platform::IdYes, "Ann Ben Carol ", "Sort... | exclamation | OK | 3  Events Sorted! -> OK", "1"},
+         "<none>", "question"},
+        {"Yes sorts it", platform::IdYes, "Ann Ben Carol ", "Sort... | information | OK | 3  Events Sorted! -> OK", "1",
+         "information"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +52,7 @@ TEST(SortCommand, AsksFirstSortsTheTableAndRebuildsTheList) {
         ASSERT_FALSE(platform::ShownMessages().empty());
         EXPECT_EQ(platform::DescribeMessage(platform::ShownMessages().back()), c.lastMessage);
         EXPECT_EQ(world.Ini("m_Sorted"), c.sorted);
-        EXPECT_EQ(platform::BeepName(platform::Beeps().back()), "question");
+        EXPECT_EQ(platform::BeepName(platform::Beeps().back()), c.beep);
         // The list was rebuilt on the new rows: its lines, read through their row numbers, are
         // in date order from 8 May (a list left from before the sort would name other rows).
         const knot::ComingList& lines = world.view().Lines();

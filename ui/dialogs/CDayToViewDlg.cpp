@@ -40,6 +40,8 @@ bool CDayToViewDlg::OnInitDialog() {
 void CDayToViewDlg::OnSetToToday() {
     GetControl(MonthBox).SetText(std::to_string(CurrentMonth()));
     GetControl(DayBox).SetText(std::to_string(CurrentDay()));
+    // The keyboard goes back to OK, so that Enter now takes the day rather than asking again.
+    GetControl(platform::IdOk).SetFocus();
 }
 
 void CDayToViewDlg::OnOK() {

@@ -6,6 +6,7 @@
 #include "core/PrintText.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
+#include "platform/Text.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -37,11 +38,6 @@ const std::array<QColor, 6>& Backgrounds() {
         QColor(255, 128, 128), QColor(128, 255, 128), QColor(255, 128, 255),
     };
     return colours;
-}
-
-std::string Trimmed(std::string text) {
-    TrimText(text);
-    return text;
 }
 
 // The pieces of a text between its line breaks ("\r\n" or "\n"); none for an empty text, and
@@ -220,21 +216,21 @@ void CEventDetailDlg::PrintEventDetail() {
 PrintOutcome CEventDetailDlg::PrintEventPages(platform::PrintJob& job, const std::vector<std::string>& notesLines) {
     PrintedPages pages(job);
     if (!pages.Start(EventJobName)) return PrintOutcome::StartFailed;
-    const std::string detailLine = Trimmed(FirstNonEmptyLine(BuildDetailText(shown_, DetailYear(shown_, SelectedLine()))));
+    const std::string detailLine = platform::TrimmedText(FirstNonEmptyLine(BuildDetailText(shown_, DetailYear(shown_, SelectedLine()))));
     const int copies = job.collate() ? job.copies() : 1;
     for (int copy = 0; copy < copies; ++copy) {
         if (!pages.BeginCopy()) return PrintOutcome::PageFailed;
-        pages.Draw(Trimmed(title_));
+        pages.Draw(platform::TrimmedText(title_));
         pages.Down(2);
         pages.Draw(detailLine);
         pages.Down(2);
         for (const char* field : {shown_.ADDRESS1, shown_.ADDRESS2, shown_.ADDRESS3, shown_.PHONE}) {
-            pages.Draw(Trimmed(field));
+            pages.Draw(platform::TrimmedText(field));
             pages.Down();
         }
         pages.Down();
         for (std::size_t i = 0; i < notesLines.size(); ++i) {
-            pages.Draw(Trimmed(notesLines[i]));
+            pages.Draw(platform::TrimmedText(notesLines[i]));
             pages.Down();
             if (i >= 1 && !pages.BreakIfFull()) return PrintOutcome::PageFailed;
         }

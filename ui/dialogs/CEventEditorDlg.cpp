@@ -7,6 +7,7 @@
 #include "framework/FrameWindow.h"
 #include "platform/ProcessState.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -503,7 +504,7 @@ void CEventEditorDlg::OnAgeButton() {
     if (weekdayPicking_) {
         // OK without a chosen weekday, like Cancel, keeps the weekday shown.
         std::optional<std::string> line = CEventListDlg(EventListMode::PickWeekday).Run();
-        const std::string weekday = line ? TrimmedFormText(line->size() > 2 ? line->substr(2) : std::string()) : "";
+        const std::string weekday = line ? platform::TrimmedText(line->size() > 2 ? line->substr(2) : std::string()) : "";
         if (!weekday.empty()) yearBox_.SetText(weekday);
     } else if (std::optional<int> year = CYearFinderDlg(AgeCountYear()).Run()) {
         yearBox_.SetText(std::to_string(*year));
@@ -516,7 +517,7 @@ void CEventEditorDlg::OnSearch() {
     state.searchBefore = state.search;
     std::optional<SearchCriteria> typed = CSearchForDlg(state.search).Run();
     if (!typed) return;
-    typed->text = TrimmedFormText(typed->text);
+    typed->text = platform::TrimmedText(typed->text);
     state.search = *typed;
     if (state.search != state.searchBefore) state.lastFoundEvent = 0;
     OnSearchNext();

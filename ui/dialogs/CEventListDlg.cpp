@@ -47,7 +47,9 @@ bool CEventListDlg::OnInitDialog() {
     fw::Control list = GetControl(ListControl);
     for (const std::string& line : EventListLines(mode_)) list.AddString(line);
     list.SetCurSel(-1);
-    GetControl(platform::IdOk).SetFocus();
+    // The list has the keyboard: a typed letter finds its first line ("w" the wedding
+    // anniversary); Enter still ends with OK.
+    list.SetFocus();
     CenterWindow();
     return true;
 }

@@ -18,9 +18,14 @@ inline constexpr int Help = HelpButton;
 }  // namespace missedctl
 inline constexpr int MissedAppointmentsHelpContext = 8;
 
-// Lists the entries' texts (the list box sorts them). "&Purge All Now" marks the matching rows of
+// Lists the entries' texts in date order (MissedInDateOrder). "&Purge All Now" marks the matching rows of
 // the current events table for the next purge (MarkMissedForPurge) and closes with OK;
 // "&I'll Look At Them Later", Escape and the close box change nothing.
+// The missed appointments in the order of their dates, for today (month, day): they lie within
+// the year before today, so a month and day after today's are last year's and come first
+// (29 December before 4 January). Entries of the same day keep the order found.
+std::vector<MissedAppointment> MissedInDateOrder(std::vector<MissedAppointment> missed, int todayMonth, int todayDay);
+
 class CMissedAppointmentsDlg : public fw::Dialog {
 public:
     explicit CMissedAppointmentsDlg(const std::vector<MissedAppointment>& missed, QWidget* owner = nullptr);

@@ -72,6 +72,7 @@ void CSortEventsDlg::RunSort() {
         if (finished_) return;  // Cancel was pressed while the events were handled
     }
     message_ = std::to_string(count_) + " " + res::LoadString(SortedString);
+    sorted_ = true;
     Finish();
 }
 
@@ -84,11 +85,17 @@ void CSortEventsDlg::OnCancel() {
 void CSortEventsDlg::Finish() {
     if (finished_) return;
     finished_ = true;
-    if (rowsRead_ && !sorter_.WriteOrder()) message_ = RecordMessage(sorter_.Sort().Position(), WriteErrorString);
+    if (rowsRead_ && !sorter_.WriteOrder()) {
+        message_ = RecordMessage(sorter_.Sort().Position(), WriteErrorString);
+        sorted_ = false;
+    }
     (void)sorter_.Close();
-    if (!message_.empty())
-        platform::ShowMessage(Window(), message_, "Sort...", platform::MessageIcon::Exclamation,
-                              platform::MessageButtons::Ok, platform::BeepKind::Question);
+    // A sort that went through is news, not a warning; an abort or a failure is a warning.
+    if (!message_.empty()) {
+        const platform::MessageIcon icon = sorted_ ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation;
+        platform::ShowMessage(Window(), message_, "Sort...", icon, platform::MessageButtons::Ok,
+                              sorted_ ? platform::BeepKind::Information : platform::BeepKind::Question);
+    }
     settings::m_Sorted.Write("1");
     EndDialog(platform::IdCancel);
 }

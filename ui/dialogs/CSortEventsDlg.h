@@ -38,6 +38,7 @@ private:
     TableSorter sorter_;
     bool opened_ = false;
     bool rowsRead_ = false;
+    bool sorted_ = false;    // every row was put in order (the message tells of success)
     bool started_ = false;
     bool finished_ = false;
     int count_ = 0;
