@@ -268,14 +268,15 @@ bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
     return ReadEventRow(ProgramFilePath("HOLIDAY"), n, record, notes);
 }
 
-// One table of a pass: opened at its first use, with its lock and its rows.
+// One table of a pass: opened at its first use, with its lock; the table keeps its rows' bytes
+// in memory from the pass's one read (ReadAll) on, and rows are decoded as they are read.
 struct TableEventRows::PassTable {
     std::string path;
     bool opened = false;
-    bool read = false;  // rows holds the table's rows
+    bool read = false;   // the table's rows are in memory
+    bool ended = false;  // the pass is over: its lock has gone
     Table table;
     TableLock lock;
-    std::vector<EventRow> rows;
 };
 
 TableEventRows::TableEventRows()
@@ -296,26 +297,25 @@ bool TableEventRows::Open(PassTable& pass) {
     pass.table = Table::Open(pass.path);
     if (!pass.table.IsOpen()) return false;
     pass.lock = pass.table.Lock();
-    if (!pass.table.ReadAll(pass.rows)) {
+    if (!pass.table.ReadAll()) {
         (void)pass.lock.End();
         (void)pass.table.Close();
-        pass.rows.clear();
         return false;
     }
     pass.read = true;
     return true;
 }
 
-// The rows stay: reads after the pass answer from them.
+// The lock goes; the rows stay in memory: reads after the pass answer from them, without notes.
 void TableEventRows::Close(PassTable& pass) {
     // The pass's changes are roll-overs and markings the next pass makes again; the date of
     // change is all the end writes.
     (void)pass.lock.End();
-    (void)pass.table.Close();
+    pass.ended = true;
 }
 
 int TableEventRows::EventCount() {
-    return Open(*events_) ? static_cast<int>(events_->rows.size()) : 0;
+    return Open(*events_) ? events_->table.RowCount() : 0;
 }
 
 bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
@@ -323,15 +323,13 @@ bool TableEventRows::ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 int TableEventRows::WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    if (!Open(*events_) || !events_->lock.held()) return 0;
-    if (!ChangeOpenRow(events_->table, n, record, notes)) return 0;
-    events_->rows[static_cast<std::size_t>(n - 1)] = EventRow{record, RowState::Live};
-    return 1;
+    if (!Open(*events_) || events_->ended || !events_->lock.held()) return 0;
+    return ChangeOpenRow(events_->table, n, record, notes) ? 1 : 0;
 }
 
 int TableEventRows::HolidayCount() {
     PassTable& pass = holidayTable();
-    return Open(pass) ? static_cast<int>(pass.rows.size()) : 0;
+    return Open(pass) ? pass.table.RowCount() : 0;
 }
 
 bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) {
@@ -339,20 +337,17 @@ bool TableEventRows::ReadHoliday(int n, EventRecord& record, NotesBuffer* notes)
 }
 
 bool TableEventRows::ReadRow(PassTable& pass, int n, EventRecord& record, NotesBuffer* notes) {
-    const bool wantNotes = NotesWanted(notes);
-    if (wantNotes) notes->clear();
-    if (!Open(pass) || n < 1 || static_cast<std::size_t>(n) > pass.rows.size() ||
-        pass.rows[static_cast<std::size_t>(n - 1)].state != RowState::Live) {
+    if (NotesWanted(notes)) notes->clear();
+    if (!Open(pass)) {
         ClearEvent(record);
         return false;
     }
-    CopyEvent(record, pass.rows[static_cast<std::size_t>(n - 1)].record);
-    TrimEventTexts(record);
-    if (wantNotes && record.NOTES != 0 && !pass.table.ReadMemo(record.NOTES, *notes)) notes->clear();
-    return true;
+    return ReadOpenRow(pass.table, n, record, pass.ended ? nullptr : notes);
 }
 
-bool TableEventRows::RowsWritable() { return !events_->table.IsOpen() || events_->lock.held(); }
+bool TableEventRows::RowsWritable() {
+    return !events_->table.IsOpen() || events_->ended || events_->lock.held();
+}
 
 void TableEventRows::EndPass() {
     Close(*events_);

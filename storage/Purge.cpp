@@ -146,7 +146,7 @@ TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedR
     // Copies of an earlier purge still waiting in this archive are counted from their start.
     PendingCopies note{archivePath, archive.RowCount() + 1};
     if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
-    if (!WritePendingNote(eventsPath, note)) return Failed(TableFailure::WriteFailed, errno);
+    if (!WritePendingNote(eventsPath, note)) return WriteFailureOf(errno);
     std::vector<NewRow> copies;
     copies.reserve(rows.size());
     for (const MarkedRow& row : rows) copies.push_back(NewRow{row.record, row.notes});
@@ -163,8 +163,7 @@ TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedR
     const std::string file = platform::FindExistingFile(archivePath + ".DBF");
     const std::string memo = platform::FindExistingFile(archivePath + ".DBT");
     // Copies that may not be on disk are no copies yet.
-    if (file.empty() || !SyncPath(file) || (!memo.empty() && !SyncPath(memo)))
-        return Failed(TableFailure::WriteFailed, errno);
+    if (file.empty() || !SyncPath(file) || (!memo.empty() && !SyncPath(memo))) return WriteFailureOf(errno);
     for (const MarkedRow& row : rows) removed[static_cast<std::size_t>(row.number)] = true;
     return TableOk;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/ProcessState.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -109,6 +110,10 @@ struct Table::State {
     bool changed = false;                 // the date of the last change is due in the header
     bool scope = false;                   // a TableLock scope is open on the table
     std::unique_ptr<platform::ByteLock> lock;
+    // The rows' bytes as ReadAll read them under the lock, for a rewrite under the same lock;
+    // forgotten when the lock goes or the table changes.
+    std::vector<char> keptRows;
+    bool rowsKept = false;
 
     bool open() const { return fd >= 0; }
     bool locked() const { return lock && lock->locked(); }
@@ -183,12 +188,7 @@ unsigned ModeOf(int fd) {
 }
 
 // The failure a write that just failed stands for, from errno.
-TableResult WriteFailure() {
-    const int error = errno;
-    if (error == ENOSPC || error == EDQUOT) return Failed(TableFailure::DiskFull, error);
-    if (error == EFBIG) return Failed(TableFailure::FileTooLarge, error);
-    return Failed(TableFailure::WriteFailed, error);
-}
+TableResult WriteFailure() { return WriteFailureOf(errno); }
 
 TableResult ReadFailure() { return Failed(TableFailure::ReadFailed, errno); }
 
@@ -207,6 +207,37 @@ bool ReadRawRow(const State& t, std::uint32_t n, char* out) {
 bool ReadRawRows(const State& t, std::vector<char>& rows) {
     rows.resize(static_cast<std::size_t>(t.count) * t.header.rowLength);
     return rows.empty() || ReadAt(t.fd, rows.data(), rows.size(), t.header.headerLength);
+}
+
+void ForgetKeptRows(State& t) {
+    t.keptRows.clear();
+    t.keptRows.shrink_to_fit();
+    t.rowsKept = false;
+}
+
+// Reads every counted row into memory for the scope, unless they are there already.
+TableResult KeepRows(State& t) {
+    if (t.rowsKept) return TableOk;
+    if (!ReadRawRows(t, t.keptRows)) {
+        const TableResult failed = ReadFailure();
+        ForgetKeptRows(t);
+        return failed;
+    }
+    t.rowsKept = true;
+    return TableOk;
+}
+
+// Row n's bytes among the rows kept for the scope; nullptr when they are not kept.
+const char* KeptRow(const State& t, std::uint32_t n) {
+    if (!t.rowsKept || static_cast<std::size_t>(n) * t.header.rowLength > t.keptRows.size()) return nullptr;
+    return t.keptRows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength;
+}
+
+// Row n's bytes: from the rows kept for the scope, or read from the file into buffer.
+const char* RowBytes(const State& t, std::uint32_t n, std::vector<char>& buffer) {
+    if (const char* kept = KeptRow(t, n)) return kept;
+    buffer.resize(t.header.rowLength);
+    return ReadRawRow(t, n, buffer.data()) ? buffer.data() : nullptr;
 }
 
 std::string_view Stored(const State& t, const char* row, std::size_t column) {
@@ -277,7 +308,7 @@ bool CopyFileTo(int fromFd, const std::string& to) {
 // table; a process killed between the two renames would leave the new memo numbers beside the
 // old rows. Before it writes the new files, the pack leaves a marker beside the table (extension
 // PCK) that names them; once both are complete on disk it turns the marker's state from W
-// (writing) to R (renaming), renames, and removes the marker. The next OpenTable that finds a
+// (writing) to R (renaming), renames, and removes the marker. The next Table::Open that finds a
 // marker, holding the table's lock (so its pack is not running), finishes the work: in state R
 // it completes the renames, in state W it removes the unfinished files and keeps the old pair.
 //
@@ -292,12 +323,17 @@ bool CopyFileTo(int fromFd, const std::string& to) {
 constexpr std::string_view MarkerMagic = "KNOT PACK\n";
 constexpr std::size_t MarkerStateAt = 10, MarkerSizesAt = 12, MarkerNamesAt = 54;
 
-void (*&PackStepHook())(PackStep) {
-    static void (*hook)(PackStep) = nullptr;
+void (*&WriteStepHook())(WriteStep) {
+    static void (*hook)(WriteStep) = nullptr;
     return hook;
 }
-void ReachedPackStep(PackStep step) {
-    if (PackStepHook()) PackStepHook()(step);
+// A new process stops at no step.
+const platform::ProcessStateReset writeStepHookReset(
+    "table write steps", [] { WriteStepHook() = nullptr; },
+    [] { return std::string(WriteStepHook() ? "a hook at every step" : "no hook"); });
+
+void ReachedWriteStep(WriteStep step) {
+    if (WriteStepHook()) WriteStepHook()(step);
 }
 
 std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
@@ -470,6 +506,7 @@ TableResult ReadHeader(State& t) {
     t.rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t.header.headerLength));
     t.count = std::min<std::uint32_t>(dbf::RowsPresent(t.header, *size), INT_MAX - 1);
     BuildTargets(t);
+    ForgetKeptRows(t);
     return TableOk;
 }
 
@@ -696,6 +733,7 @@ TableResult AppendEncoded(State& t, const std::vector<char>& raw, std::uint32_t 
     if (!WriteAt(t.fd, &mark, 1, AppendMarkAt)) return WriteFailure();
     TableResult result = WriteMemos(memos, undo);
     if (result && !WriteAt(t.fd, raw.data(), raw.size(), end)) result = WriteFailure();
+    if (result) ReachedWriteStep(WriteStep::AppendWritten);
     if (result && !WriteAt(t.fd, newHeader, CommitSize, 1)) result = WriteFailure();
     if (!result) {
         (void)::ftruncate(t.fd, static_cast<off_t>(end));
@@ -706,6 +744,7 @@ TableResult AppendEncoded(State& t, const std::vector<char>& raw, std::uint32_t 
     t.count += rows;
     t.header.rowCount = t.count;
     std::copy(newHeader, newHeader + CommitSize, t.rawHeader.begin() + 1);
+    ForgetKeptRows(t);
     return TableOk;
 }
 
@@ -782,6 +821,9 @@ TableResult StoreRowInPlace(State& t, int n, const char* raw, const char* old) {
     const std::uint64_t at = RowOffset(t, static_cast<std::uint32_t>(n));
     if (WriteAt(t.fd, raw, t.header.rowLength, at)) {
         t.changed = true;
+        if (t.rowsKept)
+            std::memcpy(t.keptRows.data() + static_cast<std::size_t>(n - 1) * t.header.rowLength, raw,
+                        t.header.rowLength);
         return TableOk;
     }
     const TableResult failed = WriteFailure();
@@ -943,19 +985,25 @@ bool RenamePackedFiles(State& t, platform::ReplacementFile& memo, platform::Repl
                        MarkerGuard& marker, const std::string& backup) {
     if (!memo.Commit()) return false;
     marker.keep = true;
-    ReachedPackStep(PackStep::MemoRenamed);
+    ReachedWriteStep(WriteStep::MemoRenamed);
     if (!table.Commit()) {
         PutOldMemoBack(t, backup, marker);
         return false;
     }
-    ReachedPackStep(PackStep::TableRenamed);
+    ReachedWriteStep(WriteStep::TableRenamed);
     ::unlink(marker.path.c_str());
     platform::SyncDirectoryOf(marker.path);
-    ReachedPackStep(PackStep::MarkerRemoved);
+    ReachedWriteStep(WriteStep::MarkerRemoved);
     return true;
 }
 
 }  // namespace
+
+TableResult WriteFailureOf(int error) {
+    if (error == ENOSPC || error == EDQUOT) return Failed(TableFailure::DiskFull, error);
+    if (error == EFBIG) return Failed(TableFailure::FileTooLarge, error);
+    return Failed(TableFailure::WriteFailed, error);
+}
 
 std::string_view FailureName(TableFailure failure) {
     switch (failure) {
@@ -1001,7 +1049,7 @@ std::string_view FailureReason(TableFailure failure) {
     return "writing it failed";
 }
 
-void Table::SetPackStepHookForTesting(void (*hook)(PackStep)) { PackStepHook() = hook; }
+void Table::SetWriteStepHookForTesting(void (*hook)(WriteStep)) { WriteStepHook() = hook; }
 
 TableResult Table::Create(std::string_view path, const std::vector<FieldSpec>& specs) {
     if (path.empty()) return Failed(TableFailure::Missing);
@@ -1150,11 +1198,12 @@ TableResult Table::ReadRow(int n, TableRow& row, bool* deleted) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!ValidRow(t, n)) return Failed(TableFailure::NoSuchRow);
-    std::vector<char> raw(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), raw.data())) return ReadFailure();
+    std::vector<char> buffer;
+    const char* raw = RowBytes(t, static_cast<std::uint32_t>(n), buffer);
+    if (!raw) return ReadFailure();
     row.resize(t.header.fields.size());
     for (std::size_t i = 0; i < row.size(); ++i)
-        if (!dbf::DecodeField(t.header.fields[i], Stored(t, raw.data(), i), row[i])) {
+        if (!dbf::DecodeField(t.header.fields[i], Stored(t, raw, i), row[i])) {
             row.clear();
             return Failed(TableFailure::Damaged);
         }
@@ -1167,9 +1216,10 @@ TableResult Table::ReadRow(int n, EventRecord& record, bool* deleted) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!ValidRow(t, n)) return Failed(TableFailure::NoSuchRow);
-    std::vector<char> raw(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), raw.data())) return ReadFailure();
-    if (!DecodeRecord(t, raw.data(), record)) return Failed(TableFailure::Damaged);
+    std::vector<char> buffer;
+    const char* raw = RowBytes(t, static_cast<std::uint32_t>(n), buffer);
+    if (!raw) return ReadFailure();
+    if (!DecodeRecord(t, raw, record)) return Failed(TableFailure::Damaged);
     if (deleted) *deleted = raw[0] == '*';
     return TableOk;
 }
@@ -1191,14 +1241,27 @@ TableResult Table::ReadMemo(std::uint32_t block, NotesBuffer& buffer) {
     return TableOk;
 }
 
+TableResult Table::ReadAll() {
+    if (!IsOpen()) return Failed(TableFailure::Closed);
+    State& t = *state_;
+    VerbLock lock(t, false);
+    if (!lock.result()) return lock.result();
+    return lock.Finish(KeepRows(t));
+}
+
 TableResult Table::ReadAll(std::vector<EventRow>& rows) {
     rows.clear();
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     VerbLock lock(t, false);
     if (!lock.result()) return lock.result();
-    std::vector<char> raw;
-    if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
+    std::vector<char> read;
+    if (t.scope) {
+        if (TableResult kept = KeepRows(t); !kept) return lock.Finish(kept);
+    } else if (!ReadRawRows(t, read)) {
+        return lock.Finish(ReadFailure());
+    }
+    const std::vector<char>& raw = t.scope ? t.keptRows : read;
     rows.resize(t.count);
     for (std::uint32_t i = 0; i < t.count; ++i) {
         const char* row = raw.data() + static_cast<std::size_t>(i) * t.header.rowLength;
@@ -1252,8 +1315,9 @@ TableResult Table::Rewrite(const std::vector<std::uint32_t>& keep) {
         if (n < 1 || n > t.count || seen[n]) return lock.Finish(Failed(TableFailure::NoSuchRow));
         seen[n] = true;
     }
-    std::vector<char> raw;
-    if (!ReadRawRows(t, raw)) return lock.Finish(ReadFailure());
+    std::vector<char> read;
+    if (!t.rowsKept && !ReadRawRows(t, read)) return lock.Finish(ReadFailure());
+    const std::vector<char>& raw = t.rowsKept ? t.keptRows : read;
     platform::ReplacementFile temp;
     if (!temp.Create(t.dbfPath, ModeOf(t.fd))) return lock.Finish(WriteFailure());
 
@@ -1272,6 +1336,7 @@ TableResult Table::Rewrite(const std::vector<std::uint32_t>& keep) {
     if (!temp.Commit()) return lock.Finish(WriteFailure());
 
     ReplaceDescriptors(t, temp.Release(), t.memoFd, std::move(newLock));
+    ForgetKeptRows(t);
     t.rawHeader = std::move(head);
     t.count = static_cast<std::uint32_t>(keep.size());
     t.header.rowCount = t.count;
@@ -1298,7 +1363,8 @@ TableResult Table::ChangeRow(int n, EventRecord& record, const NotesBuffer* newN
     if (!lock.result()) return lock.result();
     if (!ValidRow(t, n)) return lock.Finish(Failed(TableFailure::NoSuchRow));
     std::vector<char> old(t.header.rowLength);
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
+    if (const char* kept = KeptRow(t, static_cast<std::uint32_t>(n))) std::memcpy(old.data(), kept, old.size());
+    else if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
     // Columns the record has no field for keep the row's bytes.
     std::vector<char> raw = old;
     EventRecord stored = record;
@@ -1326,7 +1392,8 @@ TableResult Table::ChangeRow(int n, const TableRow& row) {
     if (!lock.result()) return lock.result();
     if (!ValidRow(t, n)) return lock.Finish(Failed(TableFailure::NoSuchRow));
     std::vector<char> old(t.header.rowLength), raw(t.header.rowLength, ' ');
-    if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
+    if (const char* kept = KeptRow(t, static_cast<std::uint32_t>(n))) std::memcpy(old.data(), kept, old.size());
+    else if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
     if (TableResult encoded = EncodeGeneric(t, row, raw.data()); !encoded) return lock.Finish(encoded);
     return lock.Finish(StoreRowInPlace(t, n, raw.data(), old.data()));
 }
@@ -1346,7 +1413,7 @@ TableResult Table::PackMemos() {
     const std::string newTablePath = platform::ReplacementFile::NameBeside(t.dbfPath);
     marker.fd = WriteMarker(marker.path, t.dbtPath, newMemoPath, newTablePath);
     if (marker.fd < 0) return lock.Finish(WriteFailure());
-    ReachedPackStep(PackStep::MarkerWritten);
+    ReachedWriteStep(WriteStep::MarkerWritten);
 
     platform::ReplacementFile memo, table;
     std::uint64_t memoSize = 0, tableSize = 0;
@@ -1357,7 +1424,7 @@ TableResult Table::PackMemos() {
     const std::string backup = BackupPathOf(t.dbtPath);
     if (!KeepMemoBackup(t, backup) || !MarkPackComplete(marker.fd, memoSize, tableSize))
         return lock.Finish(WriteFailure());
-    ReachedPackStep(PackStep::NewFilesComplete);
+    ReachedWriteStep(WriteStep::NewFilesComplete);
 
     // The new table is locked before it takes the name, so no other program gets in between.
     auto newLock = std::make_unique<platform::ByteLock>(table.fd());
@@ -1365,6 +1432,7 @@ TableResult Table::PackMemos() {
     if (!RenamePackedFiles(t, memo, table, marker, backup)) return lock.Finish(WriteFailure());
 
     ReplaceDescriptors(t, table.Release(), memo.Release(), std::move(newLock));
+    ForgetKeptRows(t);
     t.changed = true;
     return lock.Finish(TableOk);
 }

@@ -33,8 +33,9 @@ struct EventRow {
     RowState state = RowState::Live;
 };
 
-// The points a pack passes, for tests that stop the process there as a kill would.
-enum class PackStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved };
+// The points a pack and an append pass, for tests that stop the process there as a kill would.
+// AppendWritten: an append's memos and rows are written past the ends, its count not yet.
+enum class WriteStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRenamed, MarkerRemoved, AppendWritten };
 
 class TableLock;
 
@@ -48,8 +49,11 @@ class TableLock;
 // The lock is an fcntl write lock of the table file's first byte, waited for up to
 // platform::LockWaitMilliseconds. Whenever it is taken, the header and count are read afresh
 // (and the file opened again when another program has put a new one in its place), so what is
-// decided under it is decided on the table as it is; rows past the header's count (what a
-// killed append leaves) are cut off then, so every dBASE reader sees the rows counted.
+// decided under it is decided on the table as it is. An append marks the header (byte 14) while
+// its rows are past the count; when a killed append left the mark, its rows past the count are
+// cut off then (and at the next Open that can take the lock), so every dBASE reader, dbfread
+// too, which reads to the end of the file, sees the rows knot sees. Rows past the count without
+// the mark (another program's append on its way) are left alone.
 //
 // Each verb below holds the lock across its own read-decide-write. Within a TableLock scope it
 // works under that scope's lock; outside one it takes the lock itself and lets it go at its
@@ -89,8 +93,9 @@ public:
     // Takes the lock for a read-decide-write that spans several verbs (see TableLock).
     [[nodiscard]] TableLock Lock();
 
-    // One row, read from the file as it is (no lock is taken; for a reader of one line and for
-    // tables no program changes). Columns are matched to the record's fields by name; texts come
+    // One row, read from the file as it is, or from the rows ReadAll keeps for a scope (no lock
+    // is taken; for a reader of one line, for a pass over rows read with ReadAll, and for tables
+    // no program changes). Columns are matched to the record's fields by name; texts come
     // untrimmed, zero-terminated and cut to the field; NOTES is the memo block number. Fields
     // without a column stay cleared. deleted, when given, tells whether the row is marked so.
     // NoSuchRow outside 1..count; Damaged when a column does not decode (the record cleared).
@@ -104,16 +109,24 @@ public:
 
     // ---- The verbs ----------------------------------------------------------------------------
 
-    // Every row, in one read of the file, into rows (one entry per row, in order).
+    // Every row in one read of the file. The first form keeps the rows' bytes in memory, and so
+    // does the second within a TableLock scope, until the table is next locked (a new scope or a
+    // verb outside one) or changed, but for ChangeRow, which keeps them in step: ReadRow then
+    // reads from there (also after the scope ended, for a pass that words its lines from the
+    // rows it read), and a Rewrite under the same scope's lock writes from there, so a
+    // read-decide-rewrite reads the table once. The second form also decodes every row into
+    // rows (one entry per row, in order).
+    TableResult ReadAll();
     TableResult ReadAll(std::vector<EventRow>& rows);
 
-    // Appends the rows at the end, with their notes, all or none: the memos go past the memo
-    // file's end and the rows past the last row, then the memo file's next free block, and last
-    // the header's row count and date in one write. When anything fails, both files are cut back
-    // (ftruncate) to their lengths before and the bytes written in place are put back, which
-    // needs no room on the disk: the files are byte for byte as before. A kill before the count
-    // is written leaves rows past the count, cut off at the next lock; memos written for them
-    // stay unreferenced until the next pack. An empty list writes nothing.
+    // Appends the rows at the end, with their notes, all or none: the header is marked (byte
+    // 14), the memos go past the memo file's end and the rows past the last row, then the memo
+    // file's next free block, and last the header's row count and date with the mark taken away
+    // in one write. When anything fails, both files are cut back (ftruncate) to their lengths
+    // before and the bytes written in place are put back, which needs no room on the disk: the
+    // files are byte for byte as before (DiskFull, FileTooLarge). A kill before the count is
+    // written leaves marked rows past the count, cut off at the next lock or open; memos written
+    // for them stay unreferenced until the next pack. An empty list writes nothing.
     TableResult Append(const std::vector<NewRow>& rows);
     // The same for rows in their generic form (memo columns as the block numbers given).
     TableResult Append(const std::vector<TableRow>& rows);
@@ -129,15 +142,17 @@ public:
 
     // Writes row n in place as a live row, in one write. With newNotes given and not empty,
     // they are first stored as a new memo and NOTES set to its block (in record too); otherwise
-    // NOTES is written as record holds it. Columns
-    // without a field of the record keep what the row held. All or none: when the row cannot be
-    // written the memo is cut off again. NoSuchRow, BadValue (a number too wide for its column).
+    // NOTES is written as record holds it. Columns without a field of the record keep what the
+    // row held. All or none: when the row cannot be written its old bytes are put back and the
+    // memo file is cut back. NoSuchRow, BadValue (a number too wide for its column). The date of
+    // change is written when the lock goes.
     TableResult ChangeRow(int n, EventRecord& record, const NotesBuffer* newNotes = nullptr);
     TableResult ChangeRow(int n, const TableRow& row);
 
     // Rewrites the memo file with only the memos the rows refer to and renumbers the memo
-    // columns. The previous memo file is kept with the extension "BAK". OK at once for a table
-    // without memos. A kill at any point leaves the old pair or the new pair once the next Open
+    // columns, both files written beside the old ones and renamed into place; a failure leaves
+    // the old pair. The previous memo file is kept with the extension "BAK". OK at once for a
+    // table without memos. A kill at any point leaves the old pair or the new pair once the next Open
     // has run (see the pending-pack marker in Table.cpp).
     TableResult PackMemos();
 
@@ -145,8 +160,8 @@ public:
     // object is closed whatever the result; a second Close is ok.
     TableResult Close();
 
-    // Calls hook at each step of every later pack (nullptr: none).
-    static void SetPackStepHookForTesting(void (*hook)(PackStep));
+    // Calls hook at each step of every later pack and append (nullptr: none).
+    static void SetWriteStepHookForTesting(void (*hook)(WriteStep));
 
     struct State;
 

@@ -41,6 +41,10 @@ struct [[nodiscard]] TableResult {
 inline constexpr TableResult TableOk{};
 inline TableResult Failed(TableFailure failure, int error = 0) { return TableResult{failure, error}; }
 
+// What a write that failed with errno error stands for: DiskFull (ENOSPC, EDQUOT), FileTooLarge
+// (EFBIG), else WriteFailed.
+TableResult WriteFailureOf(int error);
+
 // A short name of the failure ("disk full"), for logs and tests; not a message to the user.
 std::string_view FailureName(TableFailure failure);
 // Why a file could not be used, in words for a message to the user that names the file before

@@ -19,8 +19,8 @@ using testsupport::WriteFile;
 
 constexpr int Rows = 40;
 
-PackStep killAt = PackStep::MarkerWritten;
-void KillHere(PackStep step) {
+WriteStep killAt = WriteStep::MarkerWritten;
+void KillHere(WriteStep step) {
     if (step == killAt) ::_exit(0);  // as a kill would: no clean-up of any kind
 }
 
@@ -60,13 +60,13 @@ TEST(PackKill, EveryRowKeepsItsNotesWhereverThePackIsKilled) {
 
     struct Case {
         const char* name;
-        PackStep step;
+        WriteStep step;
     } cases[] = {
-        {"killed once the marker is written, the new files unfinished", PackStep::MarkerWritten},
-        {"killed with the new files complete, before the first rename", PackStep::NewFilesComplete},
-        {"killed between the two renames", PackStep::MemoRenamed},
-        {"killed after the second rename, the marker still there", PackStep::TableRenamed},
-        {"killed after the marker was removed", PackStep::MarkerRemoved},
+        {"killed once the marker is written, the new files unfinished", WriteStep::MarkerWritten},
+        {"killed with the new files complete, before the first rename", WriteStep::NewFilesComplete},
+        {"killed between the two renames", WriteStep::MemoRenamed},
+        {"killed after the second rename, the marker still there", WriteStep::TableRenamed},
+        {"killed after the marker was removed", WriteStep::MarkerRemoved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +76,7 @@ TEST(PackKill, EveryRowKeepsItsNotesWhereverThePackIsKilled) {
         killAt = c.step;
         const pid_t child = ::fork();
         if (child == 0) {
-            Table::SetPackStepHookForTesting(KillHere);
+            Table::SetWriteStepHookForTesting(KillHere);
             (void)PackEventNotes();
             ::_exit(3);  // not killed: the step was never reached
         }

@@ -12,6 +12,7 @@
 #include "platform/windowing/PrintDialog.h"
 #include "platform/windowing/SoundPlayer.h"
 #include "storage/EventsFiles.h"
+#include "storage/Table.h"
 #include "support/TestSupport.h"
 #include "ui/CKnotApp.h"
 #include "ui/SelectedLine.h"
@@ -58,6 +59,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
         knot::SetHelpTopic(18);
         knot::SetSelectedLine({7, 3, 12, false, 2026});
         platform::SetTickCountForTesting(5000);
+        knot::Table::SetWriteStepHookForTesting([](knot::WriteStep) {});
         platform::ShowHelp(world.programDir() + "KNOT.HLP", platform::HelpRequestKind::Contents);
         platform::ShowMessage(nullptr, "text", "caption");
         platform::SetPrintAnswerer([](const platform::PrintSetup&) { return std::nullopt; });
@@ -82,7 +84,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
     for (const auto& [module, text] : platform::DescribeProcessState()) EXPECT_TRUE(names.insert(module).second) << module;
     for (const char* module : {"viewed day", "list build", "program directory", "application switches",
                                "selected line", "event editor", "clock", "modal dialogs", "help", "message boxes",
-                               "printing", "sounds", "settings file"})
+                               "printing", "sounds", "settings file", "table write steps"})
         EXPECT_TRUE(names.count(module)) << module;
 }
 
