@@ -35,8 +35,6 @@ int AsInt(double value) {
 // that nothing typed makes a row unwritable.
 double ColumnNumber(int value) { return std::clamp(value, ColumnLowest, ColumnHighest); }
 
-int NumberOf(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
-
 // The TYPE a save stores for a kind: any value outside the seven kinds is saved as Annual.
 double SavedType(double type) {
     for (EventType kind : {Annual, BiMonthly, Monthly, Appointment, Weekly, EveryOtherWeek, MarkedAppointment,
@@ -74,6 +72,8 @@ FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
 }
 
 }  // namespace
+
+int FormNumber(const std::string& text) { return platform::LeadingNumber(CutCharacters(text, FormTextRead)); }
 
 std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t maxBytes) {
     std::size_t chars = 0, at = 0, end = 0;
@@ -163,8 +163,8 @@ EventForm::Result EventForm::Made() const {
     SetField(event.ADDRESS3, AddressWidth, CutCharacters(texts_.address3, FormTextRead, AddressWidth));
     SetField(event.PHONE, PhoneWidth, CutCharacters(texts_.phone, FormPhoneRead, PhoneWidth));
     out.notes = CutCharacters(texts_.notes, std::string::npos, FormNotesLimit);
-    const int month = NumberOf(texts_.month);
-    const int day = NumberOf(texts_.day);
+    const int month = FormNumber(texts_.month);
+    const int day = FormNumber(texts_.day);
     event.MONTH = ColumnNumber(month);
     event.DAY = ColumnNumber(day);
     event.TYPE = SavedType(shown_.TYPE);
@@ -190,7 +190,7 @@ EventForm::Result EventForm::Made() const {
         event.DAY = weekday();
     } else if (Is(event.TYPE, NthDayOfMonth)) {
         event.DAY = weekday();
-        const int week = NumberOf(texts_.day);
+        const int week = FormNumber(texts_.day);
         SetNthOrdinal(event, week < 1 || week > LastWeekOrdinal ? 1 : week);
         refusal = RefuseMonth(texts_.month, month);
     } else if (Is(event.TYPE, EveryOtherWeek)) {
@@ -198,7 +198,7 @@ EventForm::Result EventForm::Made() const {
         refusal = RefuseMonth(texts_.month, month);
         if (!refusal) refusal = RefuseDay(texts_.day, day, month);
     } else {
-        event.STARTYR = ColumnNumber(NumberOf(yearText));
+        event.STARTYR = ColumnNumber(FormNumber(yearText));
         if (Is(event.TYPE, Monthly) || Is(event.TYPE, BiMonthly)) event.MONTH = 0;
         if (Is(event.TYPE, Annual)) {
             refusal = RefuseMonth(texts_.month, month);

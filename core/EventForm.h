@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace knot {
 
@@ -44,6 +45,10 @@ inline constexpr std::size_t FormNotesLimit = 29998;
 // The first maxChars characters of a UTF-8 text and no more than maxBytes bytes, cut between
 // characters.
 std::string CutCharacters(std::string text, std::size_t maxChars, std::size_t maxBytes = std::string::npos);
+
+// The whole number a date box's text starts with, as a save reads it from its first
+// FormTextRead characters; 0 when it starts with none.
+int FormNumber(const std::string& text);
 
 // A box whose text no event can hold, with the message that tells the user so; box None when
 // the form is fine.

@@ -251,7 +251,7 @@ ReplacementFile::~ReplacementFile() {
 
 std::string ReplacementFile::NameBeside(const std::string& target) {
     static unsigned counter = 0;
-    return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return target + ".knot.tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
 bool ReplacementFile::CreateAs(const std::string& target, const std::string& name, unsigned mode) {
@@ -295,11 +295,14 @@ int ReplacementFile::Release() {
 
 namespace {
 
-// The process id in a name ending in ".tmp<pid>-<n>", or 0 for any other name.
+// The process id in a name ending in ".knot.tmp<pid>-<n>", or 0 for any other name: a name
+// other programs would not give their own files, since the sweep deletes such files in shared
+// folders too.
 long ReplacementOwner(std::string_view name) {
-    const std::size_t at = name.rfind(".tmp");
+    constexpr std::string_view Mark = ".knot.tmp";
+    const std::size_t at = name.rfind(Mark);
     if (at == std::string_view::npos) return 0;
-    std::string_view rest = name.substr(at + 4);
+    std::string_view rest = name.substr(at + Mark.size());
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
     const std::string_view pid = rest.substr(0, dash);

@@ -99,7 +99,7 @@ public:
     // As Create, under a name chosen beforehand with NameBeside (for a caller that records the
     // name before the file exists); false when a file of that name exists.
     bool CreateAs(const std::string& target, const std::string& name, unsigned mode = 0600);
-    // A name beside target that no file of this process has used: target + ".tmp<pid>-<n>".
+    // A name beside target that no file of this process has used: target + ".knot.tmp<pid>-<n>".
     static std::string NameBeside(const std::string& target);
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
@@ -119,7 +119,7 @@ private:
 };
 
 // Removes the files a ReplacementFile of a process that no longer runs left in directory (a
-// write killed before its commit): names ending in ".tmp<pid>-<n>" whose process is gone.
+// write killed before its commit): names ending in ".knot.tmp<pid>-<n>" whose process is gone.
 // Files of running processes, this one included, and every other file are kept. Returns how
 // many were removed.
 int RemoveStaleReplacements(const std::string& directory);

@@ -29,7 +29,7 @@ bool InstallCopy::StageBytes(const std::string& target, std::string_view bytes, 
         failure_ = "Setup could not write " + target + " (" + Reason(errno) + ").";
         return false;
     }
-    staged_.push_back(Staged{std::string(platform::FileNameOf(target)), target, std::move(file)});
+    staged_.push_back(Staged{target, std::move(file)});
     return true;
 }
 
@@ -62,9 +62,10 @@ CopyOutcome InstallCopy::Stage(std::string_view name) {
     // wrote, or holds what this one writes: another file is the user's.
     struct stat st{};
     if (::lstat(target.c_str(), &st) == 0) {
-        const std::string there = std::string(platform::FileNameOf(target));
-        const bool ours = previous_ && previous_->HoldsCopy(installDir_, there);
-        if (!ours && IdentityOfFile(target) != identity) {
+        const std::optional<FileIdentity> there = IdentityOfFile(target);
+        const InstallManifest::Entry* written = previous_ ? previous_->Find(platform::FileNameOf(target)) : nullptr;
+        const bool ours = written && there == written->identity;
+        if (!ours && there != identity) {
             failure_ = "Setup did not write " + target + ", or it was changed since, so Setup will not replace it.";
             return CopyOutcome::Failed;
         }

@@ -39,11 +39,10 @@ public:
 
 private:
     struct Staged {
-        std::string name;    // the file's name in the installation directory
-        std::string target;  // its path there
+        std::string target;  // the file's path in the installation directory
         std::unique_ptr<platform::ReplacementFile> file;
     };
-    bool StageBytes(const std::string& name, std::string_view bytes, unsigned mode);
+    bool StageBytes(const std::string& target, std::string_view bytes, unsigned mode);
 
     std::string sourceDir_;
     std::string installDir_;

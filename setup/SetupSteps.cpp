@@ -92,19 +92,14 @@ std::vector<std::string> SendCommands(const std::vector<std::string>& texts) {
     return manager.refusedEntries();
 }
 
-bool IsDistributionName(std::string_view name) {
-    const std::string upper = platform::UpperAscii(name);
-    for (std::string_view listed : DistributionFiles)
-        if (upper == listed) return true;
-    return false;
+// Whether name, in any case, is one of the (upper-case) names listed.
+template <std::size_t N>
+bool IsListedName(std::string_view name, const std::array<std::string_view, N>& listed) {
+    return std::find(listed.begin(), listed.end(), platform::UpperAscii(name)) != listed.end();
 }
 
-bool IsEventsListName(std::string_view name) {
-    const std::string upper = platform::UpperAscii(name);
-    for (std::string_view listed : EventsListFiles)
-        if (upper == listed) return true;
-    return false;
-}
+bool IsDistributionName(std::string_view name) { return IsListedName(name, DistributionFiles); }
+bool IsEventsListName(std::string_view name) { return IsListedName(name, EventsListFiles); }
 
 // The names of the directory's entries, sorted.
 std::vector<std::string> EntryNames(const std::string& directory) {

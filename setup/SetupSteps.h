@@ -47,7 +47,7 @@ std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<st
 void RemoveMadeDirectories(const std::vector<std::string>& made);
 
 // Removes what a killed setup or knot left while writing a file beside its place (names ending
-// in ".tmp<pid>-<n>" of a process that no longer runs) in the directory.
+// in ".knot.tmp<pid>-<n>" of a process that no longer runs) in the directory.
 void RemoveLeftovers(const std::string& directory);
 
 // Whether two directory paths name the same directory (both must exist).

@@ -15,7 +15,6 @@
 #include <cctype>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 

@@ -2,6 +2,7 @@
 #include "core/EventForm.h"
 
 #include "platform/Clock.h"
+#include "support/EventFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ using knot::FormBox;
 
 knot::EventRecord Row(double type, double day, double month, double minutes = 0, double hours = 0,
                       double startYear = 0) {
-    knot::EventRecord r;
-    knot::SetField(r.NAME, knot::NameWidth, "Ann");
-    r.TYPE = type;
-    r.DAY = day;
-    r.MONTH = month;
-    r.MINUTES = minutes;
-    r.HOURS = hours;
-    r.STARTYR = startYear;
-    return r;
+    return testsupport::EventRow("Ann", "", type, day, month, minutes, hours, startYear);
 }
 
 std::string Boxes(const EventForm& form) {

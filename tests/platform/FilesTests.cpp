@@ -322,7 +322,8 @@ TEST(ReplacementFile, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_FALSE(nowhere.Commit());
 }
 
-// A replacement left by a killed write is removed; those of running processes and other files stay.
+// A replacement left by a killed write is removed; those of running processes and other files,
+// another program's temporary files among them, stay.
 TEST(ReplacementFile, WhatKilledWritesLeftIsRemovedLater) {
     testsupport::TempDir dir;
     const pid_t child = ::fork();
@@ -331,16 +332,19 @@ TEST(ReplacementFile, WhatKilledWritesLeftIsRemovedLater) {
     const std::string gone = std::to_string(child);
     const std::string self = std::to_string(::getpid());
     const std::string parent = std::to_string(::getppid());
-    for (const std::string& name : std::vector<std::string>{"KNOTAN.DBF.tmp" + gone + "-3", "KNOT.INI.tmp" + gone + "-12",
-                                                     "KNOTAN.DBT.tmp" + self + "-1", "KNOTAN.DBF.tmp" + parent + "-2",
-                                                     "KNOTAN.DBF", "notes.tmp" + gone + "-x", "list.tmp" + gone, "old.tmp-4"})
+    for (const std::string& name :
+         std::vector<std::string>{"KNOTAN.DBF.knot.tmp" + gone + "-3", "KNOT.INI.knot.tmp" + gone + "-12",
+                                  "KNOTAN.DBT.knot.tmp" + self + "-1", "KNOTAN.DBF.knot.tmp" + parent + "-2", "KNOTAN.DBF",
+                                  "notes.knot.tmp" + gone + "-x", "list.knot.tmp" + gone, "old.knot.tmp-4",
+                                  "other.desktop.tmp" + gone + "-1"})
         testsupport::WriteFile(dir.file(name), "x");
     EXPECT_EQ(platform::RemoveStaleReplacements(dir.path()), 2);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expected{"KNOTAN.DBF", "KNOTAN.DBF.tmp" + parent + "-2", "KNOTAN.DBT.tmp" + self + "-1",
-                                      "list.tmp" + gone, "notes.tmp" + gone + "-x", "old.tmp-4"};
+    std::vector<std::string> expected{"KNOTAN.DBF", "KNOTAN.DBF.knot.tmp" + parent + "-2",
+                                      "KNOTAN.DBT.knot.tmp" + self + "-1", "list.knot.tmp" + gone,
+                                      "notes.knot.tmp" + gone + "-x", "old.knot.tmp-4", "other.desktop.tmp" + gone + "-1"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     EXPECT_EQ(platform::RemoveStaleReplacements(dir.file("missing")), 0);

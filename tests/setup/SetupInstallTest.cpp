@@ -120,8 +120,8 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
 
     // What killed writes left makes no uninstall fail.
     const std::string pid = EndedPid();
-    WriteFile(installDir() + "/KNOT.EXE.tmp" + pid + "-1", "half a program");
-    WriteFile(box.data() + "/applications/fernware-knot/knot.desktop.tmp" + pid + "-3", "[Desktop");
+    WriteFile(installDir() + "/KNOT.EXE.knot.tmp" + pid + "-1", "half a program");
+    WriteFile(box.data() + "/applications/fernware-knot/knot.desktop.knot.tmp" + pid + "-3", "[Desktop");
     // Without a terminal to ask on, the events list stays, and the last words say where.
     auto r = box.Setup("--uninstall");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -307,7 +307,7 @@ TEST_F(SetupInstall, AnEntryOfAnotherProgramInSetupsPlaceIsReported) {
     const std::string text = "[Desktop Entry]\nType=Application\nName=Knot!\nExec=something-else\n";
     WriteFile(foreign, text);
     const std::string pid = EndedPid();
-    WriteFile(installDir() + "/KNOT.EXE.tmp" + pid + "-2", "half a program");
+    WriteFile(installDir() + "/KNOT.EXE.knot.tmp" + pid + "-2", "half a program");
     auto r = box.Setup("--install 'C:\\KNOT4W'");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "setup: " + setup::ForeignEntriesText({foreign}) + "\n");

@@ -19,11 +19,9 @@
 
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -99,12 +97,6 @@ int ButtonOfType(double type) {
     for (const KindButton& k : KindButtons)
         if (Is(type, k.type)) return k.id;
     return AnnualButton;
-}
-
-// A column value as an int, held within int (the table may hold any number).
-int AsInt(double value) {
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 // The label string of what a date box holds; 0 for none.
@@ -183,8 +175,8 @@ bool CEventEditorDlg::OnInitDialog() {
     GetControl(PhoneBox).SetTextLimit(static_cast<int>(FormPhoneRead));
     GetControl(NotesBox).SetTextLimit(NotesBoxLimit);
 
-    // The browsing keys of the main window's accelerators work here too; in the Notes box
-    // Ctrl+Home and Ctrl+End move within the text, as in any text.
+    // The browsing keys of the main window's accelerators work here too; the Notes box takes
+    // Ctrl+Home and Ctrl+End itself (before any shortcut) to move within its text.
     if (QWidget* window = Window()) {
         const std::pair<const char*, int> keys[] = {
             {"Ctrl+Home", FirstButton}, {"Alt+Home", FirstButton}, {"Ctrl+End", LastButton},
@@ -192,15 +184,7 @@ bool CEventEditorDlg::OnInitDialog() {
         };
         for (const auto& [key, command] : keys) {
             auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), window);
-            const bool ctrlHomeEnd = key[0] == 'C' && (command == FirstButton || command == LastButton);
-            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command, ctrlHomeEnd] {
-                auto* notes = qobject_cast<QPlainTextEdit*>(GetControl(NotesBox).Widget());
-                if (ctrlHomeEnd && notes != nullptr && notes->hasFocus()) {
-                    notes->moveCursor(id == FirstButton ? QTextCursor::Start : QTextCursor::End);
-                    return;
-                }
-                SendCommand(id);
-            });
+            QObject::connect(shortcut, &QShortcut::activated, window, [this, id = command] { SendCommand(id); });
         }
     }
 
@@ -373,7 +357,7 @@ bool CEventEditorDlg::SaveShownEvent() {
         focusBox(made.refusal.box);
         return false;
     }
-    State().lastSavedType = AsInt(made.record.TYPE);
+    State().lastSavedType = static_cast<int>(made.record.TYPE);  // one of the kinds
     // No event to write to (the only one was deleted): nothing is written. A table that went
     // away or cannot be read, though, is a failed save.
     const int position = EditorPosition();
@@ -510,8 +494,8 @@ void CEventEditorDlg::OnChooseEvent() {
 // and day in the boxes: a birthday still to come this year counts to this year, one already
 // past to the next. Without a real month and day, to the current year.
 int CEventEditorDlg::AgeCountYear() {
-    const int month = platform::LeadingNumber(CutCharacters(GetControl(MonthBox).GetText(), FormTextRead));
-    const int day = platform::LeadingNumber(CutCharacters(GetControl(DayBox).GetText(), FormTextRead));
+    const int month = FormNumber(GetControl(MonthBox).GetText());
+    const int day = FormNumber(GetControl(DayBox).GetText());
     if (month < 1 || month > 12 || day < 1 || day > 31) return CurrentYear();
     return OccurrenceYear(month, day);
 }
