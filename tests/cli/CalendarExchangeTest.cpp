@@ -335,7 +335,7 @@ TEST_F(CalendarExchangeTest, AnExportThatCannotBeFinishedLeavesTheEarlierFile) {
     EXPECT_EQ(r.err, "knot: cannot write " + program_.file("cal.ics") + ": File too large\n");
     EXPECT_EQ(ReadFile(program_.file("cal.ics")), "an earlier file");
     for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
-        EXPECT_EQ(entry.path().filename().string().find("cal.ics.tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // calcurse, another calendar program, reads the export without a complaint and shows the events
