@@ -1,4 +1,4 @@
-// knot --export-ics and --import-ics: events to and from iCalendar files (run in the exchange module).
+// knot --export-ics, --import-ics and --import-vcard: events to and from other programs' files (run in the exchange module).
 #pragma once
 
 #include <iosfwd>
@@ -18,5 +18,11 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
 // and the counts on out. A file that cannot be read whole, or is not iCalendar, gives one
 // message on err, status 1 and no change to the table.
 int RunImportCommand(const std::string& path, std::ostream& out, std::ostream& err);
+
+// Reads the whole vCard file at path and adds a birthday for each contact with a BDAY and a
+// wedding anniversary for each with an ANNIVERSARY, skipping those already there; dates that
+// cannot be read are reported on err, one line each, and the counts on out. A file that cannot
+// be read, is not a vCard file or is damaged gives one message on err, status 1 and no change.
+int RunVCardImportCommand(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace knot

@@ -1,5 +1,5 @@
-// The calendar exchange module's entry point: knot --export-ics and --import-ics, the commands
-// that need libical.
+// The exchange module's entry point: knot --export-ics and --import-ics, the commands that need
+// libical, and --import-vcard beside them.
 #include "cli/ExchangeCommand.h"
 #include "cli/Modules.h"
 
@@ -8,5 +8,6 @@
 extern "C" __attribute__((visibility("default"))) int KnotModuleCommand(const knot::CommandLine* line) {
     using namespace knot;
     if (line->command == "--export-ics") return RunExportCommand(*line->file, line->holidays, std::cout, std::cerr);
+    if (line->command == "--import-vcard") return RunVCardImportCommand(*line->file, std::cout, std::cerr);
     return RunImportCommand(*line->file, std::cout, std::cerr);
 }

@@ -23,6 +23,7 @@ constexpr std::string_view HelpText =
     "       knot --list [--day MM-DD]\n"
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
+    "       knot --import-vcard FILE\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --notify\n"
     "       knot --help-window\n"
@@ -39,6 +40,7 @@ constexpr std::string_view HelpText =
     "  --export-ics FILE  write the events as an iCalendar file (- for standard output)\n"
     "  --holidays     with --export-ics: the holidays too\n"
     "  --import-ics FILE  add the events of an iCalendar file to the events list\n"
+    "  --import-vcard FILE  add the birthdays and anniversaries of an address book (.vcf)\n"
     "  --print        print the list into a PDF file, as Print Today's List does, and exit\n"
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
@@ -106,6 +108,7 @@ constexpr Command Commands[] = {
     {"--print", false, true, InWindowModule},
     {"--export-ics", true, true, InExchangeModule},
     {"--import-ics", true, true, InExchangeModule},
+    {"--import-vcard", true, true, InExchangeModule},
     {"--notify", false, true, InWindowModule},
     {"--help-window", false, false, NeedingDisplay},
     {"--text-window", true, false, NeedingDisplay},

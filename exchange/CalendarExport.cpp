@@ -6,10 +6,13 @@
 #include "exchange/CalendarRules.h"
 #include "exchange/EventTexts.h"
 #include "exchange/IcalLibrary.h"
+#include "exchange/KnotProperties.h"
 #include "exchange/LocalZone.h"
 
 #include <cstdio>
 #include <map>
+#include <ostream>
+#include <sstream>
 
 namespace knot {
 namespace {
@@ -19,8 +22,6 @@ std::string HexOf(std::uint64_t value) {
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
 }
-
-void AddText(icalcomponent* event, icalproperty* property) { icalcomponent_add_property(event, property); }
 
 void AddX(icalcomponent* event, const char* name, std::string_view value) {
     icalproperty* property = icalproperty_new_x(std::string(value).c_str());
@@ -48,15 +49,15 @@ Zone ZoneNamed(std::string_view name) {
 }
 
 // The zone's VTIMEZONE under the zone's own name, with the rules from the start of last year on.
-icalcomponent* ZoneComponent(const Zone& zone) {
-    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(zone.zone));
+IcalComponentPtr ZoneComponent(const Zone& zone) {
+    IcalComponentPtr vtimezone(icalcomponent_new_clone(icaltimezone_get_component(zone.zone)));
     icaltimetype from = icaltime_null_time();
     from.year = CurrentYear() - 1;
     from.month = 1;
     from.day = 1;
     from.zone = icaltimezone_get_utc_timezone();
-    icaltimezone_truncate_vtimezone(vtimezone, from, icaltime_null_time(), 0);
-    icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    icaltimezone_truncate_vtimezone(vtimezone.get(), from, icaltime_null_time(), 0);
+    icalproperty* tzid = icalcomponent_get_first_property(vtimezone.get(), ICAL_TZID_PROPERTY);
     if (tzid) icalproperty_set_tzid(tzid, zone.tzid.c_str());
     return vtimezone;
 }
@@ -78,109 +79,115 @@ icalproperty* StartProperty(const CalendarRule& rule, const Zone& zone) {
 
 class Exporter {
 public:
-    Exporter(std::string_view zoneName, ExportOutcome& outcome) : zone_(ZoneNamed(zoneName)), outcome_(outcome) {}
-    ~Exporter() {
-        for (icalcomponent* event : events_) icalcomponent_free(event);
-        icalcomponent_free(calendar_);
-    }
-    Exporter(const Exporter&) = delete;
-    Exporter& operator=(const Exporter&) = delete;
+    Exporter(std::string_view zoneName, std::ostream& out, ExportOutcome& outcome)
+        : zone_(ZoneNamed(zoneName)), out_(out), outcome_(outcome) {}
 
+    // Writes the calendar's opening lines; each row then follows as it is added.
+    void Begin() { out_ << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//knot//knot reminder//EN\r\nCALSCALE:GREGORIAN\r\n"; }
     void AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row);
-    std::string Text();
+    void End() { out_ << "END:VCALENDAR\r\n"; }
 
 private:
+    std::string Uid(const EventRecord& record, bool holiday);
+    void Write(icalcomponent* component);
+
     Zone zone_;
+    std::ostream& out_;
     ExportOutcome& outcome_;
-    icalcomponent* calendar_ = icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
-                                                   icalproperty_new_prodid("-//knot//knot reminder//EN"),
-                                                   icalproperty_new_calscale("GREGORIAN"), nullptr);
-    std::vector<icalcomponent*> events_;
-    std::map<std::string, int> identities_;
-    bool timed_ = false;
+    std::map<std::uint64_t, int> identities_;
+    bool zoneWritten_ = false;
 };
 
-void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row) {
-    const std::string summary = SummaryText(record.NAME, record.EVENT);
-    std::string why;
-    const std::optional<CalendarRule> rule = CalendarRuleOf(record, why);
-    if (!rule) {
-        outcome_.skipped.push_back(std::string(holiday ? "holiday row " : "row ") + std::to_string(row) + " ('" +
-                                   summary + "') is not exported: " + why);
-        return;
+// The columns a calendar has no place for, so that knot reads the event back as it was.
+void AddKnotColumns(icalcomponent* event, const EventRecord& record, const CalendarRule& rule) {
+    // Without a name the summary is the event itself; with one, both go apart.
+    if (record.NAME[0] != '\0') {
+        AddX(event, knotprop::Name, record.NAME);
+        AddX(event, knotprop::Event, record.EVENT);
     }
-    std::string uid = HexOf(StableHash(EventIdentity(record)));
-    const int seen = ++identities_[uid];
-    if (seen > 1) uid += "-" + std::to_string(seen);
-    uid += holiday ? "@holiday.knot" : "@knot";
-
-    icalcomponent* event = icalcomponent_new_vevent();
-    AddText(event, icalproperty_new_uid(uid.c_str()));
-    AddText(event, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    AddText(event, StartProperty(*rule, zone_));
-    if (!rule->rrule.empty()) {
-        AddText(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule->rrule.c_str())));
+    const char* addresses[] = {record.ADDRESS1, record.ADDRESS2, record.ADDRESS3};
+    for (int i = 0; i < 3; ++i) {
+        if (*addresses[i] != '\0') AddX(event, knotprop::Addresses[i], addresses[i]);
     }
-    timed_ = timed_ || rule->timed;
-    AddText(event, icalproperty_new_summary(summary.c_str()));
+    if (record.PHONE[0] != '\0') AddX(event, knotprop::Phone, record.PHONE);
+    // The start year where the calendar's first date does not give it back.
+    const int type = FieldNumber(record.TYPE);
+    const int startYear = FieldNumber(record.STARTYR);
+    const bool startFromDate = type == Annual || type == Monthly || type == BiMonthly;
+    const bool startIsZero = type == Weekly || type == NthDayOfMonth;
+    if ((startFromDate && startYear != rule.year) || (startIsZero && startYear != 0)) {
+        AddX(event, knotprop::StartYear, std::to_string(startYear));
+    }
+}
 
+// SUMMARY, DESCRIPTION (the notes, then the details), LOCATION (the address lines) and
+// CATEGORIES (the kind's text).
+void AddTexts(icalcomponent* event, const EventRecord& record, const NotesBuffer& notes, bool holiday) {
+    icalcomponent_add_property(event, icalproperty_new_summary(SummaryText(record.NAME, record.EVENT).c_str()));
     const std::string details = DetailsText(record);
     std::string description = NotesToCalendar(notes);
     if (!details.empty()) description += (description.empty() ? "" : "\n\n") + details;
-    if (!description.empty()) AddText(event, icalproperty_new_description(description.c_str()));
+    if (!description.empty()) icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
     std::string location;
     for (const char* line : {record.ADDRESS1, record.ADDRESS2, record.ADDRESS3}) {
         if (*line == '\0') continue;
         location += (location.empty() ? "" : ", ") + std::string(line);
     }
-    if (!location.empty()) AddText(event, icalproperty_new_location(location.c_str()));
+    if (!location.empty()) icalcomponent_add_property(event, icalproperty_new_location(location.c_str()));
     const int type = FieldNumber(record.TYPE);
     const std::string category =
         holiday ? std::string(HolidayTypeText) : EventTypeText(type == MarkedAppointment ? double{Appointment} : record.TYPE);
-    AddText(event, icalproperty_new_categories(category.c_str()));
-    if (rule->timed) AddText(event, icalproperty_new_transp(ICAL_TRANSP_OPAQUE));
-    else AddText(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-
-    // The columns a calendar has no place for, so that knot reads the event back as it was.
-    // Without a name the summary is the event itself; with one, both go apart.
-    if (record.NAME[0] != '\0') {
-        AddX(event, "X-KNOT-NAME", record.NAME);
-        AddX(event, "X-KNOT-EVENT", record.EVENT);
-    }
-    const char* addressNames[] = {"X-KNOT-ADDRESS1", "X-KNOT-ADDRESS2", "X-KNOT-ADDRESS3"};
-    const char* addresses[] = {record.ADDRESS1, record.ADDRESS2, record.ADDRESS3};
-    for (int i = 0; i < 3; ++i) {
-        if (*addresses[i] != '\0') AddX(event, addressNames[i], addresses[i]);
-    }
-    if (record.PHONE[0] != '\0') AddX(event, "X-KNOT-PHONE", record.PHONE);
-    // The start year where the calendar's first date does not give it back.
-    const int startYear = FieldNumber(record.STARTYR);
-    const bool startFromDate = type == Annual || type == Monthly || type == BiMonthly;
-    const bool startIsZero = type == Weekly || type == NthDayOfMonth;
-    if ((startFromDate && startYear != rule->year) || (startIsZero && startYear != 0)) {
-        AddX(event, "X-KNOT-STARTYR", std::to_string(startYear));
-    }
-    events_.push_back(event);
-    ++outcome_.written;
+    icalcomponent_add_property(event, icalproperty_new_categories(category.c_str()));
 }
 
-std::string Exporter::Text() {
-    // The time zone goes before the events that refer to it.
-    if (timed_ && zone_.zone && !zone_.universal) icalcomponent_add_component(calendar_, ZoneComponent(zone_));
-    for (icalcomponent* event : events_) icalcomponent_add_component(calendar_, event);
-    events_.clear();
-    char* text = icalcomponent_as_ical_string_r(calendar_);
-    std::string calendar = text ? text : "";
-    icalmemory_free_buffer(text);
-    return calendar;
+// The same for the same event in every export; a second row of the same identity gets "-2", ...
+std::string Exporter::Uid(const EventRecord& record, bool holiday) {
+    const std::uint64_t hash = StableHash(EventIdentity(record));
+    std::string uid = HexOf(hash);
+    const int seen = ++identities_[hash];
+    if (seen > 1) uid += "-" + std::to_string(seen);
+    return uid + (holiday ? "@holiday.knot" : "@knot");
+}
+
+void Exporter::Write(icalcomponent* component) {
+    if (const IcalTextPtr text{icalcomponent_as_ical_string_r(component)}) out_ << text.get();
+}
+
+void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row) {
+    std::string why;
+    const std::optional<CalendarRule> rule = CalendarRuleOf(record, why);
+    if (!rule) {
+        outcome_.skipped.push_back(std::string(holiday ? "holiday row " : "row ") + std::to_string(row) + " ('" +
+                                   SummaryText(record.NAME, record.EVENT) + "') is not exported: " + why);
+        return;
+    }
+    const IcalComponentPtr event(icalcomponent_new_vevent());
+    icalcomponent_add_property(event.get(), icalproperty_new_uid(Uid(record, holiday).c_str()));
+    icalcomponent_add_property(event.get(),
+                               icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+    icalcomponent_add_property(event.get(), StartProperty(*rule, zone_));
+    if (!rule->rrule.empty()) {
+        icalcomponent_add_property(event.get(), icalproperty_new_rrule(icalrecurrencetype_from_string(rule->rrule.c_str())));
+    }
+    AddTexts(event.get(), record, notes, holiday);
+    icalcomponent_add_property(event.get(), icalproperty_new_transp(rule->timed ? ICAL_TRANSP_OPAQUE : ICAL_TRANSP_TRANSPARENT));
+    AddKnotColumns(event.get(), record, *rule);
+    // The time zone goes before the first event that refers to it.
+    if (rule->timed && zone_.zone && !zone_.universal && !zoneWritten_) {
+        Write(ZoneComponent(zone_).get());
+        zoneWritten_ = true;
+    }
+    Write(event.get());
+    ++outcome_.written;
 }
 
 }  // namespace
 
-ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName) {
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, std::ostream& out) {
     PrepareIcalLibrary();
     ExportOutcome outcome;
-    Exporter exporter(zoneName, outcome);
+    Exporter exporter(zoneName, out, outcome);
+    exporter.Begin();
     NotesBuffer notes;
     const int count = rows.EventCount();
     for (int n = 1; n <= count; ++n) {
@@ -194,7 +201,14 @@ ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zo
             if (rows.ReadHoliday(n, record, &notes)) exporter.AddRow(record, notes, true, n);
         }
     }
-    outcome.calendar = exporter.Text();
+    exporter.End();
+    return outcome;
+}
+
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName) {
+    std::ostringstream text;
+    ExportOutcome outcome = ExportCalendar(rows, holidays, zoneName, text);
+    outcome.calendar = text.str();
     return outcome;
 }
 

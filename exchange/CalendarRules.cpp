@@ -161,6 +161,28 @@ std::optional<CalendarRule> CalendarRuleOf(const EventRecord& record, std::strin
     }
 }
 
+bool RowListsOn(const EventRecord& record, int year, int month, int day) {
+    const chr::sys_days date{chr::year{year} / chr::month{static_cast<unsigned>(month)} / chr::day{static_cast<unsigned>(day)}};
+    switch (FieldNumber(record.TYPE)) {
+    case Annual: return FieldNumber(record.MONTH) == month && FieldNumber(record.DAY) == day;
+    case BiMonthly: return day == 1 || day == 15;
+    case Monthly: return FieldNumber(record.DAY) == day;
+    case Weekly: return FieldNumber(record.DAY) == static_cast<int>(chr::weekday{date}.c_encoding());
+    case EveryOtherWeek: {
+        const std::optional<chr::sys_days> anchor = FortnightAnchor(record);
+        return anchor && ((date - *anchor).count() % 14 + 14) % 14 == 0;
+    }
+    case NthDayOfMonth: {
+        const std::optional<OccurrenceDate> nth = NthWeekdayDate(record, year);
+        return nth && nth->month == month && nth->day == day;
+    }
+    case Appointment:
+    case MarkedAppointment:
+        return FieldNumber(record.STARTYR) == year && FieldNumber(record.MONTH) == month && FieldNumber(record.DAY) == day;
+    default: return false;
+    }
+}
+
 std::string EventIdentity(const EventRecord& record) {
     const int type = FieldNumber(record.TYPE);
     std::string key;

@@ -37,6 +37,10 @@ struct CalendarRule {
 // a weekday or ordinal out of range, no time of day).
 std::optional<CalendarRule> CalendarRuleOf(const EventRecord& record, std::string& why);
 
+// Whether the list shows the row's event on the date (a real date): by its kind's rule for the
+// repeating kinds, the date itself for an appointment. Rows the list never shows give false.
+bool RowListsOn(const EventRecord& record, int year, int month, int day);
+
 // What makes two rows the same event: the kind (a marked appointment counts as an appointment),
 // the date columns that kind uses (the every-other-week cycle rather than its anchor, which the
 // yearly roll-over moves), the time of an appointment, NAME and EVENT.

@@ -28,4 +28,16 @@ struct IcalComponentFree {
 // A component tree owned by its holder.
 using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentFree>;
 
+struct IcalRecurIteratorFree {
+    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
+};
+// A recurrence iterator owned by its holder.
+using IcalRecurIteratorPtr = std::unique_ptr<icalrecur_iterator, IcalRecurIteratorFree>;
+
+struct IcalTextFree {
+    void operator()(char* text) const { icalmemory_free_buffer(text); }
+};
+// A text libical made for its caller (the _r functions), owned by its holder.
+using IcalTextPtr = std::unique_ptr<char, IcalTextFree>;
+
 }  // namespace knot

@@ -16,6 +16,7 @@ MenuItem Popup(const char* text, std::vector<MenuItem> items) {
 const res::RegisterMenu mainMenu{res::Menu{2, {
     Popup("&File", {
         Item("&Open an Events List.", 32790),
+        Item("&Import Birthdays...", 32800),
         Separator(),
         Item("&Print Today's List", 32788),
         Separator(),

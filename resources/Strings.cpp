@@ -87,6 +87,7 @@ const res::RegisterStrings commandPrompts{
     {32787, "Set your preferences for the program"},
     {32788, "Print the list for today and coming events"},
     {32790, "Open a different events list"},
+    {32800, "Add the birthdays and anniversaries of an address book (vCard file)"},
     {32793, "View a day other than today."},
     {32796, "Physically sort the current Events List"},
     {57664, "Show the program's version and what this computer has free"},

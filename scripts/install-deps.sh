@@ -11,7 +11,7 @@ PACKAGES=(
   python3 python3-dbf python3-dbfread
   faketime xvfb xdotool x11-utils imagemagick
   mscompress desktop-file-utils poppler-utils
-  libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse remind
+  libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse remind python3-vobject
   clang libclang-rt-14-dev
   libxcb-xfixes0-dev
   dpkg-dev lintian appstream man-db bash-completion file

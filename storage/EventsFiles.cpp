@@ -214,8 +214,27 @@ TableResult PackEventNotes() {
     return Closing(table, table.PackMemos());
 }
 
-EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& identity) {
+namespace {
+
+// Every live row of the table at path into known; nothing when it cannot be read.
+void LearnRows(const std::string& path, KnownEvents& known) {
+    Table table = Table::Open(path);
+    std::vector<EventRow> rows;
+    if (!table.IsOpen() || !table.ReadAll(rows)) return;
+    for (EventRow& row : rows) {
+        if (row.state != RowState::Live) continue;
+        TrimEventTexts(row.record);
+        known.Learn(row.record);
+    }
+}
+
+}  // namespace
+
+EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known) {
     EventsAdded outcome;
+    const std::string eventsFile = platform::FindExistingFile(EventsListPath(EventsList::Current) + ".DBF");
+    const std::string holidays = ProgramFilePath("HOLIDAY");
+    if (eventsFile.empty() || eventsFile != platform::FindExistingFile(holidays + ".DBF")) LearnRows(holidays, known);
     Table table = Table::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) {
         outcome.result = table.OpenResult();
@@ -228,27 +247,33 @@ EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& ide
         outcome.result = lock.result();
         return outcome;
     }
-    std::vector<EventRow> rows;
-    if (TableResult read = table.ReadAll(rows); !read) {
-        outcome.result = read;
-        return outcome;
+    {
+        std::vector<EventRow> rows;
+        if (TableResult read = table.ReadAll(rows); !read) {
+            outcome.result = read;
+            return outcome;
+        }
+        for (EventRow& row : rows) {
+            if (row.state != RowState::Live) continue;
+            TrimEventTexts(row.record);
+            known.Learn(row.record);
+        }
     }
-    std::set<std::string> known;
-    for (EventRow& row : rows) {
-        if (row.state != RowState::Live) continue;
-        TrimEventTexts(row.record);
-        known.insert(identity(row.record));
-    }
-    std::vector<NewRow> added;
-    for (const NewRow& event : events) {
-        NewRow row = event;
-        TrimEventTexts(row.record);
-        if (!known.insert(identity(row.record)).second) {
+    // The events to add are moved to the front of the list, in their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        NewRow& event = events[i];
+        TrimEventTexts(event.record);
+        if (known.Knows(i, event.record)) {
             ++outcome.alreadyThere;
             continue;
         }
-        added.push_back(std::move(row));
+        known.Learn(event.record);
+        if (kept != i) events[kept] = std::move(event);
+        ++kept;
     }
+    events.resize(kept);
+    std::vector<NewRow>& added = events;
     // The append commits the rows with the row count: its result alone says whether they are
     // there (the lock's end and the close write nothing more).
     outcome.result = table.Append(added);
@@ -260,6 +285,18 @@ EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& ide
         outcome.alreadyThere = 0;
     }
     return outcome;
+}
+
+EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& identity) {
+    // The events whose key is one of a row there or of one added before.
+    struct Keys : KnownEvents {
+        explicit Keys(const EventKey& key) : key_(key) {}
+        void Learn(const EventRecord& record) override { keys_.insert(key_(record)); }
+        bool Knows(std::size_t, const EventRecord& record) override { return keys_.count(key_(record)) != 0; }
+        const EventKey& key_;
+        std::set<std::string> keys_;
+    } keys(identity);
+    return AddEventsOnce(std::vector<NewRow>(events), keys);
 }
 
 int HolidayCount() { return CountRows(ProgramFilePath("HOLIDAY")); }

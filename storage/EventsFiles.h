@@ -77,10 +77,24 @@ struct EventsAdded {
     int added = 0;
     int alreadyThere = 0;  // events whose key is that of a row there or of one added before
 };
-// Appends the events (texts trimmed) whose key no live row of the current events table and no
-// event before them has, in one open of the table under its lock held from the reading of the
+// Appends the events (texts trimmed) whose key no live row of the holiday table or the current
+// events table and no event before them has, in one open of the table under its lock held from the reading of the
 // rows to the last row added; all or none (Table::Append).
 EventsAdded AddEventsOnce(const std::vector<NewRow>& events, const EventKey& identity);
+
+// What decides for AddEventsOnce whether an event is held already, where a key is not enough:
+// it learns every live row (texts trimmed) of the holiday table (listed beside the events; not
+// again when it is the events list itself) and of the events table, and then, event by event,
+// is asked about the event (by its index in the list and its trimmed record) and learns each
+// one added.
+class KnownEvents {
+public:
+    virtual ~KnownEvents() = default;
+    virtual void Learn(const EventRecord& record) = 0;
+    virtual bool Knows(std::size_t index, const EventRecord& record) = 0;
+};
+// The events are taken (moved) rather than copied: a calendar may hold many.
+EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known);
 
 // Rows of the holiday table (ProgramDirectory + "HOLIDAY").
 int HolidayCount();

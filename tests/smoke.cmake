@@ -23,6 +23,8 @@ set(KNOT_SMOKE_TESTS
   knot_editor_smoke_x11 run_editor_smoke.sh ${KNOT_PROGRAM_DIR}
   # The toolbar tips, F10, F1 and a screen scaled by 2.
   knot_tooltip_smoke_x11 run_tooltip_smoke.sh ${KNOT_PROGRAM_DIR}
+  # File, Import Birthdays... by the keyboard: an address book's path typed into the file dialog.
+  knot_import_smoke_x11 run_import_smoke.sh ${KNOT_PROGRAM_DIR}
   # knot --notify to a real dunst: today's lines, the coming appointment at its time, no service.
   knot_notify_smoke_x11 run_notify_smoke.sh ${KNOT_PROGRAM_DIR}
   # Through AT-SPI: the list's lines, the header, the toolbar; the editor's labels and radio buttons.

@@ -5,7 +5,9 @@
 #include "core/Dates.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
+#include "exchange/VCardImport.h"
 #include "framework/FrameWindow.h"
+#include "platform/windowing/FileDialogs.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
@@ -29,6 +31,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +109,7 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
         {viewcmd::Preferences, viewcmd::Preferences, [this](int) { OnPreferences(); }},
         {viewcmd::PrintList, viewcmd::PrintList, [this](int) { PrintList(); }},
         {viewcmd::OpenEventsList, viewcmd::OpenEventsList, [this](int) { OnOpenEventsList(); }},
+        {viewcmd::ImportAddressBook, viewcmd::ImportAddressBook, [this](int) { OnImportAddressBook(); }},
         {viewcmd::ViewCalendar, viewcmd::ViewCalendar, [this](int) { OnViewCalendar(); }},
         {appcmd::StartupActions, appcmd::StartupActions, [this](int) { StartupActions(); }},
         {appcmd::ShowQuotation, appcmd::ShowQuotation, [this](int) { ShowQuotation(); }},
@@ -375,6 +380,29 @@ void CMainView::OnOpenEventsList() {
     settings::LastDataAn.Write(BaseNameOf(*chosen));
     OnInitialUpdate();
     PlayDaySound(TodayHasEvents());
+}
+
+void CMainView::OnImportAddressBook() {
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> path = platform::AskOpenFileName(
+        messageOwner(), ImportAddressBookCaption, home ? home : "", "Address books (*.vcf *.VCF *.vcard);;All files (*)");
+    if (!path) return;
+    const AddressBookReading reading = ReadAddressBookFile(*path);
+    const std::string file = std::filesystem::path(*path).filename().string();
+    if (!reading.error.empty()) {
+        Tell(messageOwner(), file + ": " + reading.error + "; nothing was imported.");
+        return;
+    }
+    const ImportOutcome outcome = AddNewEvents(reading.events);
+    if (!outcome.error.empty()) {
+        Tell(messageOwner(), file + ": " + outcome.error + ".");
+    } else {
+        std::string text = AddressBookSummary(reading, outcome, CurrentListName()) + ".";
+        for (std::size_t i = 0; i < reading.lines.size() && i < 10; ++i) text += "\n" + reading.lines[i];
+        if (reading.lines.size() > 10) text += "\n...";
+        platform::ShowMessage(messageOwner(), text, ImportSummaryCaption, platform::MessageIcon::Information);
+    }
+    BuildComingList();
 }
 
 void CMainView::PrintList() {

@@ -19,6 +19,7 @@ inline constexpr int OpenEventsList = 32790;
 inline constexpr int ViewDifferentDay = 32793;
 inline constexpr int SortEvents = 32796;
 inline constexpr int ViewCalendar = 32797;
+inline constexpr int ImportAddressBook = 32800;
 }  // namespace viewcmd
 
 // Template 102 and its controls.
@@ -29,6 +30,9 @@ inline constexpr int QuotationControl = 1002;
 
 // Caption of the program's messages.
 inline constexpr const char* MessageCaption = "Oh Knot!";
+// Captions of the address-book import's file dialog and of its summary.
+inline constexpr const char* ImportAddressBookCaption = "Import Birthdays from an Address Book";
+inline constexpr const char* ImportSummaryCaption = "Import Birthdays...";
 
 class CMainView : public fw::FormView {
     Q_OBJECT
@@ -56,6 +60,9 @@ public:
     virtual void ClearQuotation();
     virtual void StartupActions();
     virtual void OnOpenEventsList();
+    // File, Import Birthdays: asks for a vCard file, adds its birthdays and anniversaries to
+    // the current events list (those not there already), tells the outcome and rebuilds.
+    virtual void OnImportAddressBook();
     virtual void OnEditEvents();
     virtual void PrintList();
     virtual void LoadPictures();

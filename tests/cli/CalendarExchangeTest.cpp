@@ -143,6 +143,17 @@ protected:
         return text;
     }
 
+    // Line n of a text, cut before a time ("hh:mm") at its end.
+    static std::string Lines(const std::string& text, int n) {
+        std::istringstream in(text);
+        std::string line;
+        for (int i = 0; i <= n; ++i) {
+            if (!std::getline(in, line)) return "";
+        }
+        if (line.size() > 6 && line[line.size() - 3] == ':') line.resize(line.size() - 6);
+        return line;
+    }
+
     std::string TableBytes() {
         return ReadFile(program_.file("KNOTAN.dbf")) + "|" + ReadFile(program_.file("KNOTAN.dbt"));
     }
@@ -209,7 +220,7 @@ TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) 
     WriteEventsTable("KNOTAN", {});
     const CommandResult first = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
     EXPECT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.out, "knot: 8 events added to KNOTAN, 0 already there, 0 not imported\n");
+    EXPECT_EQ(first.out, "knot: 8 events added to KNOTAN, 0 already there; 8 stored exactly, 0 stored differently, 0 skipped\n");
     EXPECT_EQ(first.err, "");
     EXPECT_EQ(Knot("--list").out, list.out);
 
@@ -217,7 +228,7 @@ TEST_F(CalendarExchangeTest, ImportOfTheExportAddsWhatIsMissingAndNothingTwice) 
     const std::string before = TableBytes();
     const CommandResult second = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_EQ(second.out, "knot: 0 events added to KNOTAN, 8 already there, 0 not imported\n");
+    EXPECT_EQ(second.out, "knot: 0 events added to KNOTAN, 8 already there; 8 stored exactly, 0 stored differently, 0 skipped\n");
     EXPECT_EQ(TableBytes(), before);
 
     // The imported rows export as the first ones did (the same UIDs, dates and rules), here to
@@ -243,7 +254,7 @@ TEST_F(CalendarExchangeTest, BadFilesLeaveTheTableAsItWas) {
         {"no such file", "", "no such file"},
         {"not iCalendar", "Shopping list:\nmilk\n", "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
         {"cut short after an event", good, "it is cut short (it does not end with END:VCALENDAR)"},
-        {"50 MB of junk", junk, "it is larger than 16 MB"},
+        {"50 MB of junk", junk, "it is not text (it holds zero bytes)"},
         {"a line of 1 MB", good + "X-JUNK:" + std::string(1 << 20, 'j') + "\r\nEND:VCALENDAR\r\n",
          "line 8 is longer than 131072 bytes"},
     };
@@ -297,7 +308,7 @@ TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
         {"import without a file", "--import-ics", 2, "knot: --import-ics needs a file name (try 'knot --help')\n"},
         {"holidays without export", "--list --holidays", 2, "knot: --holidays works with --export-ics (try 'knot --help')\n"},
         {"two at a time", "--list --export-ics -", 2,
-         "knot: --list, --print, --export-ics, --import-ics and --notify go one at a time (try 'knot --help')\n"},
+         "knot: --list, --print, --export-ics, --import-ics, --import-vcard and --notify go one at a time (try 'knot --help')\n"},
         {"into a missing directory", "--export-ics " + ShellQuote(program_.file("no/such/dir.ics")), 1,
          "knot: cannot write " + program_.file("no/such/dir.ics") + ": No such file or directory\n"},
     };
@@ -308,6 +319,23 @@ TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_NE(Knot("--help").out.find("--export-ics FILE"), std::string::npos);
+}
+
+// The export is written as the rows are read, beside its file: one that cannot be finished (a
+// file-size limit) leaves the earlier file as it was and nothing beside it.
+TEST_F(CalendarExchangeTest, AnExportThatCannotBeFinishedLeavesTheEarlierFile) {
+    std::vector<EventRow> many;
+    for (int i = 0; i < 200; ++i) many.push_back({"P" + std::to_string(i), "Birthday", 0, 1 + i % 28, 1 + i % 12, 0, 0, 1990, ""});
+    WriteEventsTable("KNOTAN", many);
+    WriteFile(program_.file("cal.ics"), "an earlier file");
+    const CommandResult r = RunCommand("ulimit -S -f 16; TZ=UTC " + OnDay("2026-05-08 09:41:00") +
+                                       ShellQuote(program_.file("knot")) + " --export-ics " +
+                                       ShellQuote(program_.file("cal.ics")));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "knot: cannot write " + program_.file("cal.ics") + ": File too large\n");
+    EXPECT_EQ(ReadFile(program_.file("cal.ics")), "an earlier file");
+    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // calcurse, another calendar program, reads the export without a complaint and shows the events
@@ -351,7 +379,8 @@ TEST_F(CalendarExchangeTest, CalcurseImportsTheExport) {
 }
 
 // A calendar of another program, imported: the list shows what the expander shows of it, for
-// the repeating events and the timed ones (a single all-day event becomes an annual one).
+// the repeating events, the timed ones and the single days; what is said of the events (a time
+// and an end knot cannot hold, a day that has passed) does not change the days listed here.
 TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
     const std::string events[] = {
         "SUMMARY:E01 Club\r\nDTSTART;VALUE=DATE:20250114\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\n",
@@ -365,6 +394,9 @@ TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
         "SUMMARY:E09 Flight\r\nDTSTART;TZID=America/New_York:20271231T230000\r\n",
         "SUMMARY:E10 Call\r\nDTSTART:20280301T013000Z\r\n",
         "SUMMARY:E11 Dinner\r\nDTSTART:20280214T190000\r\n",
+        "SUMMARY:E12 Fair\r\nDTSTART;VALUE=DATE:20280110\r\nDTEND;VALUE=DATE:20280111\r\n",
+        "SUMMARY:E13 Trip\r\nDTSTART;VALUE=DATE:20271224\r\n",
+        "SUMMARY:E14 Past\r\nDTSTART;VALUE=DATE:20270101\r\n",
     };
     std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n";
     int uid = 0;
@@ -381,7 +413,10 @@ TEST_F(CalendarExchangeTest, ImportedCalendarListsWhatTheExpanderShows) {
         const CommandResult imported = Knot("--import-ics " + ShellQuote(program_.file("export.ics")),
                                             "2027-12-20 09:41:00", zone);
         ASSERT_EQ(imported.exitCode, 0) << imported.err;
-        EXPECT_EQ(imported.err, "");
+        EXPECT_EQ(imported.out, "knot: 30 events added to KNOTAN, 0 already there; 11 stored exactly, 2 stored differently, 1 skipped\n");
+        EXPECT_EQ(Lines(imported.err, 0), "knot: 'E03 Run': repeats without its time");
+        EXPECT_EQ(Lines(imported.err, 1), "knot: 'E08 Pay': repeats without its end 2040-01-01");
+        EXPECT_EQ(Lines(imported.err, 2), "knot: 'E14 Past' is not imported: it was on 2027-01-01");
         const std::string listed = ListedOccurrences(Knot("--list", "2027-12-20 09:41:00", zone).out);
         EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 40) << listed;
         EXPECT_EQ(ExpandedOccurrences({2027, 12, 20}, 75, zone), listed);
@@ -396,6 +431,151 @@ TEST_F(CalendarExchangeTest, PassedNthWeekdayOfTheViewedMonth) {
     ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics")), "2026-12-20 09:41:00").exitCode, 0);
     const std::string listed = ListedOccurrences(Knot("--list", "2026-12-20 09:41:00").out);
     EXPECT_EQ(ExpandedOccurrences({2026, 12, 20}, 45, "UTC"), listed);
+}
+
+// A calendar of one VEVENT or more, as another program writes it.
+std::string Calendar(const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Calendar 1.0//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+std::string Holiday(const std::string& uid, const std::string& date, const std::string& summary) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + date +
+           "\r\nSUMMARY:" + summary + "\r\nCATEGORIES:Holidays\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+}
+
+// What the holiday table holds is not added to the events list: knot's own --holidays export,
+// and the same holidays from a published holiday calendar of single days.
+TEST_F(CalendarExchangeTest, HolidaysAreNotAddedAgain) {
+    WriteEventsTable("HOLIDAY", {{"", "Christmas Day", 0, 25, 12, 0, 0, 0, ""},
+                                 {"", "Thanksgiving", 7, 4, 11, 4, 0, 0, ""},
+                                 {"", "Memorial Day", 7, 1, 5, 5, 0, 0, ""}});
+    WriteEventsTable("KNOTAN", Fixture);
+    ASSERT_EQ(Knot("--export-ics " + ShellQuote(program_.file("export.ics")) + " --holidays").exitCode, 0);
+    const std::string before = TableBytes();
+    const CommandResult own = Knot("--import-ics " + ShellQuote(program_.file("export.ics")));
+    EXPECT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(own.out, "knot: 0 events added to KNOTAN, 11 already there; 11 stored exactly, 0 stored differently, 0 skipped\n");
+    EXPECT_EQ(TableBytes(), before);
+
+    WriteFile(program_.file("holidays.ics"),
+              Calendar(Holiday("h1", "20230409", "Easter Sunday") + Holiday("h2", "20261126", "Thanksgiving") +
+                       Holiday("h3", "20261225", "Christmas Day") + Holiday("h4", "20271225", "Christmas Day") +
+                       Holiday("h5", "20260525", "Memorial Day") + Holiday("h6", "20260907", "Labor Day") +
+                       Holiday("h7", "20260704", "independence day")));
+    const CommandResult foreign = Knot("--import-ics " + ShellQuote(program_.file("holidays.ics")));
+    EXPECT_EQ(foreign.exitCode, 0) << foreign.err;
+    EXPECT_EQ(foreign.err, "knot: 'Easter Sunday' is not imported: it was on 2023-04-09\n");
+    EXPECT_EQ(foreign.out, "knot: 2 events added to KNOTAN, 4 already there; 6 stored exactly, 0 stored differently, 1 skipped\n");
+    // Labor Day and Independence Day are listed once, on their days only, as appointments.
+    Settings("DaysAhead=120\nQuoteOn=OFF\n");
+    const std::string list = Knot("--list").out;
+    EXPECT_NE(list.find("07/04"), std::string::npos) << list;
+    EXPECT_EQ(list.find("independence day"), list.rfind("independence day")) << list;
+    EXPECT_EQ(Knot("--list", "2027-07-01 09:41:00").out.find("independence day"), std::string::npos);
+    const CommandResult again = Knot("--import-ics " + ShellQuote(program_.file("holidays.ics")));
+    EXPECT_EQ(again.out, "knot: 0 events added to KNOTAN, 6 already there; 6 stored exactly, 0 stored differently, 1 skipped\n");
+}
+
+// An invitation from another time zone, with its own VTIMEZONE, attendees and an alarm: stored
+// at the local time; the same invitation again, written in UTC, or imported under another
+// zone, adds nothing.
+TEST_F(CalendarExchangeTest, AnInvitationIsAddedOnceWhateverTheZone) {
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Eastern Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T020000\r\n"
+        "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+        "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string event =
+        "BEGIN:VEVENT\r\nUID:040000008200E00074C5B7101A82E008@example.com\r\nDTSTAMP:20260501T120000Z\r\n"
+        "ORGANIZER;CN=Pat Boss:mailto:pat@example.com\r\n"
+        "ATTENDEE;ROLE=REQ-PARTICIPANT;PARTSTAT=NEEDS-ACTION;RSVP=TRUE;CN=Me:mailto:me@example.com\r\n"
+        "SUMMARY:Budget Review\r\nLOCATION:Room 4B\\, 2nd floor\r\nDESCRIPTION:Bring the figures.\r\n";
+    WriteFile(program_.file("invite.ics"),
+              Calendar(zone + event + "DTSTART;TZID=Eastern Standard Time:20260520T100000\r\n"
+                                      "DTEND;TZID=Eastern Standard Time:20260520T110000\r\n"
+                                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Reminder\r\n"
+                                      "END:VALARM\r\nEND:VEVENT\r\n"));
+    WriteFile(program_.file("utc.ics"), Calendar(event + "DTSTART:20260520T140000Z\r\nEND:VEVENT\r\n"));
+    WriteEventsTable("KNOTAN", {});
+    const CommandResult first = Knot("--import-ics " + ShellQuote(program_.file("invite.ics")), "2026-05-08 09:41:00",
+                                     "Europe/Berlin");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "knot: 1 event added to KNOTAN, 0 already there; 1 stored exactly, 0 stored differently, 0 skipped\n");
+    EXPECT_EQ(TableRowsOf(program_.file("KNOTAN.dbf")),
+              "|Budget Review|3|20|5|16|0|2026|Bring the figures.\r\nLocation: Room 4B, 2nd floor\n");
+    const std::string before = TableBytes();
+    for (const char* zoneName : {"Europe/Berlin", "UTC", "America/Los_Angeles", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zoneName);
+        for (const char* file : {"invite.ics", "utc.ics"}) {
+            const CommandResult again = Knot("--import-ics " + ShellQuote(program_.file(file)), "2026-05-08 09:41:00",
+                                             zoneName);
+            EXPECT_EQ(again.out,
+                      "knot: 0 events added to KNOTAN, 1 already there; 1 stored exactly, 0 stored differently, 0 skipped\n");
+        }
+    }
+    EXPECT_EQ(TableBytes(), before);
+}
+
+// Files made to keep libical busy: time zones that change their clocks every hour, minute or
+// second, huge counts and long lists. Each import ends within a few seconds (the harness kills
+// it after 10 seconds, which fails the case) with a clear outcome.
+TEST_F(CalendarExchangeTest, NoFileKeepsTheImportBusy) {
+    auto zoneOf = [](const std::string& rule, const std::string& start = "16010101T020000") {
+        return "BEGIN:VTIMEZONE\r\nTZID:Spin\r\nBEGIN:STANDARD\r\nDTSTART:" + start +
+               "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\nRRULE:" + rule +
+               "\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0000\r\n"
+               "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    };
+    const std::string timed = "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;TZID=Spin:20260601T090000\r\nSUMMARY:Spin\r\nEND:VEVENT\r\n";
+    std::string exdates;
+    for (int i = 0; i < 60000; ++i) exdates += "EXDATE;VALUE=DATE:2027" + std::string(i % 2 ? "0105" : "0112") + "\r\n";
+    struct Case {
+        const char* name;
+        std::string calendar;
+        int exitCode;
+        std::string err;  // its first line
+    };
+    const std::vector<Case> cases = {
+        {"a zone changing hourly", Calendar(zoneOf("FREQ=HOURLY") + timed), 1,
+         "its time zone 'Spin' changes its time by the rule FREQ=HOURLY, not once a year"},
+        {"a zone changing every minute", Calendar(zoneOf("FREQ=MINUTELY;INTERVAL=1") + timed), 1,
+         "its time zone 'Spin' changes its time by the rule FREQ=MINUTELY, not once a year"},
+        {"a zone changing every second", Calendar(zoneOf("FREQ=SECONDLY") + timed), 1,
+         "its time zone 'Spin' changes its time by the rule FREQ=SECONDLY, not once a year"},
+        {"a zone changing daily", Calendar(zoneOf("FREQ=DAILY") + timed), 1,
+         "its time zone 'Spin' changes its time by the rule FREQ=DAILY, not once a year"},
+        {"a yearly zone rule on every day of the year", Calendar(zoneOf("FREQ=YEARLY;BYYEARDAY=1,2,3,4,5,6,7,8,9,10") + timed),
+         1, "its time zone 'Spin' changes its time by the rule FREQ=YEARLY;BYYEARDAY=1,2,3,4,5,6,7,8,9,10, not once a year"},
+        {"a sound zone from the year 1 and an event in the year 9999",
+         Calendar(zoneOf("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "00010101T020000") +
+                  "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;TZID=Spin:99991201T090000\r\nSUMMARY:Far\r\nEND:VEVENT\r\n"),
+         0, ""},
+        {"a count of a thousand million", Calendar("BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:00010101\r\n"
+                                                   "RRULE:FREQ=WEEKLY;COUNT=1000000000\r\nSUMMARY:Many\r\nEND:VEVENT\r\n"),
+         0, "knot: 'Many': repeats without its end after 1000000000 times"},
+        {"a count that runs for 20,000 weeks", Calendar("BEGIN:VEVENT\r\nUID:4\r\nDTSTART;VALUE=DATE:19000101\r\n"
+                                                       "RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=20000\r\nSUMMARY:Long\r\nEND:VEVENT\r\n"),
+         0, "knot: 'Long': repeats without its end 2283-04-"},
+        {"a rule of 30 February", Calendar("BEGIN:VEVENT\r\nUID:5\r\nDTSTART;VALUE=DATE:20260101\r\n"
+                                           "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30;COUNT=5\r\nSUMMARY:Never\r\nEND:VEVENT\r\n"),
+         0, "knot: 'Never' is not imported: its rule FREQ=YEARLY;COUNT=5;BYMONTHDAY=30;BYMONTH=2 is not one knot can hold"},
+        {"60,000 excepted days", Calendar("BEGIN:VEVENT\r\nUID:6\r\nDTSTART;VALUE=DATE:20260105\r\n"
+                                          "RRULE:FREQ=WEEKLY\r\n" + exdates + "SUMMARY:Skips\r\nEND:VEVENT\r\n"),
+         0, "knot: 'Skips': listed also on the days it leaves out, 2027-01-05, 2027-01-12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteEventsTable("KNOTAN", {});
+        WriteFile(program_.file("spin.ics"), c.calendar);
+        const CommandResult r = RunCommand("TZ=Europe/Berlin " + OnDay("2026-05-08 09:41:00") + "timeout -s KILL 10 " +
+                                           ShellQuote(program_.file("knot")) + " --import-ics " +
+                                           ShellQuote(program_.file("spin.ics")));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        if (c.exitCode == 1) EXPECT_EQ(first, "knot: " + program_.file("spin.ics") + ": " + c.err + "; nothing was imported");
+        else EXPECT_EQ(first.substr(0, c.err.size()), c.err);
+    }
 }
 
 }  // namespace

@@ -61,6 +61,15 @@ protected:
         RunPython(script + "t.close()\n");
     }
 
+    // "NAME|EVENT|TYPE|DAY|MONTH|MINUTES|HOURS|STARTYR|notes" of each row of a table, as
+    // python3-dbfread reads it.
+    std::string TableRowsOf(const std::string& dbfPath) {
+        return RunPython("import dbfread\nfor r in dbfread.DBF(" + PythonText(dbfPath) +
+                         ", encoding='utf-8'):\n    print('|'.join([r['NAME'], r['EVENT']] + ['%d' % r[c] for c in "
+                         "('TYPE', 'DAY', 'MONTH', 'MINUTES', 'HOURS', 'STARTYR')] + [r['NOTES'] or '']))\n")
+            .out;
+    }
+
     testsupport::CommandResult RunPython(const std::string& script) {
         testsupport::WriteFile(program_.file("script.py"), script);
         testsupport::CommandResult r =

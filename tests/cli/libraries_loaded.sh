@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Which shared libraries each command of knot loads, as the dynamic loader reports them
 # (LD_DEBUG=libs): the command-line commands no Qt library, --list, --version and --help no
-# libical either; the calendar exchange loads libical and --print loads Qt, each only then.
+# libical either; the calendar exchange loads libical and --print loads Qt, each only then;
+# --import-vcard runs in the exchange module, without Qt.
 # Usage: libraries_loaded.sh KNOT
 set -uo pipefail
 knot=$1
@@ -11,6 +12,7 @@ mkdir -p "$work/program" "$work/config"
 cp "$knot" "$work/program/knot"
 export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
 failures=0
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nBDAY:1980-03-04\r\nEND:VCARD\r\n' > "$work/contacts.vcf"
 
 # One row a command: its arguments, then the libraries it must load (+name) and must not
 # load (-name), matched against the paths of the files loaded.
@@ -20,6 +22,7 @@ rows=(
   "--list|-libQt6 -libical"
   "--export-ics $work/out.ics|-libQt6 +libical"
   "--import-ics $work/out.ics|-libQt6 +libical"
+  "--import-vcard $work/contacts.vcf|-libQt6"
   "--print --output $work/out.pdf|+libQt6Gui"
 )
 for row in "${rows[@]}"; do

@@ -132,10 +132,14 @@ TEST_F(CalendarExportTest, TextsUidsAndZones) {
               "X-KNOT-PHONE:555-1234\n"
               "SUMMARY:Mother's Day\n"
               "CATEGORIES:Holiday\n");
-    // One VTIMEZONE, before the events, under the zone's own name.
-    const std::string frame = LinesOf(text, {"BEGIN", "TZID"});
-    EXPECT_EQ(frame.rfind("BEGIN:VCALENDAR\nBEGIN:VTIMEZONE\nTZID:Europe/Berlin\n", 0), 0u) << frame;
-    EXPECT_EQ(frame.find("VTIMEZONE", frame.find("VEVENT")), std::string::npos) << frame;
+    // One VTIMEZONE, under the zone's own name, before the first event that refers to it (the
+    // export is written as the rows are read).
+    const std::string frame = LinesOf(text, {"BEGIN", "TZID", "DTSTART"});
+    EXPECT_EQ(frame.rfind("BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:19860508\nBEGIN:VTIMEZONE\nTZID:Europe/Berlin\n", 0),
+              0u) << frame;
+    EXPECT_EQ(frame.find("DTSTART;TZID=Europe/Berlin"), frame.find("DTSTART;TZID="));
+    EXPECT_LT(frame.find("BEGIN:VTIMEZONE"), frame.find("DTSTART;TZID=")) << frame;
+    EXPECT_EQ(frame.find("BEGIN:VTIMEZONE", frame.find("BEGIN:VTIMEZONE") + 1), std::string::npos) << frame;
 
     // The same rows give the same UIDs in every export; the second John gets its own.
     const std::string uids = LinesOf(text, {"UID"});

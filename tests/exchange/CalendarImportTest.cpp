@@ -24,7 +24,7 @@ protected:
                                                      eventLines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
         std::string text = reading.error;
         for (const ImportedEvent& e : reading.events) text += Describe(e.record, e.notes) + "\n";
-        for (const std::string& line : reading.skipped) text += line + "\n";
+        for (const std::string& line : reading.lines) text += line + "\n";
         return text;
     }
 
@@ -50,8 +50,31 @@ TEST_F(CalendarImportTest, ForeignEventsBecomeTheKindsThatHoldThem) {
     };
     const std::string long80 = std::string(79, 'x') + "\xC3\xA9" + "tail";  // é across the 80th byte
     const std::vector<Case> cases = {
-        {"single all-day event: annual of its year", "UTC", "SUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260704\r\n",
-         "|Trip|0 4 7 0 0 2026|\n"},
+        {"single all-day event: an appointment of its day at 00:00", "UTC", "SUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260704\r\n",
+         "|Trip|3 4 7 0 0 2026|\n"},
+        {"single all-day event today", "UTC", "SUMMARY:Fair\r\nDTSTART;VALUE=DATE:20260508\r\nDTEND;VALUE=DATE:20260509\r\n",
+         "|Fair|3 8 5 0 0 2026|\n"},
+        {"a holiday of a past year is skipped", "UTC", "SUMMARY:Easter Sunday\r\nDTSTART;VALUE=DATE:20230409\r\n",
+         "'Easter Sunday' is not imported: it was on 2023-04-09\n"},
+        {"a past appointment is skipped", "UTC", "SUMMARY:Call\r\nDTSTART:20260507T090000Z\r\n",
+         "'Call' is not imported: it was on 2026-05-07\n"},
+        {"a 3-day trip: each of its days", "UTC",
+         "SUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260702\r\nDTEND;VALUE=DATE:20260705\r\n",
+         "|Trip|3 2 7 0 0 2026|\n|Trip|3 3 7 0 0 2026|\n|Trip|3 4 7 0 0 2026|\n"
+         "'Trip': a 3-day event, listed on each of its days\n"},
+        {"a span by DURATION that began yesterday: from today on", "UTC",
+         "SUMMARY:Fest\r\nDTSTART;VALUE=DATE:20260507\r\nDURATION:P3D\r\n",
+         "|Fest|3 8 5 0 0 2026|\n|Fest|3 9 5 0 0 2026|\n'Fest': a 3-day event, listed on each of its days from today on\n"},
+        {"a span that has passed", "UTC", "SUMMARY:Fest\r\nDTSTART;VALUE=DATE:20260501\r\nDTEND;VALUE=DATE:20260503\r\n",
+         "'Fest' is not imported: it was from 2026-05-01 to 2026-05-02\n"},
+        {"a span of 40 days: its first day", "UTC",
+         "SUMMARY:Semester\r\nDTSTART;VALUE=DATE:20260601\r\nDTEND;VALUE=DATE:20260711\r\n",
+         "|Semester|3 1 6 0 0 2026|\n'Semester': a 40-day event, listed on its first day only\n"},
+        {"a timed event over midnight into the next day is an appointment of its start", "UTC",
+         "SUMMARY:Party\r\nDTSTART:20260530T200000Z\r\nDTEND:20260531T020000Z\r\n",
+         "|Party|3 30 5 20 0 2026|\n'Party': listed at its start only, not until its end 2026-05-31 02:00\n"},
+        {"a timed event ending at midnight is said nothing of", "UTC",
+         "SUMMARY:Gala\r\nDTSTART:20260530T200000Z\r\nDTEND:20260531T000000Z\r\n", "|Gala|3 30 5 20 0 2026|\n"},
         {"yearly birthday: the possessive taken apart", "UTC",
          "SUMMARY:Ann's Birthday\r\nDTSTART;VALUE=DATE:19900312\r\nRRULE:FREQ=YEARLY\r\n",
          "Ann|Birthday|0 12 3 0 0 1990|\n"},
@@ -73,36 +96,56 @@ TEST_F(CalendarImportTest, ForeignEventsBecomeTheKindsThatHoldThem) {
          "SUMMARY:Pay\r\nDTSTART;VALUE=DATE:20260101\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=15,1\r\n",
          "|Pay|1 1 0 0 0 2026|\n"},
         {"weekly on the start's weekday, its time dropped", "UTC",
-         "SUMMARY:Yoga\r\nDTSTART:20260106T180000Z\r\nRRULE:FREQ=WEEKLY\r\n", "|Yoga|4 2 0 0 0 0|\n"},
+         "SUMMARY:Yoga\r\nDTSTART:20260106T180000Z\r\nRRULE:FREQ=WEEKLY\r\n",
+         "|Yoga|4 2 0 0 0 0|\n'Yoga': repeats without its time 18:00\n"},
+        {"a weekly meeting until March, its time, a day it leaves out and one it adds", "Europe/Berlin",
+         "SUMMARY:Standup\r\nDTSTART;TZID=Europe/Berlin:20260105T093000\r\n"
+         "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20270329T073000Z\r\nEXDATE;TZID=Europe/Berlin:20260105T093000\r\n"
+         "EXDATE;TZID=Europe/Berlin:20260525T093000\r\nRDATE;TZID=Europe/Berlin:20260527T093000\r\n",
+         "|Standup|4 1 0 0 0 0|\n'Standup': repeats without its end 2027-03-29; repeats without its time 09:30; "
+         "listed also on the days it leaves out, 2026-05-25; not listed on the days it adds, 2026-05-27\n"},
+        {"COUNT whose end is to come", "UTC",
+         "SUMMARY:Course\r\nDTSTART;VALUE=DATE:20260504\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n",
+         "|Course|4 1 0 0 0 0|\n'Course': repeats without its end 2026-07-06\n"},
+        {"a yearly 2-day festival", "UTC",
+         "SUMMARY:Festival\r\nDTSTART;VALUE=DATE:20200815\r\nDTEND;VALUE=DATE:20200817\r\nRRULE:FREQ=YEARLY\r\n",
+         "|Festival|0 15 8 0 0 2020|\n'Festival': a 2-day event, listed on its first day each time\n"},
+        {"a yearly series that begins next year", "UTC",
+         "SUMMARY:Reunion\r\nDTSTART;VALUE=DATE:20270601\r\nRRULE:FREQ=YEARLY\r\n",
+         "|Reunion|0 1 6 0 0 2027|\n'Reunion': listed before its start 2027-06-01 too\n"},
+        {"an all-day birthday on 29 February", "UTC",
+         "SUMMARY:Leap's Birthday\r\nDTSTART;VALUE=DATE:19960229\r\nRRULE:FREQ=YEARLY\r\n",
+         "Leap|Birthday|0 29 2 0 0 1996|\n"},
         {"weekly on three days: one row each", "UTC",
          "SUMMARY:Run\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n",
          "|Run|4 1 0 0 0 0|\n|Run|4 3 0 0 0 0|\n|Run|4 5 0 0 0 0|\n"},
         {"every other week anchored on its cycle's first date this year", "UTC",
          "SUMMARY:Pay Day\r\nDTSTART;VALUE=DATE:20250103\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231\r\n",
-         "|Pay Day|5 2 1 0 0 2026|\n"},
+         "|Pay Day|5 2 1 0 0 2026|\n'Pay Day': repeats without its end 2030-12-31\n"},
         {"every other week since 1899, across 1900 that had no 29 February", "UTC",
          "SUMMARY:Old Club\r\nDTSTART;VALUE=DATE:18991229\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
          "|Old Club|5 9 1 0 0 2026|\n"},
         {"every other week from a later year", "UTC",
          "SUMMARY:Later\r\nDTSTART;VALUE=DATE:20270301\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n",
-         "|Later|5 1 3 0 0 2027|\n"},
+         "|Later|5 1 3 0 0 2027|\n'Later': listed before its start 2027-03-01 too\n"},
         {"every other week on another weekday than the start", "UTC",
          "SUMMARY:Chess\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TH\r\n",
          "|Chess|5 8 1 0 0 2026|\n"},
         {"timed event in UTC: appointment at Berlin's local time", "Europe/Berlin",
          "SUMMARY:Dentist Appointment\r\nDTSTART:20260508T073000Z\r\nDESCRIPTION:Bring the card.\\nAnd the letter.\r\n"
          "LOCATION:Dr. Lee\\, 4 High St\\, Springfield\\, Ohio\r\n",
-         "|Dentist Appointment|3 8 5 9 30 2026|Bring the card.\r\nAnd the letter.\n"},
+         "|Dentist Appointment|3 8 5 9 30 2026|Bring the card.\r\nAnd the letter.\r\nLocation: Dr. Lee, 4 High St, "
+         "Springfield, Ohio\n"},
         {"timed event in New York, seen in UTC", "UTC",
          "SUMMARY:Call\r\nDTSTART;TZID=America/New_York:20261231T220000\r\n", "|Call|3 1 1 3 0 2027|\n"},
         {"floating time as it is", "Europe/Berlin", "SUMMARY:Call\r\nDTSTART:20261231T220000\r\n",
          "|Call|3 31 12 22 0 2026|\n"},
         {"texts cut on a character boundary", "UTC", "SUMMARY:" + long80 + "\r\nDTSTART;VALUE=DATE:20260704\r\n",
-         "|" + std::string(79, 'x') + "|0 4 7 0 0 2026|\n"},
+         "|" + std::string(79, 'x') + "|3 4 7 0 0 2026|\n"},
         {"a title with a line break", "UTC", "SUMMARY:Two\\nlines\r\nDTSTART;VALUE=DATE:20260704\r\n",
-         "|Two lines|0 4 7 0 0 2026|\n"},
-        {"COUNT", "UTC", "SUMMARY:Course\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n",
-         "'Course' is not imported: it repeats a counted number of times (COUNT)\n"},
+         "|Two lines|3 4 7 0 0 2026|\n"},
+        {"COUNT that has run out", "UTC", "SUMMARY:Course\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n",
+         "'Course' is not imported: its repetition ended on 2026-03-09\n"},
         {"UNTIL in the past", "UTC", "SUMMARY:Old\r\nDTSTART;VALUE=DATE:20200105\r\nRRULE:FREQ=WEEKLY;UNTIL=20260507\r\n",
          "'Old' is not imported: its repetition ended on 2026-05-07\n"},
         {"BYSETPOS", "UTC",
@@ -186,7 +229,7 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
         out.seekp(static_cast<std::streamoff>(MaxCalendarBytes));
         out << 'x';
     }
-    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 16 MB");
+    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 1 GB");
     EXPECT_EQ(ReadCalendarFile(dir_.file("none.ics")).error, "no such file");
     EXPECT_EQ(ReadCalendarFile(dir_.path()).error, "it is not a file");
 }
@@ -215,8 +258,8 @@ TEST_F(CalendarImportTest, EveryKindComesBackFromItsExport) {
          Event("", "Pay Day", EveryOtherWeek, 1, 24, 2025), "", "|Pay Day|5 9 1 0 0 2026|"},
         {"nth weekday", Event("", "Memorial Day", NthDayOfMonth, 5, 1, 0, 5), "", ""},
         {"appointment", Event("Dr. Lee", "Dentist Appointment", Appointment, 5, 8, 2026, 9, 30), "Bring the card.", ""},
-        {"marked appointment comes back unmarked", Event("", "Checkup", MarkedAppointment, 5, 1, 2026, 16, 5), "",
-         "|Checkup|3 1 5 16 5 2026|"},
+        {"marked appointment comes back unmarked", Event("", "Checkup", MarkedAppointment, 5, 8, 2026, 16, 5), "",
+         "|Checkup|3 8 5 16 5 2026|"},
         {"a typed 12:30 PM comes back as hour 12", Event("", "Lunch", Appointment, 5, 9, 2026, 24, 30), "",
          "|Lunch|3 9 5 12 30 2026|"},
     };
@@ -241,7 +284,7 @@ TEST_F(CalendarImportTest, EveryKindComesBackFromItsExport) {
         ASSERT_TRUE(exported.skipped.empty());
         const CalendarReading reading = ReadCalendar(exported.calendar);
         ASSERT_EQ(reading.error, "");
-        EXPECT_TRUE(reading.skipped.empty());
+        EXPECT_TRUE(reading.lines.empty());
         ASSERT_TRUE(CreateEventsTable(std::string("RT") + std::to_string(zone[0])));
         ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Existed);
         const ImportOutcome first = AddNewEvents(reading.events);

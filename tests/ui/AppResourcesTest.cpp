@@ -37,6 +37,7 @@ TEST(AppResources, MainMenu) {
     EXPECT_EQ(MenuText(menu->items),
               "&File\n"
               "  &Open an Events List. 32790\n"
+              "  &Import Birthdays... 32800\n"
               "  ---\n"
               "  &Print Today's List 32788\n"
               "  ---\n"
