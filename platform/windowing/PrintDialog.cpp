@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
+#include "platform/Text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -12,7 +13,6 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 
-#include <cctype>
 
 #include <sys/stat.h>
 
@@ -137,14 +137,13 @@ void PrintJob::abortDocument() {
 
 bool IsWholePdf(std::string_view bytes) {
     if (bytes.substr(0, 5) != "%PDF-") return false;
-    std::string_view tail = bytes;
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+    // The white space a PDF may end its lines with.
+    constexpr std::string_view PdfSpace = std::string_view(" \t\r\n\f\0", 6);
+    const std::string_view tail = bytes.substr(0, bytes.find_last_not_of(PdfSpace) + 1);
     if (tail.size() < 5 || tail.substr(tail.size() - 5) != "%%EOF") return false;
     const std::size_t at = tail.rfind("startxref");
     if (at == std::string_view::npos || tail.size() - at > 64) return false;
-    std::string_view number = tail.substr(at + 9, tail.size() - 5 - at - 9);
-    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.front()))) number.remove_prefix(1);
-    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.back()))) number.remove_suffix(1);
+    const std::string_view number = TrimView(tail.substr(at + 9, tail.size() - 5 - at - 9), PdfSpace, PdfSpace);
     if (number.empty() || number.size() > 18) return false;
     std::size_t offset = 0;
     for (char c : number) {
