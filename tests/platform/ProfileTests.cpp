@@ -350,6 +350,23 @@ TEST(WriteProfileText, FailureLeavesTheOldFileUnchanged) {
     }
 }
 
+// Several keys go in one replacement: a file that cannot be written whole keeps all of them as
+// they were.
+TEST(WriteProfileTexts, AllOrNoneUnderAFileSizeLimit) {
+    ScopedConfigHome config;
+    const std::string before = "[KNOT]\nDaysAhead=21\nDatesep=/\n";
+    WriteFile(config.iniPath(), before);
+    const std::string longHeading(200, 'x');
+    {
+        testsupport::FileSizeLimit limit(before.size() + 16);
+        EXPECT_FALSE(platform::WriteProfileTexts(
+            {{"KNOT", "DaysAhead", "30"}, {"KNOT", "Datesep", "-"}, {"KNOT", "PrintHead", longHeading}}));
+    }
+    EXPECT_EQ(ReadFile(config.iniPath()), before);
+    EXPECT_TRUE(platform::WriteProfileTexts({{"KNOT", "DaysAhead", "30"}, {"KNOT", "Datesep", "-"}}));
+    EXPECT_EQ(ReadFile(config.iniPath()), "[KNOT]\nDaysAhead=30\nDatesep=-\n");
+}
+
 TEST(DeleteProfileFile, RemovesTheFileAndIsTrueWhenNoneRemains) {
     ScopedConfigHome config;
     EXPECT_TRUE(platform::DeleteProfileFile());

@@ -8,12 +8,9 @@
 #include "storage/Table.h"
 #include "support/TestSupport.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace storagetest {
 
@@ -120,23 +117,6 @@ for path in sys.argv[1:]:
     return lines;
 }
 
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 }  // namespace storagetest

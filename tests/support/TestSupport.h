@@ -3,8 +3,11 @@
 
 #include "platform/ProcessState.h"
 
-#include <string>
+#include <csignal>
 #include <optional>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -32,6 +35,25 @@ public:
     std::string file(const std::string& name) const { return path_ + name; }
 private:
     std::string path_;
+};
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
 };
 
 // Sets (or unsets, with nullopt) an environment variable for the object's lifetime.

@@ -369,13 +369,10 @@ TEST(EventDetailPrint, CancelAndFailuresPrintNothingFurther) {
         PrintAnswers answers;
         testsupport::WriteFile(answers.pdf(), "an earlier print");
         platform::ClearMessageLog();
-        rlimit before{};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        rlimit small = before;
-        small.rlim_cur = 2048;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
-        ::setrlimit(RLIMIT_FSIZE, &before);
+        {
+            testsupport::FileSizeLimit limit(2048);
+            OpenDetail(world, 1, 110, [](platform::ControlPanel& p) { p.click(knot::detailctl::Print); });
+        }
         EXPECT_EQ(world.Messages(), "Oh Knot! | stop | OK | Could not write the whole of " + answers.pdf() +
                                         ": the disk may be full, or the file too large. The file was not changed. -> OK\n");
         EXPECT_EQ(testsupport::ReadFile(answers.pdf()), "an earlier print");

@@ -256,15 +256,11 @@ TEST_F(PrintedListPages, FailuresStopTheJobKeepTheEarlierFileAndAreReported) {
         if (earlier) testsupport::WriteFile(answers.pdf(), "an earlier print");
         platform::ClearMessageLog();
         const bool limited = std::string(c.name).find("size limit") != std::string::npos;
-        rlimit before{};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        if (limited) {
-            rlimit small = before;
-            small.rlim_cur = 4096;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (limited) limit.emplace(4096);
+            world_.Command(knot::viewcmd::PrintList);
         }
-        world_.Command(knot::viewcmd::PrintList);
-        if (limited) ::setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_EQ(platform::PrintDialogsShown().size(), 1u);
         EXPECT_EQ(printtest::Jobs(), c.jobs);
         const std::string message = c.message(answers.pdf());
