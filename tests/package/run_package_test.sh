@@ -52,7 +52,9 @@ appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$APP.metainfo.xml" > "$
 said=$(desktop-file-validate "$ROOT/usr/share/applications/$APP.desktop" 2>&1)
 [ -z "$said" ] || fail "desktop-file-validate: $said"
 grep -qx "StartupWMClass=knot" "$ROOT/usr/share/applications/$APP.desktop" || fail "the desktop entry has no StartupWMClass=knot"
-warnings=$(MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
+# man's sandbox refuses a library preloaded into it (libfaketime, when the suite runs on a faked
+# day) with a warning of its own; the page is checked the same without it.
+warnings=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 
 # 3. Every option of knot --help in the manual page and the completion.

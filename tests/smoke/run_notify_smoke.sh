@@ -79,8 +79,9 @@ appointment | 03-10 09:00 | Dr. Lee | Dentist Appointment |
 appointment | 03-10 10:01 |        | Call the Bank        |
 appointment | 03-12 11:00 |        | Eye Exam Appointment |
 EVENTS
-"$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
+# Made on the run's day, so the appointments, which name no year, fall in its year.
 set_day '@2027-03-10 10:00:58'
+"${ON_DAY[@]}" "$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
 start=$(date +%s)
 notify_run today.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
 took=$(( $(date +%s) - start ))
