@@ -3,6 +3,7 @@
 #include "storage/Table.h"
 
 #include "StorageTestSupport.h"
+#include "platform/Files.h"
 #include "storage/EventsFiles.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,8 @@ TEST(PhysicalSort, ExchangeStepsShowTheirPositionAndEndExactlyOnce) {
 
 TEST(PhysicalSort, AnotherProgramsLockStopsTheSortBeforeItReadsAnything) {
     storagetest::ProgramDirFixture fx;
+    // The lock is held here on purpose: the work gives up after a short wait, not the full one.
+    platform::SetLockWaitForTesting(100);
     ASSERT_TRUE(CreateEventsTable("KNOTAN"));
     AddEvent(MakeEvent("B", "", Annual, 1, 2), "");
     AddEvent(MakeEvent("A", "", Annual, 1, 1), "");
