@@ -17,22 +17,20 @@ help_from() {
     shift 3
     offers_fixed_size_only "$dialog" || fail "$name: offers resizing or maximizing ($(xprop -id "$dialog" _MOTIF_WM_HINTS))"
     # The dialog itself, to look at its texts.
-    sleep 0.3
+    wait_drawn "$dialog"
     screenshot "$dialog" "$ARTIFACTS/${shot/knot-help-/knot-dialog-}" "$name"
     press "$dialog" "$@"
     local help
     help=$(find_window "$HELP_TITLE" 50) || fail "$name: no help window"
-    sleep 0.5
+    wait_drawn "$help"
     screenshot root "$ARTIFACTS/$shot" "the help window over $name"
     local focus
     focus=$(xdotool getwindowfocus)
     [ "$focus" = "$help" ] || fail "$name: the keyboard is on window $focus, not on the help window $help"
     # Page Down scrolls the topic; Escape from there closes the help window.
-    xdotool key Next
-    sleep 0.2
-    xdotool key Escape
+    xdotool key Next Escape
     wait_window_gone "$HELP_TITLE" 30 || fail "$name: Escape did not reach the help window"
-    sleep 0.3
+    wait_drawn "$dialog"
     xwininfo -id "$dialog" 2>/dev/null | grep -q "Map State: IsViewable" || fail "$name: the dialog closed with its help window"
     press "$dialog" Escape
 }
@@ -53,10 +51,10 @@ PY
     launch_knot QT_SCALE_FACTOR=$scale
     DIALOG=$(find_window "Oh Knot!" 80) || fail "scale $scale: the missed-appointments dialog did not appear"
     offers_fixed_size_only "$MAIN" || fail "the main window offers resizing or maximizing ($(xprop -id "$MAIN" _MOTIF_WM_HINTS))"
-    sleep 0.5
+    wait_drawn "$DIALOG"
     help_from "$DIALOG" "the missed appointments" "knot-help-missed-x$scale.png" alt+h
     wait_window_gone "Oh Knot!" 30 || fail "scale $scale: the missed-appointments dialog stayed"
-    sleep 0.5
+    wait_drawn "$MAIN"
 
     press "$MAIN" F2
     DIALOG=$(find_window "Calendar" 50) || fail "scale $scale: F2 opened no calendar"
@@ -82,9 +80,10 @@ PY
     # Choose: the list has the keyboard, a typed letter finds its line.
     press "$DIALOG" alt+c
     CHOOSE=$(find_window "Event List" 50) || fail "scale $scale: Choose opened no list"
-    sleep 0.3
+    wait_drawn "$CHOOSE"
+    picture=$(window_picture "$CHOOSE")
     xdotool key w
-    sleep 0.3
+    wait_changed "$CHOOSE" "$picture" || fail "scale $scale: w chose no line in the Choose list"
     screenshot "$CHOOSE" "$ARTIFACTS/knot-choose-w-x$scale.png" "the Choose list"
     help_from "$CHOOSE" "the Choose list" "knot-help-choose-x$scale.png" alt+h
     wait_window_gone "Event List" 30 || fail "scale $scale: the Choose list stayed"
@@ -96,7 +95,7 @@ PY
     DIALOG=$(find_window "Day To View" 50) || fail "scale $scale: no Day To View"
     press "$DIALOG" shift+Tab
     xdotool key space
-    sleep 0.3
+    wait_drawn "$DIALOG"
     screenshot "$DIALOG" "$ARTIFACTS/knot-day-to-view-today-x$scale.png" "Day To View after Set To Today"
     xdotool key Return
     wait_window_gone "Day To View" 30 || fail "scale $scale: Enter after Set To Today did not end Day To View"

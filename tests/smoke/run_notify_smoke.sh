@@ -50,11 +50,11 @@ require_text "$out" "without a notification service" "knot: no notification serv
 
 start_xvfb
 
-# Runs knot --notify ($2 ... before it: the run's day, ON_DAY) with dunst on a bus of its own; the
-# notifications dunst showed are in $WORK/$1.
+# Runs knot --notify ($3 ... before it: the run's day, ON_DAY) with dunst on a bus of its own and
+# waits (up to five seconds) for dunst to record $2 notifications; those it showed are in $WORK/$1.
 notify_run() {
-    local record="$WORK/$1"
-    shift
+    local record="$WORK/$1" count=$2
+    shift 2
     : > "$record"
     RECORD="$record" dbus-run-session --config-file="$WORK/bus.conf" -- bash -c '
         dunst -config "$0" > "$1/dunst.log" 2>&1 &
@@ -65,11 +65,15 @@ notify_run() {
                 grep -q "boolean true" && break
             sleep 0.1
         done
-        (cd "$1/program" && "${@:2}" ./knot --notify) > "$1/knot.out" 2> "$1/knot.err"
+        (cd "$1/program" && "${@:3}" ./knot --notify) > "$1/knot.out" 2> "$1/knot.err"
         status=$?
-        sleep 0.5   # dunst runs its script for the last notification
+        # dunst runs its script for each notification a moment after it came.
+        for _ in $(seq 1 50); do
+            [ "$(grep -c "^----\$" "$RECORD")" -ge "$2" ] && break
+            sleep 0.1
+        done
         kill $dunst_pid
-        exit $status' "$WORK/dunstrc" "$WORK" "$@"
+        exit $status' "$WORK/dunstrc" "$WORK" "$count" "$@"
 }
 
 # 2. A day with a birthday, an appointment already past and one due two seconds after the start.
@@ -83,7 +87,7 @@ EVENTS
 set_day '@2027-03-10 10:00:58'
 "${ON_DAY[@]}" "$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
 start=$(date +%s)
-notify_run today.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
+notify_run today.txt 2 "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
 took=$(( $(date +%s) - start ))
 cp "$WORK/today.txt" "$ARTIFACTS/knot_notify_today.txt"
 expected="app=knot
@@ -108,7 +112,7 @@ $expected"
 
 # 3. A day without events: one notification, and knot ends at once.
 set_day '@2027-03-11 12:00:00'
-notify_run nothing.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
+notify_run nothing.txt 1 "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
 expected="app=knot
 summary=Knot! Keepmind!
 icon=org.fernware.knot

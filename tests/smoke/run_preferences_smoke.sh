@@ -21,10 +21,9 @@ screenshot "$MAIN" "$BEFORE" "the main window"
 # Options, Preferences by their letters; the look-ahead box has the focus.
 menu "$MAIN" alt+o p
 PREFS=$(find_window "Preferences" 50) || fail "the Preferences dialog did not open from the Options menu"
-sleep 0.5
 press "$PREFS" ctrl+a
 xdotool type --delay 50 "30"
-sleep 0.3
+wait_drawn "$PREFS"
 screenshot root "$DIALOG" "the Preferences dialog"
 # OK is the default button.
 xdotool key Return
