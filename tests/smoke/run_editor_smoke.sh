@@ -56,8 +56,7 @@ EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did n
     fail "the editor opened on $(xdotool getwindowname "$EDITOR"), not on the selected annual event"
 
 # Ne&w: a new annual event, the focus in its Month box; the month, Tab, the day.
-press "$EDITOR" alt+w
-wait_drawn "$EDITOR"
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 [ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the new event is not an annual event"
 xdotool type --delay 30 "5"
 xdotool key Tab
@@ -76,8 +75,7 @@ xdotool key --clearmodifiers alt+c
 in_dialog "Event List" knot-eventlist.png "b"
 
 # Ctrl+PgUp saves Grace and shows the event before her; &Search for "grace" finds her again.
-press "$EDITOR" ctrl+Prior
-wait_drawn "$EDITOR"
+press_changing "$EDITOR" "Ctrl+PgUp changed nothing in the editor" ctrl+Prior
 xdotool key --clearmodifiers alt+s
 in_dialog "Search For..." knot-searchfor.png "type:grace"
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
@@ -116,8 +114,7 @@ wait_until 50 list_changed || fail "the list did not change for another day ($di
 # names the Day box, the editor stays with the Day box selected.
 actions_menu e
 EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open again"
-press "$EDITOR" alt+w
-wait_drawn "$EDITOR"
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 xdotool type --delay 30 "4"
 xdotool key Tab
 xdotool type --delay 30 "31"
@@ -157,8 +154,7 @@ wait_windows_gone 'Event\.\.\.$' 50 || fail "No did not close the editor"
 # Ne&w, then Escape at once: no question, and no blank row is left.
 actions_menu e
 EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open a third time"
-press "$EDITOR" alt+w
-wait_drawn "$EDITOR"
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 xdotool key Escape
 wait_windows_gone 'Event\.\.\.$' 50 || fail "Escape on an untouched new event did not close the editor"
 find_window "Save Event!" 5 >/dev/null && fail "Escape on an untouched new event asked to save it"

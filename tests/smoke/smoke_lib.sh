@@ -238,6 +238,18 @@ press() {
     xdotool key --clearmodifiers "$@"
 }
 
+# press, for keys that change what the window $1 shows: waits (up to three seconds) for the
+# change to be drawn, so the next key finds their work done; fails with "$2" if nothing changes.
+press_changing() {
+    local window=$1 message=$2 before
+    shift 2
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    wait_drawn "$window" 20
+    before=$(window_picture "$window")
+    xdotool key --clearmodifiers "$@"
+    wait_changed "$window" "$before" || fail "$message"
+}
+
 # The item of the main window's Actions menu whose letter is $1: the File menu, one menu to the
 # right, the letter.
 actions_menu() {
