@@ -25,9 +25,14 @@ for day in "${days[@]}"; do
     # An offset from the real clock, so every process of the run sees one clock running on from
     # that day, as on the real day ('@DAY' would start each process's clock at DAY anew).
     offset=$(( $(date -u -d "$day" +%s) - $(date +%s) ))
-    if ! (cd "$build" && LD_PRELOAD="$library" FAKETIME="$(printf '%+d' "$offset")" \
-            ctest --output-on-failure "$@"); then
+    # Bounded: libfaketime shares a semaphore among all the processes of the run, and one that a
+    # kill test ends while it holds it stops all the others now and then (run again then).
+    (cd "$build" && timeout --kill-after=10 600 env LD_PRELOAD="$library" FAKETIME="$(printf '%+d' "$offset")" \
+        ctest --output-on-failure "$@")
+    status=$?
+    if [ "$status" -ne 0 ]; then
         failed_days=$((failed_days + 1))
+        [ "$status" -ge 124 ] && echo "any_day: the run on $day did not end within 10 minutes" >&2
         echo "any_day: FAILED on $day" >&2
     fi
 done

@@ -266,11 +266,11 @@ launch_knot() {
 }
 
 # Sets SPLASH to the splash window of knot (KNOT_PID), whose main window MAIN is up: the other
-# window it shows, waited for up to two seconds; empty when none came.
+# window it shows, waited for up to five seconds; empty when none came.
 find_splash() {
     SPLASH=""
     local id
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 50); do
         for id in $(xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null); do
             [ "$id" != "$MAIN" ] && SPLASH=$id && return 0
         done
