@@ -206,8 +206,10 @@ TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
     WriteEventsTable("HOLIDAY", FixtureHolidays);
     const std::string before = ReadBackEvents();
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(program_.path()))
+    for (const auto& entry : fs::directory_iterator(program_.path())) {
+        if (entry.is_symlink()) continue;  // the modules, the build's own files
         fs::permissions(entry.path(), entry.path().filename() == "knot" ? fs::perms(0555) : fs::perms(0444));
+    }
     fs::permissions(program_.path(), fs::perms(0555));
     std::string asUser;
     if (::geteuid() == 0) {
@@ -352,28 +354,46 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
-    // (The soft limit: the program's window module, which it writes into memory as a file, is
-    // written under the hard one.)
-    WriteFile(program_.file("day.pdf"), "an older file");
-    const CommandResult cut = RunCommand("ulimit -S -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
-                                         ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
-                                         ShellQuote(program_.file("day.pdf")));
-    EXPECT_EQ(cut.exitCode, 1);
+    // knot loads its window module as a file; KNOT.EXE writes the one it carries into memory as a
+    // file, under the hard limit when only the soft one is lower. A hard limit too small for the
+    // module stops KNOT.EXE's print before it starts, with a word and nothing changed.
+    std::filesystem::copy_file(KNOT_DIST_EXECUTABLE, program_.file("KNOT.EXE"));
+    const std::string runtime = program_.file("runtime");
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    struct Limit {
+        const char* name;
+        const char* program;
+        const char* ulimit;
+        std::string said;
+    };
     // The font library may say that it could not write its cache under the limit as well.
-    const std::string said = "knot: Could not write the whole of " + program_.file("day.pdf") +
-                             ": the disk may be full, or the file too large. The file was not changed.\n";
-    EXPECT_TRUE(cut.err.ends_with(said)) << cut.err;
-    EXPECT_EQ(cut.err.find("knot:"), cut.err.size() - said.size()) << "knot says it once: " << cut.err;
-    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
-    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    // A hard limit too small for the window module: the print says so and changes nothing.
-    const CommandResult hard = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
-                                          ShellQuote(program_.file("knot")) + " --print --output " +
-                                          ShellQuote(program_.file("day.pdf")));
-    EXPECT_EQ(hard.exitCode, 1);
-    EXPECT_EQ(hard.err, "knot: cannot load its window module: File too large\n");
-    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
+    const std::string cutShort = "knot: Could not write the whole of " + program_.file("day.pdf") +
+                                 ": the disk may be full, or the file too large. The file was not changed.\n";
+    const std::vector<Limit> limits = {
+        {"knot, soft limit", "knot", "ulimit -S -f 8", cutShort},
+        {"knot, hard limit", "knot", "ulimit -f 8", cutShort},
+        {"KNOT.EXE, soft limit", "KNOT.EXE", "ulimit -S -f 8", cutShort},
+        {"KNOT.EXE, hard limit", "KNOT.EXE", "ulimit -f 8", "knot: cannot load its window module: File too large"},
+    };
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.name);
+        WriteFile(program_.file("day.pdf"), "an older file");
+        const CommandResult cut = RunCommand(std::string(limit.ulimit) + " && XDG_RUNTIME_DIR=" + ShellQuote(runtime) +
+                                             " TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+                                             ShellQuote(program_.file(limit.program)) + " --print --day 05-15 --output " +
+                                             ShellQuote(program_.file("day.pdf")));
+        EXPECT_EQ(cut.exitCode, 1);
+        const std::size_t at = cut.err.find(limit.said);
+        EXPECT_NE(at, std::string::npos) << cut.err;
+        EXPECT_EQ(cut.err.find("knot:"), at) << "knot says it once: " << cut.err;
+        EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
+        for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        // Nor is a module file left in the runtime directory, where KNOT.EXE tried one last.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
 }
 
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
