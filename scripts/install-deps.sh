@@ -14,7 +14,7 @@ PACKAGES=(
   libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse remind python3-vobject
   clang libclang-rt-14-dev
   libxcb-xfixes0-dev
-  dpkg-dev lintian appstream man-db bash-completion file
+  dpkg-dev lintian appstream man-db bash-completion file gdb
   at-spi2-core python3-pyatspi dbus dunst
 )
 
