@@ -70,3 +70,48 @@ TEST_F(ModuleRoadTest, TheModuleSeesWhatTheProgramSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// KNOT.EXE where no memory file can be made: its module goes to a private file in the user's
+// runtime directory, written once and used again by later starts; a runtime directory others may
+// enter is not used.
+TEST_F(ModuleRoadTest, WithoutMemoryFilesKnotExeUsesAPrivateFile) {
+    namespace fs = std::filesystem;
+    fs::copy_file(KNOT_DIST_EXECUTABLE, program_.file("KNOT.EXE"));
+    WriteEventsTable("KNOTAN", {{"Ann Lee", "Birthday", 0, 4, 3, 0, 0, 1980, ""}});
+    TempDir runtime;
+    const auto exportIcs = [&](const std::string& file) {
+        return RunCommand("LD_PRELOAD=" + ShellQuote(KNOT_NO_MEMORY_FILE) + " XDG_RUNTIME_DIR=" +
+                          ShellQuote(runtime.path()) + " TZ=UTC LANG=C.UTF-8 " + ShellQuote(program_.file("KNOT.EXE")) +
+                          " --export-ics " + ShellQuote(program_.file(file)));
+    };
+    const CommandResult first = exportIcs("a.ics");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(ReadFile(program_.file("a.ics")).find("SUMMARY:Ann Lee"), std::string::npos);
+    const fs::path directory = runtime.file("knot");
+    EXPECT_EQ(fs::status(directory).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(directory)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("knot-exchange-")) << files[0];
+    const auto written = fs::last_write_time(files[0]);
+
+    // A later start loads the same file; it writes nothing again.
+    const CommandResult second = exportIcs("b.ics");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(fs::last_write_time(files[0]), written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+
+    // A directory others may enter is refused, and nothing is written into it.
+    fs::remove(files[0]);
+    fs::permissions(directory, fs::perms(0755));
+    const CommandResult open = exportIcs("c.ics");
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_NE(open.err.find("knot: cannot load its calendar exchange module: "), std::string::npos) << open.err;
+    EXPECT_NE(open.err.find("is not a private directory"), std::string::npos) << open.err;
+    EXPECT_TRUE(fs::is_empty(directory));
+    EXPECT_FALSE(Exists(program_.file("c.ics")));
+}
+
+}  // namespace
