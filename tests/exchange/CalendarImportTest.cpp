@@ -205,11 +205,15 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
         {"a zero byte", good + std::string(1, '\0'), "it is not text (it holds zero bytes)"},
         {"a property libical cannot read",
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:soon\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-         "it is not well-formed iCalendar: Can't parse as DATE-TIME value in DTSTART property. Removing entire "
-         "property: soon"},
+         "line 3 has a DTSTART that cannot be read: 'soon'"},
         {"a line that is no property", "BEGIN:VCALENDAR\r\njunk\r\nEND:VCALENDAR\r\n",
-         "it is not well-formed iCalendar: Got a data line, but could not find a property name or component begin "
-         "tag: junk"},
+         "line 2 is not an iCalendar property"},
+        {"a folded bad line is named by its first line",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:A\r\nDTST\r\n ART:so\r\n on\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 4 has a DTSTART that cannot be read: 'soon'"},
+        {"an empty rule would change the dates",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260704\r\nRRULE:\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 4 has no value for its RRULE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,10 +230,10 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
     {
         std::ofstream out(big, std::ios::binary);
         out << good;
-        out.seekp(static_cast<std::streamoff>(MaxCalendarBytes));
+        out.seekp(static_cast<std::streamoff>(knot::MaxImportBytes));
         out << 'x';
     }
-    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 1 GB");
+    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 256 MB");
     EXPECT_EQ(ReadCalendarFile(dir_.file("none.ics")).error, "no such file");
     EXPECT_EQ(ReadCalendarFile(dir_.path()).error, "it is not a file");
 }
