@@ -4,6 +4,7 @@
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
+#include "core/Occurrences.h"
 #include "storage/StorageTestSupport.h"
 
 #include <fstream>
@@ -328,3 +329,29 @@ TEST_F(CalendarImportTest, ARowThatCannotBeWrittenTakesTheRowsAddedBeforeItAway)
 }
 
 }  // namespace
+
+TEST_F(CalendarImportTest, ARoundTripKeepsEveryTimeOfDay) {
+    // Every stored hour (24 is a typed 12 pm), at minutes 0, 1, 30 and 59: exported and read
+    // again, each shows the same time, and each is said to be stored exactly.
+    MemoryEventRows rows;
+    for (int hour = 0; hour <= 24; ++hour) {
+        for (int minute : {0, 1, 30, 59}) rows.events.push_back(Event("", "At " + std::to_string(hour), Appointment, 5, 9, 2026, hour, minute));
+    }
+    for (const char* zone : {"UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        SetZone(zone);
+        const ExportOutcome exported = ExportCalendar(rows, false, zone);
+        ASSERT_TRUE(exported.skipped.empty());
+        const CalendarReading reading = ReadCalendar(exported.calendar);
+        ASSERT_EQ(reading.error, "");
+        ASSERT_EQ(reading.events.size(), rows.events.size());
+        EXPECT_EQ(reading.exact, static_cast<int>(rows.events.size()));
+        for (std::size_t i = 0; i < rows.events.size(); ++i) {
+            const EventRecord& before = rows.events[i];
+            const EventRecord& after = reading.events[i].record;
+            EXPECT_EQ(TimeText(FieldNumber(AppointmentHour(after)), FieldNumber(AppointmentMinute(after))),
+                      TimeText(FieldNumber(AppointmentHour(before)), FieldNumber(AppointmentMinute(before))))
+                << before.EVENT;
+        }
+    }
+}

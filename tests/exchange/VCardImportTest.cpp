@@ -66,8 +66,8 @@ TEST_F(VCardImportTest, ContactsGiveTheirBirthdaysAndAnniversaries) {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:No Date\r\nTEL:555-0100\r\nEND:VCARD\r\n", ""},
         {"dates that are no dates get a line",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Old Friend\r\nBDAY;VALUE=text:circa 1800\r\nANNIVERSARY:2010-02-30\r\nEND:VCARD\r\n",
-         "'Old Friend': its birthday 'circa 1800' is not a date; not imported\n"
-         "'Old Friend': its anniversary '2010-02-30' is not a date; not imported\n"},
+         "'Old Friend': its birthday 'circa 1800' (line 4) is not a date; not imported\n"
+         "'Old Friend': its anniversary '2010-02-30' (line 5) is not a date; not imported\n"},
         {"a 2.1 AGENT's card inside is not a contact of its own",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Assistant\r\nBDAY:19900101\r\n"
          "END:VCARD\r\nBDAY:19600606\r\nEND:VCARD\r\n",
