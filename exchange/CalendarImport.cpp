@@ -537,6 +537,7 @@ public:
     explicit Reader(CalendarReading& reading) : reading_(reading) {}
     void ReadEvent(icalcomponent* event);
     std::size_t rows() const { return reading_.events.size(); }
+    std::size_t notesBytes() const { return notesBytes_; }
     // After the last event: how many lines were not kept.
     void Finish() {
         if (unsaid_ > 0) reading_.lines.push_back("... and " + std::to_string(unsaid_) + " more events like these");
@@ -560,6 +561,7 @@ private:
                std::optional<std::int64_t> utcMinute);
     CalendarReading& reading_;
     std::size_t unsaid_ = 0;
+    std::size_t notesBytes_ = 0;
 };
 
 std::vector<RowDates> Reader::SingleRows(icalcomponent* event, icaltimetype start, const LocalStart& local,
@@ -703,6 +705,7 @@ void Reader::Store(icalcomponent* event, const std::string& summary, const std::
         r.STARTYR = dates.startYear;
         const bool yearKept = dates.type != Appointment && dates.type != EveryOtherWeek;
         if (startYear && yearKept) r.STARTYR = *startYear;
+        notesBytes_ += imported.notes.size();
         reading_.events.push_back(std::move(imported));
         reading_.moments.push_back(dates.type == Appointment && rows.size() == 1 ? utcMinute : std::nullopt);
     }
@@ -723,6 +726,7 @@ public:
             if (std::string error = Take(line, number); !error.empty()) return error;
             if (reader_.rows() > MaxImportRows)
                 return "it would add more than " + std::to_string(MaxImportRows) + " events";
+            if (reader_.notesBytes() > MaxImportNotesBytes) return "the notes of its events pass 96 MB";
         }
         reader_.Finish();
         return {};

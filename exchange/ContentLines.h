@@ -15,6 +15,9 @@ inline constexpr const char* MaxImportText = "256 MB";
 // A file that would add more rows than this is refused whole, as no list that large is a
 // person's; the rows kept while reading stay within it.
 inline constexpr std::size_t MaxImportRows = 100000;
+// Nor may the notes of those rows pass this many bytes together (a calendar's long description
+// goes into each row its event makes).
+inline constexpr std::size_t MaxImportNotesBytes = std::size_t{96} << 20;
 // At most this many lines are kept to say what was stored otherwise or skipped; the counts
 // go on, and a last line says how many more there were.
 inline constexpr std::size_t MaxReportedLines = 1000;
