@@ -430,7 +430,8 @@ std::optional<ClockTime> ReadClockTime(std::string_view typed) {
     if (meridiem == 0) {
         if (hour > 23) return std::nullopt;
     } else {
-        if (hour < 1 || hour > 12) return std::nullopt;
+        // "00:30am", as the time text shows midnight's hour, is 0:30 too
+        if (hour > 12 || (hour == 0 && meridiem == 2)) return std::nullopt;
         if (meridiem == 1 && hour == 12) hour = 0;
         if (meridiem == 2 && hour != 12) hour += 12;
     }

@@ -420,6 +420,19 @@ TEST_F(DatesTest, ParseTimeReadsTypedTimes) {
     }
 }
 
+TEST_F(DatesTest, EveryTimeTextReadsBackAsItsTime) {
+    for (int hour = 0; hour <= 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const std::string text = knot::TimeText(hour, minute);
+            const std::optional<knot::ClockTime> read = knot::ReadClockTime(text);
+            ASSERT_TRUE(read) << text;
+            EXPECT_EQ(*read, (knot::ClockTime{hour == 24 ? 12 : hour, minute})) << text;
+        }
+    }
+    EXPECT_FALSE(knot::ReadClockTime("0:30pm"));
+    EXPECT_FALSE(knot::ReadClockTime("13:00am"));
+}
+
 TEST_F(DatesTest, UpperAsciiTouchesOnlyLetters) {
     std::string text = "abc xyz 09:am \xe4\xf6 \xc3\xa9";
     knot::UpperAscii(text);
