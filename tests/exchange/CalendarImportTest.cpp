@@ -355,3 +355,27 @@ TEST_F(CalendarImportTest, ARoundTripKeepsEveryTimeOfDay) {
         }
     }
 }
+
+TEST_F(CalendarImportTest, AReadingKeepsItsRowsAndLinesWithinBounds) {
+    // 1002 events that have passed: each is counted, the first 1000 said, then how many more.
+    std::string past = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (int i = 0; i < 1002; ++i)
+        past += "BEGIN:VEVENT\r\nUID:p" + std::to_string(i) + "\r\nSUMMARY:Old\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n";
+    past += "END:VCALENDAR\r\n";
+    const CalendarReading old = ReadCalendar(past);
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(old.skipped, 1002);
+    ASSERT_EQ(old.lines.size(), MaxReportedLines + 1);
+    EXPECT_EQ(old.lines.back(), "... and 2 more events like these");
+
+    // Weekly on every day: seven rows an event, past MaxImportRows is refused whole.
+    std::string many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (std::size_t i = 0; i < MaxImportRows / 7 + 1; ++i)
+        many += "BEGIN:VEVENT\r\nUID:w" + std::to_string(i) +
+                "\r\nSUMMARY:Walk\r\nDTSTART;VALUE=DATE:20260511\r\nRRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\n"
+                "END:VEVENT\r\n";
+    many += "END:VCALENDAR\r\n";
+    const CalendarReading refused = ReadCalendar(many);
+    EXPECT_EQ(refused.error, "it would add more than 100000 events");
+    EXPECT_TRUE(refused.events.empty());
+}
