@@ -137,7 +137,7 @@ std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::
         }
     }
     if (lines.tooLong())
-        return "line " + std::to_string(lines.tooLongLine()) + " is longer than " + std::to_string(MaxCalendarLine) +
+        return "line " + std::to_string(lines.tooLongLine()) + " is longer than " + std::to_string(lines.tooLongLimit()) +
                " bytes";
     if (lines.bytes() > MaxImportBytes) return std::string("it is larger than ") + MaxImportText;
     if (in.bad()) return "it cannot be read";

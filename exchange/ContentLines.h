@@ -51,7 +51,8 @@ public:
             line.append(pending_, 1);
             if (line.size() > maxLogical_) {
                 tooLong_ = true;
-                tooLongLine_ = number;
+                tooLongLine_ = lineStart_;
+                tooLongLimit_ = maxLogical_;
                 return false;
             }
         }
@@ -63,6 +64,8 @@ public:
     bool tooLong() const { return tooLong_; }
     // The physical line that was too long (or where the too long logical line began).
     std::size_t tooLongLine() const { return tooLongLine_; }
+    // The limit it passed: maxLine, or maxLogical for a line of many folded ones.
+    std::size_t tooLongLimit() const { return tooLongLimit_; }
     // Bytes read so far.
     std::size_t bytes() const { return bytes_; }
 
@@ -91,6 +94,7 @@ private:
             if (line.size() >= maxLine_) {
                 tooLong_ = true;
                 tooLongLine_ = physical_;
+                tooLongLimit_ = maxLine_;
                 return true;
             }
             line.push_back(static_cast<char>(c));
@@ -102,7 +106,7 @@ private:
     std::size_t maxLine_, maxLogical_;
     bool primed_ = false, havePending_ = false, tooLong_ = false;
     std::string pending_;
-    std::size_t physical_ = 0, lineStart_ = 1, tooLongLine_ = 0, bytes_ = 0;
+    std::size_t physical_ = 0, lineStart_ = 1, tooLongLine_ = 0, tooLongLimit_ = 0, bytes_ = 0;
 };
 
 }  // namespace knot

@@ -201,6 +201,12 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
          "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
         {"a line of 1 MB", "BEGIN:VCALENDAR\r\nX-JUNK:" + std::string(1 << 20, 'j') + "\r\n" + event + "END:VCALENDAR\r\n",
          "line 2 is longer than 131072 bytes"},
+        {"a line of 5 MB in folds", [] {
+             std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-JUNK:";
+             for (int i = 0; i < 80; ++i) text += std::string(65536, 'j') + "\r\n ";
+             return text + "\r\nEND:VCALENDAR\r\n";
+         }(),
+         "line 3 is longer than 4194304 bytes"},
         {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xE9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "line 3 is not UTF-8 text"},
         {"a zero byte", good + std::string(1, '\0'), "it is not text (it holds zero bytes)"},
