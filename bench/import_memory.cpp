@@ -1,11 +1,13 @@
-// Peak memory of reading a calendar and an address book near the import size limit.
+// Peak memory of importing a calendar and an address book near the import size limit.
 //
-// Goal: whatever file within MaxImportBytes, the reader's peak resident memory stays under
-// 256 MiB. Each file is generated beside the program (one within a megabyte of the limit), read
-// in a child process, and the child's peak RSS (getrusage through wait4) is printed with the
-// time taken. Exit status 1 when a reading passes the goal or fails.
+// Goal: whatever file within MaxImportBytes, an import (the reading and the rows added to an
+// events table) stays under 256 MiB of resident memory. Each file is generated in /tmp (within a
+// megabyte of the limit) and imported in a child process into an events list of its own; the
+// child's peak RSS (getrusage through wait4) is printed with the time taken. Exit status 1 when
+// an import passes the goal or fails.
 #include "exchange/CalendarImport.h"
 #include "exchange/VCardImport.h"
+#include "BenchProgramDir.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,7 +79,11 @@ bool Measure(const char* what, const std::string& path, const std::function<std:
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        const std::string summary = read();
+        std::string summary;
+        {
+            const bench::ProgramDir program;
+            summary = read();
+        }
         std::printf("  %s: %s\n", what, summary.c_str());
         std::fflush(stdout);
         _exit(summary.rfind("error", 0) == 0 ? 2 : 0);
@@ -102,14 +108,18 @@ int main(int argc, char** argv) {
     WriteCalendar(calendar);
     WriteAddressBook(book);
     const bool calendarOk = Measure("calendar", calendar, [&] {
-        const knot::CalendarReading r = knot::ReadCalendarFile(calendar);
+        knot::CalendarReading r = knot::ReadCalendarFile(calendar);
         if (!r.error.empty()) return "error: " + r.error;
-        return std::to_string(r.events.size()) + " rows, " + std::to_string(r.skipped) + " skipped";
+        const knot::ImportOutcome added = knot::AddNewEvents(std::move(r.events), r.moments);
+        if (!added.error.empty()) return "error: " + added.error;
+        return knot::CalendarImportSummary(r, added, "KNOTAN");
     });
     const bool bookOk = Measure("address book", book, [&] {
-        const knot::AddressBookReading r = knot::ReadAddressBookFile(book);
+        knot::AddressBookReading r = knot::ReadAddressBookFile(book);
         if (!r.error.empty()) return "error: " + r.error;
-        return std::to_string(r.events.size()) + " rows of " + std::to_string(r.contacts) + " contacts";
+        const knot::ImportOutcome added = knot::AddNewEvents(std::move(r.events));
+        if (!added.error.empty()) return "error: " + added.error;
+        return knot::AddressBookSummary(r, added, "KNOTAN");
     });
     std::filesystem::remove_all(dir);
     (void)argc;

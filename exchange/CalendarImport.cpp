@@ -726,7 +726,7 @@ public:
             if (std::string error = Take(line, number); !error.empty()) return error;
             if (reader_.rows() > MaxImportRows)
                 return "it would add more than " + std::to_string(MaxImportRows) + " events";
-            if (reader_.notesBytes() > MaxImportNotesBytes) return "the notes of its events pass 96 MB";
+            if (reader_.notesBytes() > MaxImportNotesBytes) return "the notes of its events pass 32 MB";
         }
         reader_.Finish();
         return {};

@@ -8,16 +8,17 @@
 namespace knot {
 
 // Import files larger than this are refused whole, calendars and address books alike; the
-// readers hold one event or card at a time besides the rows they will add, so memory stays
-// well below a quarter of this (bench/import_memory measures it).
+// readers hold one event or card at a time besides the rows they will add, so that an import
+// of any file within it, the table's append included, stays under 256 MiB of memory
+// (bench/import_memory measures it).
 inline constexpr std::size_t MaxImportBytes = std::size_t{256} << 20;
 inline constexpr const char* MaxImportText = "256 MB";
 // A file that would add more rows than this is refused whole, as no list that large is a
 // person's; the rows kept while reading stay within it.
-inline constexpr std::size_t MaxImportRows = 100000;
+inline constexpr std::size_t MaxImportRows = 50000;
 // Nor may the notes of those rows pass this many bytes together (a calendar's long description
 // goes into each row its event makes).
-inline constexpr std::size_t MaxImportNotesBytes = std::size_t{96} << 20;
+inline constexpr std::size_t MaxImportNotesBytes = std::size_t{32} << 20;
 // At most this many lines are kept to say what was stored otherwise or skipped; the counts
 // go on, and a last line says how many more there were.
 inline constexpr std::size_t MaxReportedLines = 1000;

@@ -382,6 +382,6 @@ TEST_F(CalendarImportTest, AReadingKeepsItsRowsAndLinesWithinBounds) {
                 "END:VEVENT\r\n";
     many += "END:VCALENDAR\r\n";
     const CalendarReading refused = ReadCalendar(many);
-    EXPECT_EQ(refused.error, "it would add more than 100000 events");
+    EXPECT_EQ(refused.error, "it would add more than 50000 events");
     EXPECT_TRUE(refused.events.empty());
 }

@@ -114,5 +114,5 @@ TEST_F(VCardImportTest, ABookThatWouldAddTooManyRowsIsRefusedWhole) {
     std::string book;
     for (std::size_t i = 0; i < knot::MaxImportRows / 2 + 1; ++i)
         book += "BEGIN:VCARD\nFN:P" + std::to_string(i) + "\nBDAY:19800101\nX-MS-ANNIVERSARY:20050101\nEND:VCARD\n";
-    EXPECT_EQ(Read(book), "error: it would add more than 100000 events");
+    EXPECT_EQ(Read(book), "error: it would add more than 50000 events");
 }
