@@ -28,6 +28,9 @@ using platform::SameNoCase;
 
 // A repeating event's COUNT is followed this many times at most to find its last date.
 constexpr int MaxCountSteps = 20000;
+// Components nested deeper than this are refused with the file (a calendar's events nest
+// their alarms, its time zones their rules: three or four deep).
+constexpr std::size_t MaxNesting = 16;
 // An event whose text is longer than this is refused with the file.
 constexpr std::size_t MaxEventBytes = 4 * 1024 * 1024;
 
@@ -110,7 +113,19 @@ std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::
     ContentLines lines(in, MaxCalendarLine, MaxEventBytes);
     std::string line, first, last;
     std::size_t number = 0, zoneBytes = 0;
-    int depth = 0;
+    // The components begun and not yet ended, with the line of each BEGIN; the first fault of
+    // their pairing, said once the framing is known to be sound.
+    struct Open {
+        std::string name;
+        std::size_t line;
+    };
+    std::vector<Open> open;
+    std::string pairing;
+    const auto componentName = [](std::string_view rest) {
+        std::string name = CutToWidth(OneLine(Trimmed(rest)), 40);
+        platform::UpperAsciiInPlace(name);
+        return name;
+    };
     bool inZone = false;
     while (lines.Next(line, number)) {
         if (lines.bytes() > MaxImportBytes) return std::string("it is larger than ") + MaxImportText;
@@ -118,8 +133,21 @@ std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::
         if (line.find('\0') != std::string::npos) return "it is not text (it holds zero bytes)";
         if (!IsUtf8(line)) return "line " + at + " is not UTF-8 text";
         const std::string_view content = Trimmed(line);
-        if (StartsNoCase(content, "BEGIN:")) ++depth;
-        if (StartsNoCase(content, "END:") && --depth < 0) break;
+        if (pairing.empty() && StartsNoCase(content, "BEGIN:")) {
+            if (open.size() >= MaxNesting)
+                pairing = "line " + at + " nests components more than " + std::to_string(MaxNesting) + " deep";
+            else
+                open.push_back({componentName(content.substr(6)), number});
+        } else if (pairing.empty() && StartsNoCase(content, "END:")) {
+            const std::string name = componentName(content.substr(4));
+            if (open.empty())
+                pairing = "line " + at + " ends a " + name + " that was not begun";
+            else if (open.back().name != name)
+                pairing = "line " + at + " ends a " + name + ", but the " + open.back().name + " of line " +
+                          std::to_string(open.back().line) + " has no END";
+            else
+                open.pop_back();
+        }
         if (StartsNoCase(content, "BEGIN:VEVENT")) ++events;
         if (StartsNoCase(content, "BEGIN:VTIMEZONE")) {
             inZone = true;
@@ -143,7 +171,9 @@ std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::
     if (in.bad()) return "it cannot be read";
     if (!SameNoCase(first, "BEGIN:VCALENDAR")) return "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
     if (!SameNoCase(last, "END:VCALENDAR")) return "it is cut short (it does not end with END:VCALENDAR)";
-    if (depth != 0) return "its BEGIN and END lines do not pair up (it is damaged or cut short)";
+    if (!pairing.empty()) return pairing;
+    if (!open.empty())
+        return "the " + open.back().name + " of line " + std::to_string(open.back().line) + " has no END";
     return {};
 }
 

@@ -242,17 +242,18 @@ public:
         if (platform::TrimView(line).empty()) return {};
         const std::optional<Property> property = ParseProperty(line);
         if (!property) {
-            if (depth_ == 0) return NotACard();
+            if (depth_ == 0) return NotACard(number);
             return "line " + std::to_string(number) + " is not a vCard property";
         }
         if (property->name == "BEGIN" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (depth_++ == 0) {
                 card_ = Card{};
+                cardLine_ = number;
                 ++reading_.contacts;
             }
             return {};
         }
-        if (depth_ == 0) return NotACard();
+        if (depth_ == 0) return NotACard(number);
         if (property->name == "END" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (--depth_ == 0) Finish();
             return {};
@@ -264,15 +265,16 @@ public:
     // At the end of the file.
     std::string End() {
         if (reading_.contacts == 0) return "it is not a vCard file (it holds no BEGIN:VCARD)";
-        if (depth_ != 0) return "it is cut short (a vCard has no END:VCARD)";
+        if (depth_ != 0) return "it is cut short (the vCard of line " + std::to_string(cardLine_) + " has no END:VCARD)";
         if (unsaid_ > 0) reading_.lines.push_back("... and " + std::to_string(unsaid_) + " more dates like these");
         return {};
     }
 
 private:
-    std::string NotACard() const {
+    std::string NotACard(std::size_t number) const {
         return reading_.contacts == 0 ? "it is not a vCard file (it does not begin with BEGIN:VCARD)"
-                                      : "it is damaged (a line stands outside BEGIN:VCARD and END:VCARD)";
+                                      : "it is damaged (line " + std::to_string(number) +
+                                            " stands outside BEGIN:VCARD and END:VCARD)";
     }
 
     void Keep(const Property& p, std::size_t number) {
@@ -369,6 +371,7 @@ public:
 private:
     AddressBookReading& reading_;
     int depth_ = 0;
+    std::size_t cardLine_ = 0;
     Card card_;
     std::size_t unsaid_ = 0;
     bool tooMany_ = false;

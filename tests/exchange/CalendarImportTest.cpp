@@ -196,9 +196,21 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
          "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
         {"cut short", good.substr(0, good.size() - 20), "it is cut short (it does not end with END:VCALENDAR)"},
         {"an event without its end", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260704\r\nEND:VCALENDAR\r\n",
-         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+         "line 4 ends a VCALENDAR, but the VEVENT of line 2 has no END"},
         {"a second calendar cut short", good + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VCALENDAR\r\n",
-         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+         "line 11 ends a VCALENDAR, but the VEVENT of line 10 has no END"},
+        {"an end without its begin", "BEGIN:VCALENDAR\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 2 ends a VEVENT, but the VCALENDAR of line 1 has no END"},
+        {"a calendar inside a calendar", "BEGIN:VCALENDAR\r\n" + good,
+         "the VCALENDAR of line 1 has no END"},
+        {"an end after the last", good + "END:VCALENDAR\r\n", "line 9 ends a VCALENDAR that was not begun"},
+        {"components nested too deep", [] {
+             std::string text = "BEGIN:VCALENDAR\r\n";
+             for (int i = 0; i < 20; ++i) text += "BEGIN:X-DEEP\r\n";
+             for (int i = 0; i < 20; ++i) text += "END:X-DEEP\r\n";
+             return text + "END:VCALENDAR\r\n";
+         }(),
+         "line 17 nests components more than 16 deep"},
         {"a line of 1 MB", "BEGIN:VCALENDAR\r\nX-JUNK:" + std::string(1 << 20, 'j') + "\r\n" + event + "END:VCALENDAR\r\n",
          "line 2 is longer than 131072 bytes"},
         {"a line of 5 MB in folds", [] {

@@ -80,11 +80,11 @@ TEST_F(VCardImportTest, ContactsGiveTheirBirthdaysAndAnniversaries) {
         {"an iCalendar file", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
          "error: it is not a vCard file (it does not begin with BEGIN:VCARD)"},
         {"empty", "", "error: it is not a vCard file (it holds no BEGIN:VCARD)"},
-        {"cut short", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\n", "error: it is cut short (a vCard has no END:VCARD)"},
+        {"cut short", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\n", "error: it is cut short (the vCard of line 1 has no END:VCARD)"},
         {"a line that is no property", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\njunk\r\nEND:VCARD\r\n",
          "error: line 5 is not a vCard property"},
         {"a line between cards", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n",
-         "error: it is damaged (a line stands outside BEGIN:VCARD and END:VCARD)"},
+         "error: it is damaged (line 4 stands outside BEGIN:VCARD and END:VCARD)"},
         {"a zero byte", std::string("BEGIN:VCARD\r\nFN:A\0\r\nEND:VCARD\r\n", 30), "error: it is not a vCard file (it holds zero bytes)"},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,7 @@ TEST_F(ImportAddressBook, CancelAndDamagedFilesChangeNothing) {
     Import(std::nullopt);
     EXPECT_EQ(w.Messages(), "");
     Import(path);
-    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | broken.vcf: it is cut short (a vCard has no END:VCARD); nothing was "
+    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | broken.vcf: it is cut short (the vCard of line 1 has no END:VCARD); nothing was "
                             "imported. -> OK\n");
     EXPECT_EQ(testsupport::ReadFile(w.programDir() + "KNOTAN.DBF"), table);
 }
