@@ -13,6 +13,7 @@ namespace knot {
 // Files larger than MaxImportBytes are refused whole, as are lines longer than MaxCalendarLine
 // bytes, time zones whose texts together pass MaxZoneBytes and files that would add more than
 // MaxImportRows rows.
+inline constexpr std::size_t MaxCalendarBytes = MaxImportBytes;
 inline constexpr std::size_t MaxCalendarLine = 128 * 1024;
 inline constexpr std::size_t MaxZoneBytes = 1024 * 1024;
 

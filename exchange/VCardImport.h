@@ -12,6 +12,7 @@ namespace knot {
 
 // Files larger than MaxImportBytes, or that would add more than MaxImportRows rows, are
 // refused whole.
+inline constexpr std::size_t MaxAddressBookBytes = MaxImportBytes;
 
 struct AddressBookReading {
     std::string error;                  // empty when the whole file was read
