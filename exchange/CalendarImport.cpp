@@ -90,10 +90,6 @@ bool EmptyProperty(std::string_view line) {
            name != "EXDATE" && name != "RECURRENCE-ID";
 }
 
-// The first pass over the text: size, bytes, line lengths, framing (the first and last lines,
-// and as many BEGIN lines as END lines); it keeps the texts of the time zones, which events
-// anywhere in the file may name, with the number of each zone's first line, and counts its
-// events. An error text, or empty.
 // A component's lines joined by CR LF, and the number of each line.
 struct ComponentText {
     std::string text;
@@ -109,6 +105,10 @@ struct ComponentText {
     }
 };
 
+// The first pass over the text: size, bytes, line lengths, framing (the first and last lines,
+// and each END closing the component begun last); it keeps the texts of the time zones, which
+// events anywhere in the file may name, each line with its number, and counts its events. An
+// error text, or empty.
 std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::size_t& events) {
     ContentLines lines(in, MaxCalendarLine, MaxEventBytes);
     std::string line, first, last;
