@@ -1177,6 +1177,10 @@ std::vector<FieldSpec> Table::Fields() const {
     return specs;
 }
 
+int Table::CodePage() const {
+    return IsOpen() ? platform::CodePageOfLanguageDriver(state_->header.languageDriver) : 0;
+}
+
 TableLock Table::Lock() {
     TableLock lock;
     if (!IsOpen()) return lock;

@@ -138,8 +138,9 @@ TEST_F(ListCommandTest, EightBitTablesOfAnOlderProgramAreListedAndExportedAsUtf8
 }
 
 TEST_F(ListCommandTest, EightBitTextIsReadInTheCodePageTheTableNames) {
-    // python3-dbf writes the code page into the header (byte 29): 437 and 852 as DOS programs
-    // stored them. Today's appointment is marked by the list, so knot rewrites its row: in UTF-8.
+    // python3-dbf writes the code page into the header (byte 29): 437, 852 and 850 as DOS
+    // programs stored them, events and quotations. Today's appointment is marked by the list, so
+    // knot rewrites its row: in UTF-8.
     struct Case {
         const char* codepage;
         const char* name;      // as python writes it
@@ -157,7 +158,9 @@ TEST_F(ListCommandTest, EightBitTextIsReadInTheCodePageTheTableNames) {
                   ", dbf_type='db3', codepage='" + c.codepage + "')\nt.open(dbf.READ_WRITE)\n"
                   "t.append(('" + c.name + "', '', '', '', '', 'Checkup', 3, 8, 5, 10, 0, 2026, '" + c.name + "'))\n"
                   "t.append(('" + c.name + "', '', '', '', '', 'Birthday', 0, 9, 5, 0, 0, 0, ''))\n"
-                  "t.close()\n");
+                  "t.close()\n"
+                  "q = dbf.Table(" + PythonText(program_.file("KNOTQ")) + ", 'QUOTE C(100)', dbf_type='db3', codepage='" +
+                  c.codepage + "')\nq.open(dbf.READ_WRITE)\nq.append(('" + c.name + " said so.',))\nq.close()\n");
         const std::string stored = ReadFile(program_.file("KNOTAN.dbf"));
         ASSERT_EQ(stored.find(c.expected), std::string::npos) << "the fixture holds 8-bit text";
 
@@ -165,6 +168,7 @@ TEST_F(ListCommandTest, EightBitTextIsReadInTheCodePageTheTableNames) {
         EXPECT_EQ(list.exitCode, 0) << list.err;
         EXPECT_NE(list.out.find(std::string("05/08 10:00am  ") + c.expected + " Checkup"), std::string::npos) << list.out;
         EXPECT_NE(list.out.find(std::string("05/09  ") + c.expected + "'s Birthday"), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find(std::string("\n") + c.expected + " said so.\n"), std::string::npos) << list.out;
         const CommandResult exported = Knot("--export-ics -");
         EXPECT_NE(exported.out.find(std::string("DESCRIPTION:") + c.expected), std::string::npos) << exported.out;
         // The marked row is knot's own now, in UTF-8; the other is left as it was.
