@@ -155,7 +155,10 @@ bool CreateEventsTable(std::string_view name) {
 }
 
 EventsFileState EnsureEventsFile() {
-    // What rewrites of a killed run left beside the tables and the settings goes first.
+    // A pack a killed run left half-done is settled first, from the staged files its marker
+    // names; then what rewrites of a killed run left beside the tables and the settings goes.
+    for (const std::string& marker : platform::ListFilesByExtension(ProgramDirectory(), "PCK"))
+        (void)Table::Open(ProgramDirectory() + BaseNameOf(marker));
     platform::RemoveStaleReplacements(ProgramDirectory());
     platform::RemoveStaleReplacements(platform::DirectoryOf(platform::ProfilePath()));
     if (settings::LastDataAn.StoredText().empty())

@@ -1,6 +1,8 @@
 // The table object over dBASE III files: its files and lock, row and memo I/O, the verbs under the lock.
 #include "storage/Table.h"
 
+#include "storage/PendingPack.h"
+
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
@@ -274,20 +276,6 @@ MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::str
     }
 }
 
-// path with its extension replaced by ext (in lower case when the old extension is).
-std::string WithExtension(const std::string& path, std::string_view ext) {
-    std::size_t slash = path.rfind('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + std::string(ext);
-    std::string old = path.substr(dot + 1);
-    bool lower = std::any_of(old.begin(), old.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    return path.substr(0, dot + 1) + (lower ? platform::LowerAscii(ext) : std::string(ext));
-}
-
-// The name the previous memo file keeps after packing: its extension becomes BAK (bak when the
-// extension is in lower case).
-std::string BackupPathOf(const std::string& memoPath) { return WithExtension(memoPath, "BAK"); }
-
 // Copies a whole file to a new name, through a replacement file renamed into place.
 bool CopyFileTo(int fromFd, const std::string& to) {
     auto size = SizeOf(fromFd);
@@ -303,26 +291,6 @@ bool CopyFileTo(int fromFd, const std::string& to) {
     return copy.Commit();
 }
 
-// ---------------------------------------------------------------------------------------------
-// The pending-pack marker. A pack puts two new files in place, the memo file first and then the
-// table; a process killed between the two renames would leave the new memo numbers beside the
-// old rows. Before it writes the new files, the pack leaves a marker beside the table (extension
-// PCK) that names them; once both are complete on disk it turns the marker's state from W
-// (writing) to R (renaming), renames, and removes the marker. The next Table::Open that finds a
-// marker, holding the table's lock (so its pack is not running), finishes the work: in state R
-// it completes the renames, in state W it removes the unfinished files and keeps the old pair.
-//
-// Marker layout, text lines:
-//   OFFSET  SIZE  MEANING
-//   0       10    "KNOT PACK\n"
-//   10      2     state: "W\n" new files being written, "R\n" complete, being renamed
-//   12      21    size of the new memo file, 20 decimal digits and "\n"
-//   33      21    size of the new table, 20 decimal digits and "\n"
-//   54      ...   file names in the table's directory, one a line: the memo file, the new memo
-//                 file, the new table
-constexpr std::string_view MarkerMagic = "KNOT PACK\n";
-constexpr std::size_t MarkerStateAt = 10, MarkerSizesAt = 12, MarkerNamesAt = 54;
-
 void (*&WriteStepHook())(WriteStep) {
     static void (*hook)(WriteStep) = nullptr;
     return hook;
@@ -336,119 +304,17 @@ void ReachedWriteStep(WriteStep step) {
     if (WriteStepHook()) WriteStepHook()(step);
 }
 
-std::string PendingPackPathOf(const std::string& dbfPath) { return WithExtension(dbfPath, "PCK"); }
 
-std::string NameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+bool PackPending(const State& t) { return ::access(pack::MarkerPathOf(t.dbfPath).c_str(), F_OK) == 0; }
+
+// Under the table's lock: finishes or undoes a pack a killed process left (see PendingPack.h).
+// Damaged when its files are neither the old pair nor the new one; they are left as they are.
+TableResult SettlePendingPack(const State& t) {
+    const std::string marker = pack::MarkerPathOf(t.dbfPath);
+    if (::access(marker.c_str(), F_OK) != 0) return TableOk;
+    return pack::FinishPendingPack(t.dbfPath, marker) == pack::Settled::Unsettled ? Failed(TableFailure::Damaged)
+                                                                                  : TableOk;
 }
-
-std::string SizeField(std::uint64_t size) {
-    std::string digits = std::to_string(size);
-    return std::string(20 - std::min<std::size_t>(20, digits.size()), '0') + digits + "\n";
-}
-
-struct PendingPack {
-    char state = 0;
-    std::uint64_t memoSize = 0, tableSize = 0;
-    std::string memoPath, newMemoPath, newTablePath;
-};
-
-// Reads a marker; nothing when it is not one a pack wrote whole.
-std::optional<PendingPack> ReadMarker(const std::string& markerPath) {
-    int fd = ::open(markerPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::string text(8192, '\0');
-    ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-    ::close(fd);
-    if (got < static_cast<ssize_t>(MarkerNamesAt)) return std::nullopt;
-    text.resize(static_cast<std::size_t>(got));
-    if (text.compare(0, MarkerMagic.size(), MarkerMagic) != 0) return std::nullopt;
-    PendingPack pack;
-    pack.state = text[MarkerStateAt];
-    auto number = [&](std::size_t at, std::uint64_t& out) {
-        auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + 20, out);
-        return ec == std::errc() && end == text.data() + at + 20;
-    };
-    if (!number(MarkerSizesAt, pack.memoSize) || !number(MarkerSizesAt + 21, pack.tableSize)) return std::nullopt;
-    const std::string directory = platform::DirectoryOf(markerPath) + "/";
-    std::string* names[] = {&pack.memoPath, &pack.newMemoPath, &pack.newTablePath};
-    std::size_t at = MarkerNamesAt;
-    for (std::string* name : names) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos || end == at) return std::nullopt;
-        std::string file = text.substr(at, end - at);
-        if (file.find('/') != std::string::npos || file == "." || file == "..") return std::nullopt;
-        *name = directory + file;
-        at = end + 1;
-    }
-    return pack;
-}
-
-std::optional<std::uint64_t> SizeAt(const std::string& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
-// Finishes or undoes the pack a marker describes. The caller holds the table's lock.
-void FinishPendingPack(const std::string& dbfPath, const std::string& markerPath) {
-    const std::optional<PendingPack> pack = ReadMarker(markerPath);
-    if (pack && pack->state == 'R') {
-        const auto memoSize = SizeAt(pack->newMemoPath);
-        const auto tableSize = SizeAt(pack->newTablePath);
-        const bool memoWaiting = memoSize.has_value(), tableWaiting = tableSize.has_value();
-        const bool complete = (!memoWaiting || *memoSize == pack->memoSize) &&
-                              (!tableWaiting || *tableSize == pack->tableSize);
-        if (complete) {
-            if (memoWaiting) (void)::rename(pack->newMemoPath.c_str(), pack->memoPath.c_str());
-            if (tableWaiting) (void)::rename(pack->newTablePath.c_str(), dbfPath.c_str());
-        } else {
-            // Damaged after the marker said complete: keep the old pair. When the new memo
-            // file is already in place, the old one comes back from its BAK copy.
-            if (!memoWaiting && tableWaiting) {
-                const std::string backup = BackupPathOf(pack->memoPath);
-                const std::string restored = platform::ReplacementFile::NameBeside(pack->memoPath);
-                if (::link(backup.c_str(), restored.c_str()) == 0 &&
-                    ::rename(restored.c_str(), pack->memoPath.c_str()) != 0)
-                    ::unlink(restored.c_str());
-            }
-            ::unlink(pack->newMemoPath.c_str());
-            ::unlink(pack->newTablePath.c_str());
-        }
-    } else if (pack) {
-        ::unlink(pack->newMemoPath.c_str());
-        ::unlink(pack->newTablePath.c_str());
-    }
-    ::unlink(markerPath.c_str());
-    platform::SyncDirectoryOf(dbfPath);
-}
-
-// Writes the marker in state W; its sizes and state are filled in by MarkPackComplete.
-int WriteMarker(const std::string& markerPath, const std::string& memoPath, const std::string& newMemoPath,
-                const std::string& newTablePath) {
-    std::string text(MarkerMagic);
-    text += "W\n" + SizeField(0) + SizeField(0) + NameOf(memoPath) + "\n" + NameOf(newMemoPath) + "\n" +
-            NameOf(newTablePath) + "\n";
-    int fd = ::open(markerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    if (!WriteAt(fd, text.data(), text.size(), 0) || ::fsync(fd) != 0) {
-        ::close(fd);
-        ::unlink(markerPath.c_str());
-        return -1;
-    }
-    platform::SyncDirectoryOf(markerPath);
-    return fd;
-}
-
-// Records the sizes of the complete new files, then (in a write of its own) the state R.
-bool MarkPackComplete(int markerFd, std::uint64_t memoSize, std::uint64_t tableSize) {
-    const std::string sizes = SizeField(memoSize) + SizeField(tableSize);
-    return WriteAt(markerFd, sizes.data(), sizes.size(), MarkerSizesAt) && ::fsync(markerFd) == 0 &&
-           WriteAt(markerFd, "R", 1, MarkerStateAt) && ::fsync(markerFd) == 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 
 // Puts new descriptors in place of the table's (after its files were replaced). lock, when
 // given, is the lock already taken on the new table file; otherwise the lock is taken again on
@@ -537,6 +403,8 @@ void CutKilledAppend(State& t) {
 // place since the table was opened (the lock was then taken on the old one) or appended rows;
 // the file is opened again when its name leads elsewhere, and the header and count read afresh.
 TableResult Refresh(State& t) {
+    if (PackPending(t))
+        if (TableResult settled = SettlePendingPack(t); !settled) return settled;
     for (int attempt = 0; attempt < 5 && !platform::IsFileAt(t.fd, t.dbfPath); ++attempt) {
         bool writable = false;
         std::string opened;
@@ -939,9 +807,8 @@ bool RenumberMemos(const State& t, char* raw, const std::vector<std::size_t>& me
     return true;
 }
 
-// Writes the new memo file and the new table, whole and flushed to disk, and gives their sizes.
-bool WritePackedFiles(State& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
-                      std::uint64_t& memoSize, std::uint64_t& tableSize) {
+// Writes the new memo file and the new table, whole and flushed to disk.
+bool WritePackedFiles(State& t, platform::ReplacementFile& memo, platform::ReplacementFile& table) {
     Writer memoOut(memo), tableOut(table);
     std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
     memoOut.Put(block0.data(), block0.size());
@@ -957,10 +824,7 @@ bool WritePackedFiles(State& t, platform::ReplacementFile& memo, platform::Repla
     std::uint8_t nextBytes[4];
     dbf::PutU32(nextBytes, static_cast<std::uint32_t>(memos.nextBlock));
     if (!memoOut.Flush() || !tableOut.Flush() || !WriteAt(memo.fd(), nextBytes, 4, 0)) return false;
-    if (::fsync(memo.fd()) != 0 || ::fsync(table.fd()) != 0) return false;
-    memoSize = memoOut.written();
-    tableSize = tableOut.written();
-    return true;
+    return ::fsync(memo.fd()) == 0 && ::fsync(table.fd()) == 0;
 }
 
 // The previous memo file stays as BAK: a second name for it, or a copy.
@@ -1133,12 +997,12 @@ Table Table::Open(std::string_view path) {
 
     // A pack that was cut short is finished first, under the table's lock (a pack that is
     // still running holds it; its marker is then left alone).
-    const std::string marker = PendingPackPathOf(t.dbfPath);
-    if (::access(marker.c_str(), F_OK) == 0) {
+    if (PackPending(t)) {
         platform::ByteLock lock(t.fd);
-        if (lock.LockWithin(platform::LockWaitMilliseconds) && ::access(marker.c_str(), F_OK) == 0)
-            FinishPendingPack(t.dbfPath, marker);
+        const TableResult settled =
+            lock.LockWithin(platform::LockWaitMilliseconds) ? SettlePendingPack(t) : TableOk;
         lock.Unlock();
+        if (!settled) return fail(settled);
         ::close(t.fd);
         t.fd = OpenExisting(t.dbfPath, t.dbfPath, t.writable);
         if (t.fd < 0) return fail(Failed(TableFailure::Missing, errno));
@@ -1408,21 +1272,23 @@ TableResult Table::PackMemos() {
     if (!t.memoWritable) return lock.Finish(Failed(TableFailure::ReadOnly));
 
     // The marker names the new files before they exist; they are written beside the old ones.
-    MarkerGuard marker{PendingPackPathOf(t.dbfPath)};
+    MarkerGuard marker{pack::MarkerPathOf(t.dbfPath)};
     const std::string newMemoPath = platform::ReplacementFile::NameBeside(t.dbtPath);
     const std::string newTablePath = platform::ReplacementFile::NameBeside(t.dbfPath);
-    marker.fd = WriteMarker(marker.path, t.dbtPath, newMemoPath, newTablePath);
+    marker.fd = pack::WriteMarker(marker.path, t.dbtPath, newMemoPath, newTablePath);
     if (marker.fd < 0) return lock.Finish(WriteFailure());
     ReachedWriteStep(WriteStep::MarkerWritten);
 
     platform::ReplacementFile memo, table;
-    std::uint64_t memoSize = 0, tableSize = 0;
     if (!memo.CreateAs(t.dbtPath, newMemoPath, ModeOf(t.memoFd)) ||
-        !table.CreateAs(t.dbfPath, newTablePath, ModeOf(t.fd)) ||
-        !WritePackedFiles(t, memo, table, memoSize, tableSize))
+        !table.CreateAs(t.dbfPath, newTablePath, ModeOf(t.fd)) || !WritePackedFiles(t, memo, table))
         return lock.Finish(WriteFailure());
-    const std::string backup = BackupPathOf(t.dbtPath);
-    if (!KeepMemoBackup(t, backup) || !MarkPackComplete(marker.fd, memoSize, tableSize))
+    // What each file of the pair holds before and after, for the open after a kill.
+    const auto oldMemo = pack::ContentOf(t.memoFd), oldTable = pack::ContentOf(t.fd);
+    const auto newMemo = pack::ContentOf(memo.fd()), newTable = pack::ContentOf(table.fd());
+    if (!oldMemo || !oldTable || !newMemo || !newTable) return lock.Finish(ReadFailure());
+    const std::string backup = pack::BackupPathOf(t.dbtPath);
+    if (!KeepMemoBackup(t, backup) || !pack::MarkComplete(marker.fd, *oldMemo, *oldTable, *newMemo, *newTable))
         return lock.Finish(WriteFailure());
     ReachedWriteStep(WriteStep::NewFilesComplete);
 
