@@ -106,6 +106,7 @@ struct Table::State {
     bool memoWritable = false;
     Header header;
     std::vector<std::uint8_t> rawHeader;  // the header bytes exactly as stored
+    std::string damage;                   // what ReadHeader found wrong, in words
     std::vector<Target> targets;          // one per column
     bool hasUnmappedColumns = false;
     std::uint32_t count = 0;              // rows on disk
@@ -353,24 +354,57 @@ void BuildTargets(State& t) {
 
 bool ValidRow(const State& t, int n) { return n >= 1 && static_cast<std::uint32_t>(n) <= t.count; }
 
-// Reads and checks the header of the open table file and counts its rows.
+// Reads the start of a file into bytes, at most its size; bytes ends as long as what was read.
+bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes) {
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+// Reads and checks the header of the open table file and counts its rows. A header that cannot
+// be trusted, or a row count the file does not hold (a file cut short), is Damaged, with its
+// cause in words in t.damage.
 TableResult ReadHeader(State& t) {
+    t.damage.clear();
+    if (!SizeOf(t.fd)) return Failed(TableFailure::CannotOpen, errno);
+    // The header first and the file's length after it: an append writes its rows before its
+    // count, so the length then covers the rows counted also while another process appends.
+    std::vector<std::uint8_t> bytes(4096);
+    if (!ReadUpTo(t.fd, bytes)) return ReadFailure();
+    if (bytes.size() >= dbf::HeaderSize) {
+        const std::size_t headerLength = dbf::HeaderLengthOf(bytes.data());
+        if (headerLength > bytes.size() && bytes.size() == 4096) {
+            bytes.resize(headerLength);
+            if (!ReadUpTo(t.fd, bytes)) return ReadFailure();
+        }
+    }
     auto size = SizeOf(t.fd);
     if (!size) return Failed(TableFailure::CannotOpen, errno);
-    if (*size < dbf::HeaderSize) return Failed(TableFailure::Damaged);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*size, 4096)));
-    if (!ReadAt(t.fd, bytes.data(), bytes.size(), 0)) return ReadFailure();
-    std::size_t headerLength = dbf::HeaderLengthOf(bytes.data());
-    if (headerLength > bytes.size()) {
-        if (headerLength > *size) return Failed(TableFailure::Damaged);
-        bytes.resize(headerLength);
-        if (!ReadAt(t.fd, bytes.data(), bytes.size(), 0)) return ReadFailure();
-    }
-    std::optional<Header> header = dbf::ParseHeader(bytes.data(), bytes.size(), *size);
+    std::optional<Header> header = dbf::ParseHeader(bytes.data(), bytes.size(), *size, &t.damage);
     if (!header) return Failed(TableFailure::Damaged);
+    std::size_t columns = 1;
+    for (const Field& f : header->fields) columns += f.width;
+    if (columns != header->rowLength) {
+        t.damage = "the record length " + std::to_string(header->rowLength) + " is not the columns' width " +
+                   std::to_string(columns);
+        return Failed(TableFailure::Damaged);
+    }
+    const std::uint32_t present = dbf::RowsPresent(*header, *size);
+    if (present < header->rowCount) {
+        t.damage = "the header counts " + std::to_string(header->rowCount) + " rows but the file holds " +
+                   std::to_string(present) + " (it was cut short)";
+        return Failed(TableFailure::Damaged);
+    }
     t.header = std::move(*header);
     t.rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t.header.headerLength));
-    t.count = std::min<std::uint32_t>(dbf::RowsPresent(t.header, *size), INT_MAX - 1);
+    t.count = std::min<std::uint32_t>(present, INT_MAX - 1);
     BuildTargets(t);
     ForgetKeptRows(t);
     return TableOk;
@@ -960,7 +994,8 @@ Table::Table() = default;
 Table::~Table() { (void)Close(); }
 
 Table::Table(Table&& other) noexcept
-    : state_(std::move(other.state_)), openFailure_(other.openFailure_), openError_(other.openError_) {
+    : state_(std::move(other.state_)), openFailure_(other.openFailure_), openError_(other.openError_),
+      damage_(std::move(other.damage_)) {
     other.openFailure_ = TableFailure::Closed;
     other.openError_ = 0;
 }
@@ -971,6 +1006,7 @@ Table& Table::operator=(Table&& other) noexcept {
         state_ = std::move(other.state_);
         openFailure_ = other.openFailure_;
         openError_ = other.openError_;
+        damage_ = std::move(other.damage_);
         other.openFailure_ = TableFailure::Closed;
         other.openError_ = 0;
     }
@@ -980,6 +1016,7 @@ Table& Table::operator=(Table&& other) noexcept {
 Table Table::Open(std::string_view path) {
     Table table;
     auto fail = [&table](TableResult why) {
+        if (why.failure == TableFailure::Damaged && table.state_) table.damage_ = table.state_->damage;
         table.state_.reset();
         table.openFailure_ = why.failure;
         table.openError_ = why.error;
@@ -1002,7 +1039,10 @@ Table Table::Open(std::string_view path) {
         const TableResult settled =
             lock.LockWithin(platform::LockWaitMilliseconds) ? SettlePendingPack(t) : TableOk;
         lock.Unlock();
-        if (!settled) return fail(settled);
+        if (!settled) {
+            t.damage = "a pack of its notes was cut short and its files have changed since";
+            return fail(settled);
+        }
         ::close(t.fd);
         t.fd = OpenExisting(t.dbfPath, t.dbfPath, t.writable);
         if (t.fd < 0) return fail(Failed(TableFailure::Missing, errno));
@@ -1023,6 +1063,11 @@ bool Table::IsOpen() const { return state_ && state_->open(); }
 TableResult Table::OpenResult() const {
     if (IsOpen()) return TableOk;
     return state_ ? Failed(TableFailure::Closed) : Failed(openFailure_, openError_);
+}
+
+const std::string& Table::Damage() const {
+    static const std::string none;
+    return IsOpen() ? none : damage_;
 }
 
 const std::string& Table::FilePath() const {

@@ -84,6 +84,10 @@ public:
     bool IsOpen() const;
     // Why the table is not open: Closed for a closed or moved-from object.
     TableResult OpenResult() const;
+    // For a table that did not open Damaged: what is wrong, in words ("the version byte is 0x41,
+    // not a dBASE III table's", "the header counts 9 rows but the file holds 4 (it was cut
+    // short)"); empty otherwise.
+    const std::string& Damage() const;
     // The table file as opened (resolved path, with extension); empty when closed.
     const std::string& FilePath() const;
     // Rows as of the last open or lock; 0 when closed.
@@ -170,6 +174,7 @@ private:
     std::shared_ptr<State> state_;
     TableFailure openFailure_ = TableFailure::Closed;
     int openError_ = 0;
+    std::string damage_;
 };
 
 // The lock of a table held for a scope: from Table::Lock() until End() (or the object's end).
