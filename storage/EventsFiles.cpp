@@ -8,6 +8,12 @@
 #include "platform/Profile.h"
 #include "storage/Table.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -31,6 +37,11 @@ std::string& CurrentListNameValue() {
     return name;
 }
 
+std::string& EventsFileNoticeValue() {
+    static std::string notice;
+    return notice;
+}
+
 // A new process finds its tables where platform::TablesDirectory says and has no current list name yet.
 const platform::ProcessStateReset programDirectoryReset(
     "program directory",
@@ -38,6 +49,7 @@ const platform::ProcessStateReset programDirectoryReset(
         ProgramDirectoryValue().reset();
         SuppliedDirectoryValue().reset();
         CurrentListNameValue().clear();
+        EventsFileNoticeValue().clear();
     },
     [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
@@ -154,6 +166,68 @@ bool CreateEventsTable(std::string_view name) {
     return settings::LastDataAn.Write(BaseNameOf(name));
 }
 
+namespace {
+
+// What a name that is there but not a regular file is, in words; empty for a regular file or
+// for no file at all.
+std::string NotRegularFile(const std::string& path) {
+    struct stat named{};
+    if (::lstat(path.c_str(), &named) != 0) return "";
+    struct stat target{};
+    const bool leads = ::stat(path.c_str(), &target) == 0;
+    if (S_ISLNK(named.st_mode) && !leads) return "a symbolic link that leads nowhere";
+    const mode_t mode = leads ? target.st_mode : named.st_mode;
+    if (S_ISREG(mode)) return "";
+    const char* kind = S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
+                                                                                                : "a device";
+    return S_ISLNK(named.st_mode) ? std::string("a symbolic link to ") + kind : std::string(kind);
+}
+
+// What keeps an open table from being an events table: a column of the events list missing or
+// of another kind; empty when it has them all.
+std::string EventsColumnsProblem(const Table& table) {
+    const std::vector<FieldSpec> fields = table.Fields();
+    for (const FieldSpec& wanted : EventColumns()) {
+        auto found = std::find_if(fields.begin(), fields.end(),
+                                  [&](const FieldSpec& f) { return platform::SameNoCase(f.name, wanted.name); });
+        if (found == fields.end()) return "it has no column " + wanted.name;
+        const bool fits = wanted.type == 'N' ? (found->type == 'N' || found->type == 'F') : found->type == wanted.type;
+        if (!fits) return "its column " + wanted.name + " is of type " + std::string(1, found->type) + ", not " +
+                          std::string(1, wanted.type);
+    }
+    return "";
+}
+
+// A memo file at base + ".DBT" without its table is moved aside, never replaced: to
+// base + "-notes-without-table.DBT" (or "-2", "-3"... when that name is taken). The notice says
+// where it went; false when it is there and could not be moved.
+bool MoveLoneMemoAside(const std::string& base, std::string& notice) {
+    const std::string memo = platform::FindExistingFile(base + ".DBT");
+    if (memo.empty()) return true;
+    const std::string memoName(platform::FileNameOf(memo));
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string kept = base + "-notes-without-table" + (attempt == 1 ? "" : "-" + std::to_string(attempt)) +
+                                 ".DBT";
+        // A second name first, so that no file already there is replaced, then the old name goes.
+        if (::link(memo.c_str(), kept.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            notice = memoName + " had no table beside it and cannot be moved aside (" + std::strerror(errno) +
+                     "); no new table was made";
+            return false;
+        }
+        ::unlink(memo.c_str());
+        platform::SyncDirectoryOf(memo);
+        notice = memoName + " had no table beside it; it is kept as " + std::string(platform::FileNameOf(kept));
+        return true;
+    }
+    notice = memoName + " had no table beside it and cannot be moved aside; no new table was made";
+    return false;
+}
+
+}  // namespace
+
+const std::string& EventsFileNotice() { return EventsFileNoticeValue(); }
+
 EventsFileState EnsureEventsFile() {
     // A pack a killed run left half-done is settled first, from the staged files its marker
     // names; then what rewrites of a killed run left beside the tables and the settings goes.
@@ -165,7 +239,26 @@ EventsFileState EnsureEventsFile() {
         settings::LastDataAn.Write(settings::LastDataAn.def);
     std::string name = settings::LastDataAn.Text();
     CurrentListNameValue() = BaseNameOf(name);
-    if (TableExists(name)) return EventsFileState::Existed;
+    std::string& notice = EventsFileNoticeValue();
+    notice.clear();
+    const std::string base = TablePath(name);
+    if (base.empty()) return EventsFileState::NotCreated;
+    const std::string tableName = BaseNameOf(name) + ".DBF";
+    const std::string resolved = platform::ResolvePath(base + ".DBF");
+    if (const std::string kind = NotRegularFile(resolved); !kind.empty()) {
+        notice = tableName + " is not a regular file but " + kind + "; it is left as it is";
+        return EventsFileState::Refused;
+    }
+    if (TableExists(name)) {
+        const Table table = Table::Open(base);
+        std::string problem = table.IsOpen() ? EventsColumnsProblem(table) : table.Damage();
+        if (problem.empty() && !table.IsOpen() && table.OpenResult().failure != TableFailure::Busy)
+            problem = std::string(FailureReason(table.OpenResult().failure));
+        if (problem.empty()) return EventsFileState::Existed;
+        notice = tableName + " is not an events table knot can read: " + problem + "; it is left as it is";
+        return EventsFileState::Damaged;
+    }
+    if (!MoveLoneMemoAside(base, notice)) return EventsFileState::NotCreated;
     // The table counts as made when it exists afterwards, also when LastDataAn could not be
     // written back (it names the table already).
     CreateEventsTable(name);

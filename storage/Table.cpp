@@ -749,18 +749,28 @@ std::optional<Header> NewHeaderOf(const std::vector<FieldSpec>& specs) {
     return dbf::NewHeader(std::move(fields), now.year, now.month, now.day);
 }
 
-// Puts the empty memo file of a new table in place, before the table. A memo file there without
-// its table (one a creation cut short left behind) is replaced, as are all where links are not
-// supported; when the table has appeared meanwhile, the new one is not made.
-bool PlaceNewMemoFile(platform::ReplacementFile& memo, const std::string& dbtPath, const std::string& dbfPath) {
-    if (::link(memo.path().c_str(), dbtPath.c_str()) == 0) return true;
-    return !platform::FileExists(dbfPath) && memo.Commit();
+// Whether anything at all is at path: a file of any kind, or a symbolic link, also one that
+// leads nowhere.
+bool NameTaken(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// Puts a new table in place: link() refuses to replace a table that appeared meanwhile; rename()
-// where links are not supported. The temporary name goes with table.
-bool PlaceNewTable(platform::ReplacementFile& table, const std::string& dbfPath) {
-    return ::link(table.path().c_str(), dbfPath.c_str()) == 0 || (errno != EEXIST && table.Commit());
+// Puts a new file in place under a name nothing has: link() refuses a name that is taken;
+// where links are not supported, a rename that refuses it too, or (where the file system has
+// no such rename) one made when the name is free. The temporary name goes with file.
+bool PlaceNewFile(platform::ReplacementFile& file, const std::string& path) {
+    if (::link(file.path().c_str(), path.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (::fsync(file.fd()) == 0 &&
+        ::renameat2(AT_FDCWD, file.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+    if (NameTaken(path)) {
+        errno = EEXIST;
+        return false;
+    }
+    return file.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -957,7 +967,11 @@ TableResult Table::Create(std::string_view path, const std::vector<FieldSpec>& s
     std::string base(path);
     std::string dbfPath = platform::ResolvePath(base + ".DBF");
     if (dbfPath.empty()) return Failed(TableFailure::Missing);
+    // Nothing is ever made over a name that is taken: not over a table, nor over anything else
+    // of its name (a directory, a FIFO, a symbolic link), nor over a memo file left without one.
     if (platform::FileExists(dbfPath)) return Failed(TableFailure::Exists);
+    if (NameTaken(dbfPath)) return Failed(TableFailure::CannotOpen, EEXIST);
+    if (header->hasMemo() && NameTaken(platform::ResolvePath(base + ".DBT"))) return Failed(TableFailure::Exists);
     platform::TreatFileSizeLimitAsWriteError();
 
     // Both files are written whole beside their names first; then the memo file takes its name
@@ -977,8 +991,9 @@ TableResult Table::Create(std::string_view path, const std::vector<FieldSpec>& s
     if (!table.Create(dbfPath, mode)) return WriteFailure();
     std::vector<std::uint8_t> bytes = dbf::EncodeHeader(*header, true);
     if (!table.Append(bytes.data(), bytes.size()) || ::fsync(table.fd()) != 0) return WriteFailure();
-    if (header->hasMemo() && !PlaceNewMemoFile(memo, dbtPath, dbfPath)) return WriteFailure();
-    if (!PlaceNewTable(table, dbfPath)) {
+    if (header->hasMemo() && !PlaceNewFile(memo, dbtPath))
+        return errno == EEXIST ? Failed(TableFailure::Exists, EEXIST) : WriteFailure();
+    if (!PlaceNewFile(table, dbfPath)) {
         const TableResult failed = errno == EEXIST ? Failed(TableFailure::Exists, EEXIST) : WriteFailure();
         // Another creation's table may have come first: it keeps the memo file it found.
         if (header->hasMemo() && !platform::FileExists(dbfPath) && platform::IsFileAt(memo.fd(), dbtPath))
