@@ -42,6 +42,11 @@ std::string& EventsFileNoticeValue() {
     return notice;
 }
 
+bool& SettingsNotWrittenValue() {
+    static bool failed = false;
+    return failed;
+}
+
 // A new process finds its tables where platform::TablesDirectory says and has no current list name yet.
 const platform::ProcessStateReset programDirectoryReset(
     "program directory",
@@ -50,13 +55,14 @@ const platform::ProcessStateReset programDirectoryReset(
         SuppliedDirectoryValue().reset();
         CurrentListNameValue().clear();
         EventsFileNoticeValue().clear();
+        SettingsNotWrittenValue() = false;
     },
     [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
 std::string TablePath(std::string_view name) {
     std::string base = BaseNameOf(name);
-    return base.empty() ? std::string() : ProgramDirectory() + base;
+    return base.empty() || ProgramDirectory().empty() ? std::string() : ProgramDirectory() + base;
 }
 
 bool NotesWanted(const NotesBuffer* notes) { return notes != nullptr && *notes != NoMemo; }
@@ -126,6 +132,8 @@ void SetProgramDirectory(std::string directory) {
 }
 
 std::string ProgramFilePath(std::string_view name) {
+    // Without a program directory no file is named (never one of the current directory).
+    if (ProgramDirectory().empty()) return {};
     return ProgramDirectory() + std::string(platform::FileNameOf(name));
 }
 
@@ -183,13 +191,17 @@ std::string NotRegularFile(const std::string& path) {
     return S_ISLNK(named.st_mode) ? std::string("a symbolic link to ") + kind : std::string(kind);
 }
 
-// What keeps an open table from being an events table: a column of the events list missing or
-// of another kind; empty when it has them all.
+// What keeps an open table from being an events table: a column an event's line is made of
+// (NAME, EVENT, TYPE, DAY, MONTH) missing, or a column of the events list of another kind;
+// empty when it has them. The other columns may be missing (their fields read as empty).
 std::string EventsColumnsProblem(const Table& table) {
     const std::vector<FieldSpec> fields = table.Fields();
     for (const FieldSpec& wanted : EventColumns()) {
         auto found = std::find_if(fields.begin(), fields.end(),
                                   [&](const FieldSpec& f) { return platform::SameNoCase(f.name, wanted.name); });
+        const bool needed = wanted.name == "NAME" || wanted.name == "EVENT" || wanted.name == "TYPE" ||
+                            wanted.name == "DAY" || wanted.name == "MONTH";
+        if (found == fields.end() && !needed) continue;
         if (found == fields.end()) return "it has no column " + wanted.name;
         const bool fits = wanted.type == 'N' ? (found->type == 'N' || found->type == 'F') : found->type == wanted.type;
         if (!fits) return "its column " + wanted.name + " is of type " + std::string(1, found->type) + ", not " +
@@ -228,15 +240,22 @@ bool MoveLoneMemoAside(const std::string& base, std::string& notice) {
 
 const std::string& EventsFileNotice() { return EventsFileNoticeValue(); }
 
+bool EventsFileSettingNotWritten() { return SettingsNotWrittenValue(); }
+
 EventsFileState EnsureEventsFile() {
+    if (ProgramDirectory().empty()) {
+        EventsFileNoticeValue() = "knot cannot find its own directory (/proc/self/exe cannot be read)";
+        return EventsFileState::NoProgramDirectory;
+    }
     // A pack a killed run left half-done is settled first, from the staged files its marker
     // names; then what rewrites of a killed run left beside the tables and the settings goes.
     for (const std::string& marker : platform::ListFilesByExtension(ProgramDirectory(), "PCK"))
         (void)Table::Open(ProgramDirectory() + BaseNameOf(marker));
     platform::RemoveStaleReplacements(ProgramDirectory());
     platform::RemoveStaleReplacements(platform::DirectoryOf(platform::ProfilePath()));
-    if (settings::LastDataAn.StoredText().empty())
-        settings::LastDataAn.Write(settings::LastDataAn.def);
+    SettingsNotWrittenValue() = false;
+    if (settings::LastDataAn.StoredText().empty() && !settings::LastDataAn.Write(settings::LastDataAn.def))
+        SettingsNotWrittenValue() = true;
     std::string name = settings::LastDataAn.Text();
     CurrentListNameValue() = BaseNameOf(name);
     std::string& notice = EventsFileNoticeValue();
@@ -261,7 +280,7 @@ EventsFileState EnsureEventsFile() {
     if (!MoveLoneMemoAside(base, notice)) return EventsFileState::NotCreated;
     // The table counts as made when it exists afterwards, also when LastDataAn could not be
     // written back (it names the table already).
-    CreateEventsTable(name);
+    if (MakeEventsTable(name) && !settings::LastDataAn.Write(BaseNameOf(name))) SettingsNotWrittenValue() = true;
     return TableExists(name) ? EventsFileState::Created : EventsFileState::NotCreated;
 }
 

@@ -44,7 +44,8 @@ bool MakeEventsTable(std::string_view name);
 // name is not a regular file (a directory, a FIFO, a symbolic link that leads nowhere: Refused),
 // or it is there but not an events table knot can read (Damaged). A refused or damaged table is
 // left as it is.
-enum class EventsFileState { Existed, Created, NotCreated, Refused, Damaged };
+// NoProgramDirectory: the program's own directory is not known (no /proc); nothing is made.
+enum class EventsFileState { Existed, Created, NotCreated, Refused, Damaged, NoProgramDirectory };
 // Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty). A pack that a
 // killed run left half-done is settled, and files that rewrites of a killed run left beside the
 // tables and KNOT.INI are removed, first. A memo file (.DBT) found without its table is never
@@ -55,6 +56,9 @@ EventsFileState EnsureEventsFile();
 // KNOTAN-notes-without-table.DBT", "KNOTAN.DBF is not a regular file but a directory; it is left
 // as it is", "KNOTAN.DBF is not an events table knot can read: ...; it is left as it is".
 const std::string& EventsFileNotice();
+// Whether the last EnsureEventsFile had to write LastDataAn and the settings file could not be
+// written (a full disk, a read-only file).
+bool EventsFileSettingNotWritten();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 

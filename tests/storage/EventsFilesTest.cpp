@@ -104,6 +104,7 @@ std::string StateText(EventsFileState state) {
     case EventsFileState::NotCreated: return "not created";
     case EventsFileState::Refused: return "refused";
     case EventsFileState::Damaged: return "damaged";
+    case EventsFileState::NoProgramDirectory: return "no program directory";
     }
     return "?";
 }
@@ -169,9 +170,9 @@ TEST(EventsFiles, NothingKnotDidNotMakeIsReplacedAndDamageIsSaid) {
          },
          "damaged | KNOTAN.DBF is not an events table knot can read: the header counts 2 rows but the file holds "
          "1 (it was cut short); it is left as it is | KNOTAN.DBF KNOTAN.DBT"},
-        {"a table without the events list's columns",
+        {"a table without an event's columns",
          [](auto& fx) { ASSERT_TRUE(Table::Create(fx.file("KNOTAN"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}})); },
-         "damaged | KNOTAN.DBF is not an events table knot can read: it has no column ADDRESS1; it is left as it is "
+         "damaged | KNOTAN.DBF is not an events table knot can read: it has no column EVENT; it is left as it is "
          "| KNOTAN.DBF KNOTAN.DBT"},
     };
     for (const Case& c : cases) {
