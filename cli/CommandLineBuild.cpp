@@ -49,7 +49,7 @@ BuildResult BuildForCommandLine(std::optional<MonthDay> day, EventRows& rows, st
     // Nothing offers missed appointments in a listing: do not collect them.
     SetMissedOffered(true);
     BuildResult result = BuildComingList(rows);
-    if (result.settingsNotWritten) SayUnwrittenSettings(err);
+    if (result.settingsNotWritten && !EventsFileSettingNotWritten()) SayUnwrittenSettings(err);  // said once
     return result;
 }
 

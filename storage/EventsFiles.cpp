@@ -244,7 +244,7 @@ bool EventsFileSettingNotWritten() { return SettingsNotWrittenValue(); }
 
 EventsFileState EnsureEventsFile() {
     if (ProgramDirectory().empty()) {
-        EventsFileNoticeValue() = "knot cannot find its own directory (/proc/self/exe cannot be read)";
+        EventsFileNoticeValue() = "cannot find the program's own directory (/proc/self/exe cannot be read)";
         return EventsFileState::NoProgramDirectory;
     }
     // A pack a killed run left half-done is settled first, from the staged files its marker
