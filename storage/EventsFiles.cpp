@@ -350,50 +350,35 @@ EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known) {
     const std::string eventsFile = platform::FindExistingFile(EventsListPath(EventsList::Current) + ".DBF");
     const std::string holidays = ProgramFilePath("HOLIDAY");
     if (eventsFile.empty() || eventsFile != platform::FindExistingFile(holidays + ".DBF")) LearnRows(holidays, known);
-    Table table = Table::Open(EventsListPath(EventsList::Current));
-    if (!table.IsOpen()) {
-        outcome.result = table.OpenResult();
-        return outcome;
-    }
     // The table stays locked from the reading of its rows to the rows added, so no other writer
     // comes between the check for events already there and the new rows.
-    TableLock lock = table.Lock();
-    if (!lock.held()) {
-        outcome.result = lock.result();
-        return outcome;
-    }
-    {
+    std::size_t kept = 0;
+    outcome.result = WithLockedTable(EventsListPath(EventsList::Current), [&](Table& table) {
         std::vector<EventRow> rows;
-        if (TableResult read = table.ReadAll(rows); !read) {
-            outcome.result = read;
-            return outcome;
-        }
+        if (TableResult read = table.ReadAll(rows); !read) return read;
         for (EventRow& row : rows) {
             if (row.state != RowState::Live) continue;
             TrimEventTexts(row.record);
             known.Learn(row.record);
         }
-    }
-    // The events to add are moved to the front of the list, in their order.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        NewRow& event = events[i];
-        TrimEventTexts(event.record);
-        if (known.Knows(i, event.record)) {
-            ++outcome.alreadyThere;
-            continue;
+        // The events to add are moved to the front of the list, in their order.
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            NewRow& event = events[i];
+            TrimEventTexts(event.record);
+            if (known.Knows(i, event.record)) {
+                ++outcome.alreadyThere;
+                continue;
+            }
+            known.Learn(event.record);
+            if (kept != i) events[kept] = std::move(event);
+            ++kept;
         }
-        known.Learn(event.record);
-        if (kept != i) events[kept] = std::move(event);
-        ++kept;
-    }
-    events.resize(kept);
-    std::vector<NewRow>& added = events;
-    // The append commits the rows with the row count: its result alone says whether they are
-    // there (the lock's end and the close write nothing more).
-    outcome.result = table.Append(added);
-    (void)lock.End();
-    (void)table.Close();
+        events.resize(kept);
+        // The append commits the rows with the row count (the lock's end and the close write
+        // nothing more after it).
+        return table.Append(events);
+    });
+    const std::vector<NewRow>& added = events;
     if (outcome.result) {
         outcome.added = static_cast<int>(added.size());
     } else {
@@ -446,9 +431,10 @@ TableEventRows::~TableEventRows() { EndPass(); }
 bool TableEventRows::Open(PassTable& pass) {
     if (pass.opened) return pass.read;
     pass.opened = true;
-    pass.table = Table::Open(pass.path);
+    LockedTable locked = OpenLocked(pass.path);
+    pass.table = std::move(locked.table);
+    pass.lock = std::move(locked.lock);
     if (!pass.table.IsOpen()) return false;
-    pass.lock = pass.table.Lock();
     if (!pass.table.ReadAll()) {
         (void)pass.lock.End();
         (void)pass.table.Close();

@@ -1407,4 +1407,22 @@ TableResult TableLock::End() {
     return header;
 }
 
+LockedTable OpenLocked(std::string_view path) {
+    LockedTable locked;
+    locked.table = Table::Open(path);
+    if (!locked.table.IsOpen()) {
+        locked.result = locked.table.OpenResult();
+        return locked;
+    }
+    locked.lock = locked.table.Lock();
+    locked.result = locked.lock.held() ? TableOk : locked.lock.result();
+    return locked;
+}
+
+TableResult LockedTable::End() {
+    const TableResult ended = lock.End();
+    const TableResult closed = table.Close();
+    return ended ? closed : ended;
+}
+
 }  // namespace knot
