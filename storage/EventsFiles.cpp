@@ -6,6 +6,7 @@
 #include "platform/ProcessState.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Profile.h"
+#include "storage/EventColumns.h"
 #include "storage/Table.h"
 
 #include <sys/stat.h>
@@ -66,17 +67,6 @@ std::string TablePath(std::string_view name) {
 }
 
 bool NotesWanted(const NotesBuffer* notes) { return notes != nullptr && *notes != NoMemo; }
-
-// The columns of every events, archive and holiday table.
-const std::vector<FieldSpec>& EventColumns() {
-    static const std::vector<FieldSpec> columns = {
-        {"NAME", 'C', 80, 0},    {"ADDRESS1", 'C', 80, 0}, {"ADDRESS2", 'C', 80, 0}, {"ADDRESS3", 'C', 80, 0},
-        {"PHONE", 'C', 40, 0},   {"EVENT", 'C', 80, 0},    {"TYPE", 'N', 8, 0},      {"DAY", 'N', 8, 0},
-        {"MONTH", 'N', 8, 0},    {"MINUTES", 'N', 8, 0},   {"HOURS", 'N', 8, 0},     {"STARTYR", 'N', 8, 0},
-        {"NOTES", 'M', 10, 0},
-    };
-    return columns;
-}
 
 // The result of a change and then of the table's close: the first failure.
 TableResult Closing(Table& table, TableResult change) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "storage/Table.h"
-#include "storage/TableColumns.h"
+#include "storage/EventColumns.h"
 
 #include "platform/Files.h"
 #include "platform/ProcessState.h"

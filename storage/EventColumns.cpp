@@ -146,4 +146,14 @@ bool DecodeRecord(const State& t, const char* raw, EventRecord& record) {
 
 }  // namespace tableparts
 
+const std::vector<FieldSpec>& EventColumns() {
+    static const std::vector<FieldSpec> columns = {
+        {"NAME", 'C', 80, 0},    {"ADDRESS1", 'C', 80, 0}, {"ADDRESS2", 'C', 80, 0}, {"ADDRESS3", 'C', 80, 0},
+        {"PHONE", 'C', 40, 0},   {"EVENT", 'C', 80, 0},    {"TYPE", 'N', 8, 0},      {"DAY", 'N', 8, 0},
+        {"MONTH", 'N', 8, 0},    {"MINUTES", 'N', 8, 0},   {"HOURS", 'N', 8, 0},     {"STARTYR", 'N', 8, 0},
+        {"NOTES", 'M', 10, 0},
+    };
+    return columns;
+}
+
 }  // namespace knot
