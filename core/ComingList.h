@@ -74,6 +74,7 @@ struct BuildResult {
     int selection = -1;         // line to select: 1 (first of today's), 3 (first coming), or -1
     bool occurrencesLost = false;  // some occurrence did not fit: show message 57464
     bool turnOverWritten = false;  // a rolled-over every-other-week row was written: TurnOver too
+    bool settingsNotWritten = false;  // TurnOver was due and the settings file could not be written
     // The events table was kept locked by another program: its rows were read without being
     // rewritten (no marking, no roll-over, no TurnOver this time; the next build does them).
     bool rowsNotRewritten = false;
@@ -89,7 +90,8 @@ struct BuildResult {
 // the way, written to the current events table only: today's Appointment rows become
 // MarkedAppointment when today is viewed; EveryOtherWeek rows from an earlier (or later) year
 // are moved into the current year (anchor moved with MoveFortnightAnchor, STARTYR := current
-// year), and TurnOver is written when such a row reached the table. NthDayOfMonth rows are
+// year), and TurnOver is written when such a row reached the table; a build for another day
+// moves them in memory only, so that it lists what that day's own build will. NthDayOfMonth rows are
 // listed on their real dates: this year's and next year's occurrence, each when the window
 // holds it. Every occurrence the window holds is listed: a weekly or fortnightly series runs to
 // the end of the look-ahead, and a look-ahead of a year lists an event of the ViewedDay's date

@@ -22,7 +22,11 @@
 //   15      1     written as 0; ignored when read (encryption flag)
 //   16      2     written as "TF" at creation; ignored when read
 //   18      8     written as 0 at creation; ignored when read
-//   26      6     written as 0; ignored when read
+//   26      3     written as 0; ignored when read
+//   29      1     language driver: the code page of the texts (0x01 437, 0x02 850, 0x03 1252,
+//                 0x64 852, ...; platform/CodePages); kept as found, written as 0 at creation.
+//                 Texts that are valid UTF-8 are read as such whatever it says.
+//   30      2     written as 0; ignored when read
 // Field descriptors follow at offset 32, one per column, 32 bytes each:
 //   OFFSET  SIZE  MEANING
 //   0       11    column name, ASCII, padded with 0x00 (at most 10 characters)
@@ -99,6 +103,7 @@ struct Header {
     std::size_t headerLength = 0;
     std::size_t rowLength = 0;
     std::vector<Field> fields;
+    std::uint8_t languageDriver = 0;  // byte 29
     bool hasMemo() const { return version == VersionWithMemo; }
 };
 
@@ -108,7 +113,10 @@ struct Header {
 // its header length, the version is not 0x03 or 0x83, there is no column, the descriptors run
 // past the header length or lack their 0x0D end byte, a column has width 0, or the columns
 // do not fit the row length.
-std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize);
+// problem, when given, is set to what is wrong in words ("the version byte is 0x30, not a dBASE
+// III table's"), or cleared.
+std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize,
+                                  std::string* problem = nullptr);
 
 // The number of header bytes needed to decode a file's header, from its first 32 bytes
 // (at least 32).
