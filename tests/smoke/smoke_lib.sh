@@ -293,10 +293,13 @@ wait_splash() {
     wait_drawn "$MAIN" || fail "the main window was not drawn after the splash"
 }
 
-# launch_knot, then wait_splash: knot started with the environment assignments given, its main
-# window up and drawn; sets KNOT_PID and MAIN.
+# launch_knot, then the splash phase ended as a user ends it, by a key (Shift, which does nothing
+# else), and the main window drawn: knot started with the environment assignments given; sets
+# KNOT_PID and MAIN. (launch_knot and wait_splash instead see the phase end by itself.)
 start_knot() {
     launch_knot "$@"
+    xdotool windowfocus --sync "$MAIN" 2>/dev/null
+    xdotool key shift
     wait_splash
 }
 
