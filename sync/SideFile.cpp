@@ -10,6 +10,7 @@
 #include "sync/SideFile.h"
 
 #include "platform/Files.h"
+#include "storage/Table.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -206,6 +207,22 @@ bool WriteSideFile(const std::string& path, const SideFile& side) {
     const std::string found = platform::FindExistingFile(path);
     const std::string target = found.empty() ? path : found;
     return platform::ReplaceFile(target, SideFileText(side), platform::ReplacementMode(target));
+}
+
+bool RecordRowEdit(const std::string& tablePath, const SyncRow& before, const SyncRow& after) {
+    const std::string from = Fingerprint(before), to = Fingerprint(after);
+    if (from == to) return true;
+    Table table = Table::Open(tablePath);
+    if (!table.IsOpen()) return false;
+    TableLock lock = table.Lock();
+    if (!lock.held()) return false;
+    SideFile side;
+    std::string error;
+    const std::string path = SideFilePath(table.FilePath());
+    if (!ReadSideFile(path, side, error)) return false;
+    if (!side.exists) return true;
+    side.edits.push_back({from, to});
+    return WriteSideFile(path, side);
 }
 
 }  // namespace knot::sync

@@ -44,6 +44,12 @@ bool ReadSideFile(const std::string& path, SideFile& side, std::string& error);
 // The caller holds the table's lock.
 bool WriteSideFile(const std::string& path, const SideFile& side);
 
+// Records in the side file beside the table at tablePath that the row before is now after (an
+// edit in knot's editor), so the next round takes it for the same event, and a rename or a
+// moved date goes out as a change of the same UID. Nothing to do (true) without a side file or
+// when the two have one fingerprint. Takes the table's lock itself: not for a caller holding it.
+bool RecordRowEdit(const std::string& tablePath, const SyncRow& before, const SyncRow& after);
+
 // The side file as text and back (for tests and the round).
 std::string SideFileText(const SideFile& side);
 bool ParseSideFile(const std::string& text, SideFile& side, std::string& error);
