@@ -326,6 +326,25 @@ void Round::Decide() {
     for (std::size_t r = 0; r < match.size(); ++r) {
         if (match[r] >= 0) rowOfEntry[static_cast<std::size_t>(match[r])] = static_cast<int>(r);
     }
+    // Last, a row that holds just what the changed item holds now is its event: the folder's
+    // change reached the table already (a round cut short after changing the table, or the
+    // same change made on both sides).
+    std::unordered_map<std::string, std::vector<std::size_t>> leftRows;
+    for (std::size_t r = rows_.size(); r-- > 0;) {
+        if (match[r] < 0) leftRows[Fingerprint(rows_[r])].push_back(r);
+    }
+    for (std::size_t e = 0; e < side_.entries.size() && !leftRows.empty(); ++e) {
+        const SyncEntry& entry = side_.entries[e];
+        const auto found = itemByUid_.find(entry.uid);
+        if (entry.archived || rowOfEntry[e] >= 0 || found == itemByUid_.end() || items_[found->second].hash == entry.hash)
+            continue;
+        std::string why;
+        const std::optional<SyncRow> now = ImportItem(items_[found->second].text, why);
+        const auto left = now ? leftRows.find(Fingerprint(*now)) : leftRows.end();
+        if (left == leftRows.end() || left->second.empty()) continue;
+        rowOfEntry[e] = static_cast<int>(left->second.back());
+        left->second.pop_back();
+    }
     // Rows decided with an entry are marked -2 (not new).
     rowEntry_.assign(rows_.size(), -1);
     for (std::size_t e = 0; e < side_.entries.size(); ++e) {
@@ -405,6 +424,8 @@ bool Round::Carry() {
 
 SyncResult Round::Run() {
     if (!ReadTable()) return result_;
+    // What a round killed while writing an item left beside it.
+    platform::RemoveStaleReplacements(dir_);
     std::map<std::string, SeenFile> seen;
     for (const SyncEntry& entry : side_.entries) seen[entry.file] = {entry.hash, entry.uid};
     std::string error;

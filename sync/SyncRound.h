@@ -29,7 +29,8 @@ std::string SyncSummary(const SyncCounts& counts);
 // One round between the folder dir and the current events table, under the table's lock
 // throughout:
 // - the table, the side file (SideFilePath) and the folder's .ics files are read whole;
-// - rows are matched to the side file's entries (MatchRows), items by the UID inside them;
+// - rows are matched to the side file's entries (MatchRows), then a row left to an entry whose
+//   item changed and holds just what the row holds; items by the UID inside them;
 // - an event changed on one side or both is merged field by field (MergeRows); its file is
 //   written only when it must change, patched from the item's text (PatchItem), so what knot
 //   cannot hold stays; its row is changed when the folder changed it;
