@@ -39,21 +39,21 @@ void Escape(std::string& out, std::string_view text) {
 bool Unescape(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return false;
-        switch (text[i]) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t slash = text.find('\\', at);
+        out.append(text.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at));
+        if (slash == std::string_view::npos) return true;
+        if (slash + 1 == text.size()) return false;
+        switch (text[slash + 1]) {
         case '\\': out += '\\'; break;
         case 't': out += '\t'; break;
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         default: return false;
         }
+        at = slash + 2;
     }
-    return true;
 }
 
 std::vector<std::string_view> Split(std::string_view line) {

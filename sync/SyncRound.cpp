@@ -56,6 +56,19 @@ bool PassedAppointment(const SyncRow& row) {
     return year * 10000 + month * 100 + day < today;
 }
 
+// Whether two side files hold the same, without making their texts.
+bool SameEntries(const SideFile& a, const SideFile& b) {
+    if (a.exists != b.exists || a.entries.size() != b.entries.size() || !b.edits.empty() || !a.edits.empty()) return false;
+    for (std::size_t i = 0; i < a.entries.size(); ++i) {
+        const SyncEntry &x = a.entries[i], &y = b.entries[i];
+        if (x.uid != y.uid || x.file != y.file || x.hash != y.hash || x.archived != y.archived ||
+            x.row.notes != y.row.notes || x.base != y.base || Fingerprint(x.row) != y.fingerprint ||
+            std::memcmp(&x.row.record, &y.row.record, sizeof x.row.record) != 0)
+            return false;
+    }
+    return true;
+}
+
 class Round {
 public:
     Round(std::string dir, std::string_view zone) : dir_(std::move(dir)), zone_(zone) {
@@ -414,7 +427,7 @@ bool Round::Carry() {
     }
     // Written last, under the table's lock: a round cut short before leaves the last round's.
     const bool changed = !writes_.empty() || !removals_.empty() || !changes_.empty() || !appends_.empty() ||
-                         !rowRemovals_.empty() || SideFileText(next_) != SideFileText(side_);
+                         !rowRemovals_.empty() || !SameEntries(next_, side_);
     if (changed && !WriteSideFile(sidePath_, next_))
         return Fail("cannot write " + sidePath_ + ": " + std::strerror(errno != 0 ? errno : EIO));
     if (const TableResult ended = lock_.End(); !ended && changed)

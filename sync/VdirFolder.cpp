@@ -30,7 +30,7 @@ bool EndsWithIcs(std::string_view name) {
 
 // The whole of a file; false with errno set.
 bool ReadWhole(const std::string& path, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
@@ -107,6 +107,8 @@ bool ReadVdir(const std::string& dir, const std::map<std::string, SeenFile>& see
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name.starts_with(".") || !EndsWithIcs(name)) continue;
+        // Folders and links are no items (ReadWhole also refuses what is not a file).
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
         names.emplace_back(name);
     }
     const int readError = errno;
@@ -121,8 +123,6 @@ bool ReadVdir(const std::string& dir, const std::map<std::string, SeenFile>& see
     for (std::string& name : names) {
         VdirItem item;
         item.name = std::move(name);
-        struct stat info {};
-        if (::lstat((prefix + item.name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (!ReadWhole(prefix + item.name, item.text, item.problem)) {
             items.push_back(std::move(item));
             continue;
