@@ -40,6 +40,12 @@ std::optional<SyncRow> ImportItem(const std::string& text, std::string& why, std
         return std::nullopt;
     }
     if (lines) *lines = reading.lines;
+    if (lines && reading.events.size() > 1) {
+        // One file, one row: the others the import would make stay in the file alone.
+        const ImportedEvent& first = reading.events.front();
+        lines->push_back("'" + SummaryText(first.record.NAME, first.record.EVENT) + "': one row of the " +
+                         std::to_string(reading.events.size()) + " the import makes, its first; the file keeps the whole event");
+    }
     if (reading.events.empty()) {
         why = reading.lines.empty() ? "it holds no event knot can hold" : reading.lines.front();
         return std::nullopt;

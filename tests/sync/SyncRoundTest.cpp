@@ -206,12 +206,14 @@ TEST_F(SyncRoundTest, ItemsKnotCannotUseAreLeftAloneAndAnExportTakesTheFoldersUi
     WriteItem("past.ics", Item("past@phone", "SUMMARY:Old\r\nDTSTART:20260101T100000Z\r\n"));
     WriteItem("twin.ics", Item("dentist@phone", "SUMMARY:Other\r\nDTSTART:20270301T100000Z\r\n"));
     WriteItem("notes.txt", "not an item");
+    WriteItem("gym.ics", Item("gym@phone", "SUMMARY:Gym\r\nDTSTART;VALUE=DATE:20270104\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n"));
     SyncResult round = Round();
     ASSERT_TRUE(round.ok) << Said(round);
     EXPECT_EQ(Said(round), vdir() + "broken.ics: it holds no event; left alone\n" + vdir() +
-                               "twin.ics: another file holds its UID dentist@phone; left alone\n" + vdir() +
-                               "past.ics: 'Old' is not imported: it was on 2026-01-01\n");
-    EXPECT_EQ(EventCount(), 3);
+                               "twin.ics: another file holds its UID dentist@phone; left alone\n"
+                               "'Gym': one row of the 2 the import makes, its first; the file keeps the whole event\n" +
+                               vdir() + "past.ics: 'Old' is not imported: it was on 2026-01-01\n");
+    EXPECT_EQ(EventCount(), 4);
     std::filesystem::remove(vdir() + "broken.ics");
     std::filesystem::remove(vdir() + "twin.ics");
     ExpectQuietRound();
