@@ -194,7 +194,8 @@ void CMainView::OnInitialUpdate() {
 void CMainView::SyncWithFolder(bool tellSummary, bool atEnd) {
     std::string dir = settings::SyncDir.Text();
     if (fw::FrameWindow* frame = atEnd ? nullptr : GetParentFrame()) frame->EnableMenuItem(viewcmd::SyncNow, !dir.empty());
-    if (dir.empty()) return;
+    // The archive and the holiday list, when one is opened as the list, are not the events kept in step.
+    if (dir.empty() || ListModeOf(knot::CurrentListName()) != ListMode::Events) return;
     if (dir == "~" || dir.starts_with("~/")) {
         const char* home = std::getenv("HOME");
         dir = std::string(home ? home : "") + dir.substr(1);

@@ -68,7 +68,8 @@ public:
     // One round between the SyncDir folder and the events list, when SyncDir is set (File, Sync
     // Now; after the start-up build, the editor, a sort; at the end of the run). The list is
     // built again when the round changed the table; the round's lines and a failure are told,
-    // and its summary too when asked for (Sync Now). Nothing without SyncDir.
+    // and its summary too when asked for (Sync Now). Nothing without SyncDir, nor while the
+    // archive or the holiday list is the list shown.
     void SyncWithFolder(bool tellSummary, bool atEnd = false);
     virtual void PrintList();
     virtual void LoadPictures();
