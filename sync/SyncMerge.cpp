@@ -23,11 +23,16 @@ unsigned PartOf(Field field) {
 
 std::vector<int> MatchRows(const std::vector<SyncRow>& rows, const std::vector<SyncEntry>& entries,
                            const std::vector<RowEdit>& edits) {
-    std::vector<int> match(rows.size(), -1);
-    std::vector<bool> taken(entries.size(), false);
     std::vector<std::string> fingerprints;
     fingerprints.reserve(rows.size());
     for (const SyncRow& row : rows) fingerprints.push_back(Fingerprint(row));
+    return MatchRows(rows, fingerprints, entries, edits);
+}
+
+std::vector<int> MatchRows(const std::vector<SyncRow>& rows, const std::vector<std::string>& fingerprints,
+                           const std::vector<SyncEntry>& entries, const std::vector<RowEdit>& edits) {
+    std::vector<int> match(rows.size(), -1);
+    std::vector<bool> taken(entries.size(), false);
 
     // 1. The exact fingerprint.
     std::unordered_map<std::string, std::deque<int>> byFingerprint;

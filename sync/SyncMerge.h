@@ -20,6 +20,9 @@ namespace knot::sync {
 // Each entry is matched once, so two equal rows stay two events.
 std::vector<int> MatchRows(const std::vector<SyncRow>& rows, const std::vector<SyncEntry>& entries,
                            const std::vector<RowEdit>& edits);
+// The same with each row's Fingerprint given.
+std::vector<int> MatchRows(const std::vector<SyncRow>& rows, const std::vector<std::string>& fingerprints,
+                           const std::vector<SyncEntry>& entries, const std::vector<RowEdit>& edits);
 
 // What becomes of one event changed on one side or both.
 struct Merged {

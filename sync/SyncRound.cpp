@@ -68,7 +68,7 @@ bool SameEntries(const SideFile& a, const SideFile& b) {
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         const SyncEntry &x = a.entries[i], &y = b.entries[i];
         if (x.uid != y.uid || x.file != y.file || x.hash != y.hash || x.archived != y.archived ||
-            x.row.notes != y.row.notes || x.base != y.base || Fingerprint(x.row) != y.fingerprint ||
+            x.row.notes != y.row.notes || x.base != y.base || x.fingerprint != y.fingerprint ||
             std::memcmp(&x.row.record, &y.row.record, sizeof x.row.record) != 0)
             return false;
     }
@@ -98,6 +98,11 @@ private:
     std::string NewFileName(const std::string& uid);
     void WriteItem(SyncEntry& entry, const std::string& text);
     std::string KnotItem(const SyncRow& row, const std::string& uid);
+    // An entry of the side file to write, its fingerprint that of its row now.
+    void Keep(SyncEntry entry) {
+        entry.fingerprint = Fingerprint(entry.row);
+        next_.entries.push_back(std::move(entry));
+    }
 
     std::string dir_;
     std::string zone_;
@@ -105,6 +110,7 @@ private:
     Table table_;
     TableLock lock_;
     std::vector<SyncRow> rows_;
+    std::vector<std::string> rowFingerprints_;  // Fingerprint of each of rows_
     std::vector<int> rowNumbers_;  // the table's row number of each of rows_
     std::string sidePath_;
     SideFile side_;
@@ -113,6 +119,9 @@ private:
     std::set<std::string> unusableFiles_;
     std::vector<bool> itemUsed_;
     std::vector<int> rowEntry_;
+    // The UIDs and file names taken, learnt when a new one is first wanted.
+    void LearnNamesInUse();
+    bool namesKnown_ = false;
     std::set<std::string> uidsInUse_;
     std::set<std::string> namesInUse_;
 
@@ -150,6 +159,7 @@ bool Round::ReadTable() {
                             std::string(FailureName(memo.failure)) + "); nothing was changed");
         }
         rows_.push_back(MakeSyncRow(rows[i].record, notes));
+        rowFingerprints_.push_back(Fingerprint(rows_.back()));
         rowNumbers_.push_back(number);
     }
     sidePath_ = SideFilePath(table_.FilePath());
@@ -171,9 +181,16 @@ void Round::ReadItems() {
             continue;
         }
         itemByUid_.emplace(item.uid, i);
-        uidsInUse_.insert(item.uid);
     }
-    for (const VdirItem& item : items_) namesInUse_.insert(item.name);
+}
+
+void Round::LearnNamesInUse() {
+    if (namesKnown_) return;
+    namesKnown_ = true;
+    for (const VdirItem& item : items_) {
+        namesInUse_.insert(item.name);
+        if (!item.uid.empty()) uidsInUse_.insert(item.uid);
+    }
     for (const SyncEntry& entry : side_.entries) {
         uidsInUse_.insert(entry.uid);
         namesInUse_.insert(entry.file);
@@ -215,10 +232,10 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
             }
             entry.base = item->text;
             entry.hash = item->hash;
-            next_.entries.push_back(entry);
+            Keep(entry);
         } else if (PassedAppointment(entry.row)) {
             entry.archived = true;
-            next_.entries.push_back(entry);
+            Keep(entry);
         } else {
             removals_.push_back(item->name);
             ++result_.counts.removed;
@@ -226,7 +243,7 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
         return;
     }
     const SyncRow& local = rows_[static_cast<std::size_t>(row)];
-    const bool localChanged = Fingerprint(local) != entry.fingerprint;
+    const bool localChanged = rowFingerprints_[static_cast<std::size_t>(row)] != entry.fingerprint;
     if (!item) {
         if (!localChanged) {
             rowRemovals_.insert(rowNumbers_[static_cast<std::size_t>(row)]);
@@ -240,11 +257,11 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
             entry.file = NewFileName(entry.uid);
         WriteItem(entry, PatchItem(entry.base, KnotItem(local, entry.uid), merged.fileParts));
         entry.row = local;
-        next_.entries.push_back(entry);
+        Keep(entry);
         return;
     }
     if (!localChanged && !remoteChanged) {
-        next_.entries.push_back(entry);
+        next_.entries.push_back(entry);  // as it was, its fingerprint too
         return;
     }
     std::optional<SyncRow> remote, remoteBase;
@@ -265,10 +282,11 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
     entry.hash = item->hash;
     if (merged.fileParts != 0) WriteItem(entry, PatchItem(item->text, KnotItem(merged.row, entry.uid), merged.fileParts));
     entry.row = merged.row;
-    next_.entries.push_back(entry);
+    Keep(entry);
 }
 
 std::string Round::NewUid(const SyncRow& row) {
+    LearnNamesInUse();
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StableHash(SameEventKey(row))));
     std::string uid = std::string(hex) + "@knot";
@@ -278,6 +296,7 @@ std::string Round::NewUid(const SyncRow& row) {
 }
 
 std::string Round::NewFileName(const std::string& uid) {
+    LearnNamesInUse();
     std::string name = FileNameOfUid(uid);
     const std::string stem = name.substr(0, name.size() - 4);
     for (int n = 2; namesInUse_.count(name); ++n) name = stem + "-" + std::to_string(n) + ".ics";
@@ -289,7 +308,7 @@ void Round::DecideNewItems() {
     // New rows by fingerprint, for items equal to one of them.
     std::unordered_map<std::string, std::vector<std::size_t>> newRows;
     for (std::size_t r = rows_.size(); r-- > 0;) {
-        if (rowEntry_[r] < 0) newRows[Fingerprint(rows_[r])].push_back(r);
+        if (rowEntry_[r] < 0) newRows[rowFingerprints_[r]].push_back(r);
     }
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (itemUsed_[i]) continue;
@@ -305,7 +324,7 @@ void Round::DecideNewItems() {
         if (!row) {
             result_.lines.push_back(dir_ + item.name + ": " + why);
             entry.archived = true;
-            next_.entries.push_back(std::move(entry));
+            Keep(std::move(entry));
             continue;
         }
         entry.row = *row;
@@ -314,13 +333,13 @@ void Round::DecideNewItems() {
             // The same event on both sides already: one event.
             rowEntry_[equal->second.back()] = static_cast<int>(next_.entries.size());
             equal->second.pop_back();
-            next_.entries.push_back(std::move(entry));
+            Keep(std::move(entry));
             continue;
         }
         for (const std::string& line : lines) result_.lines.push_back(line);
         appends_.push_back(*row);
         ++result_.counts.added;
-        next_.entries.push_back(std::move(entry));
+        Keep(std::move(entry));
     }
 }
 
@@ -334,13 +353,13 @@ void Round::DecideNewRows() {
         if (text.empty()) continue;  // a row the list never shows: nothing to share
         entry.file = NewFileName(entry.uid);
         WriteItem(entry, text);
-        next_.entries.push_back(std::move(entry));
+        Keep(std::move(entry));
     }
 }
 
 void Round::Decide() {
     next_.exists = true;
-    const std::vector<int> match = MatchRows(rows_, side_.entries, side_.edits);
+    const std::vector<int> match = MatchRows(rows_, rowFingerprints_, side_.entries, side_.edits);
     std::vector<int> rowOfEntry(side_.entries.size(), -1);
     for (std::size_t r = 0; r < match.size(); ++r) {
         if (match[r] >= 0) rowOfEntry[static_cast<std::size_t>(match[r])] = static_cast<int>(r);
@@ -350,7 +369,7 @@ void Round::Decide() {
     // same change made on both sides).
     std::unordered_map<std::string, std::vector<std::size_t>> leftRows;
     for (std::size_t r = rows_.size(); r-- > 0;) {
-        if (match[r] < 0) leftRows[Fingerprint(rows_[r])].push_back(r);
+        if (match[r] < 0) leftRows[rowFingerprints_[r]].push_back(r);
     }
     for (std::size_t e = 0; e < side_.entries.size() && !leftRows.empty(); ++e) {
         const SyncEntry& entry = side_.entries[e];

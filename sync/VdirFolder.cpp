@@ -28,9 +28,9 @@ bool EndsWithIcs(std::string_view name) {
     return name.size() > 4 && platform::SameNoCase(name.substr(name.size() - 4), ".ics");
 }
 
-// The whole of a file; false with errno set.
-bool ReadWhole(const std::string& path, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// The whole of a file of the folder open as dir; false with the problem said.
+bool ReadWhole(int dir, const std::string& name, std::string& text, std::string& problem) {
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
@@ -112,18 +112,17 @@ bool ReadVdir(const std::string& dir, const std::map<std::string, SeenFile>& see
         names.emplace_back(name);
     }
     const int readError = errno;
-    ::closedir(folder);
     if (readError != 0) {
+        ::closedir(folder);
         error = std::strerror(readError);
         return false;
     }
     std::sort(names.begin(), names.end());
-    const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
     items.reserve(names.size());
     for (std::string& name : names) {
         VdirItem item;
         item.name = std::move(name);
-        if (!ReadWhole(prefix + item.name, item.text, item.problem)) {
+        if (!ReadWhole(::dirfd(folder), item.name, item.text, item.problem)) {
             items.push_back(std::move(item));
             continue;
         }
@@ -132,6 +131,7 @@ bool ReadVdir(const std::string& dir, const std::map<std::string, SeenFile>& see
         else FindUid(item);
         items.push_back(std::move(item));
     }
+    ::closedir(folder);
     return true;
 }
 
