@@ -23,9 +23,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace knot::sync {
+
+void (*beforeWritesHook)() = nullptr;
+void SetBeforeWritesHookForTesting(void (*hook)()) { beforeWritesHook = hook; }
+
 namespace {
 
 std::string Counted(int n, const char* one, const char* many) {
@@ -96,7 +102,11 @@ private:
     bool Carry();
     std::string NewUid(const SyncRow& row);
     std::string NewFileName(const std::string& uid);
-    void WriteItem(SyncEntry& entry, const std::string& text);
+    // The item's file to be written with text: current is the file as read (none for a new
+    // file), old the entry as the side file had it (none for a new event).
+    void WriteItem(SyncEntry& entry, const std::string& text, const VdirItem* current, const SyncEntry* old);
+    // Whether the file is still as the round read it (absent when hash is none).
+    bool StillAsRead(const std::string& name, const std::optional<std::uint64_t>& hash) const;
     std::string KnotItem(const SyncRow& row, const std::string& uid);
     // An entry of the side file to write, its fingerprint that of its row now.
     void Keep(SyncEntry entry) {
@@ -127,8 +137,21 @@ private:
 
     // The decisions, carried out in Carry.
     SideFile next_;
-    std::map<std::string, std::string> writes_;  // file name -> text
-    std::vector<std::string> removals_;
+    // Files to write and to remove, each with what the file was when read, so that one another
+    // program changed meanwhile is left for the next round with its entry as it was.
+    struct PendingWrite {
+        std::string name, text;
+        std::optional<std::uint64_t> was;  // none: no file there
+        std::size_t entry = 0;             // its entry in next_
+        std::optional<SyncEntry> old;      // the side file's entry before, none for a new event
+    };
+    struct PendingRemoval {
+        std::string name;
+        std::uint64_t was = 0;
+        SyncEntry old;
+    };
+    std::vector<PendingWrite> writes_;
+    std::vector<PendingRemoval> removals_;
     std::map<int, std::pair<SyncRow, bool>> changes_;  // row number -> row, notes changed
     std::vector<SyncRow> appends_;
     std::set<int> rowRemovals_;
@@ -202,14 +225,18 @@ std::string Round::KnotItem(const SyncRow& row, const std::string& uid) {
     return ExportEventItem(row.record, row.notes, uid, zone_, why);
 }
 
-void Round::WriteItem(SyncEntry& entry, const std::string& text) {
-    writes_[entry.file] = text;
+void Round::WriteItem(SyncEntry& entry, const std::string& text, const VdirItem* current, const SyncEntry* old) {
+    PendingWrite write{entry.file, text, std::nullopt, next_.entries.size(), std::nullopt};
+    if (current) write.was = current->hash;
+    if (old) write.old = *old;
+    writes_.push_back(std::move(write));
     entry.base = text;
     entry.hash = StableHash(text);
     ++result_.counts.written;
 }
 
 void Round::DecideEntry(SyncEntry& entry, int row) {
+    const SyncEntry old = entry;
     const auto found = itemByUid_.find(entry.uid);
     const VdirItem* item = found == itemByUid_.end() ? nullptr : &items_[found->second];
     if (item) {
@@ -237,7 +264,7 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
             entry.archived = true;
             Keep(entry);
         } else {
-            removals_.push_back(item->name);
+            removals_.push_back({item->name, item->hash, old});
             ++result_.counts.removed;
         }
         return;
@@ -255,7 +282,7 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
         const Merged merged = MergeRows(entry.row, local, std::nullopt, std::nullopt);
         if (std::any_of(items_.begin(), items_.end(), [&](const VdirItem& i) { return i.name == entry.file; }))
             entry.file = NewFileName(entry.uid);
-        WriteItem(entry, PatchItem(entry.base, KnotItem(local, entry.uid), merged.fileParts));
+        WriteItem(entry, PatchItem(entry.base, KnotItem(local, entry.uid), merged.fileParts), nullptr, &old);
         entry.row = local;
         Keep(entry);
         return;
@@ -280,7 +307,8 @@ void Round::DecideEntry(SyncEntry& entry, int row) {
     }
     entry.base = item->text;
     entry.hash = item->hash;
-    if (merged.fileParts != 0) WriteItem(entry, PatchItem(item->text, KnotItem(merged.row, entry.uid), merged.fileParts));
+    if (merged.fileParts != 0)
+        WriteItem(entry, PatchItem(item->text, KnotItem(merged.row, entry.uid), merged.fileParts), item, &old);
     entry.row = merged.row;
     Keep(entry);
 }
@@ -352,7 +380,7 @@ void Round::DecideNewRows() {
         const std::string text = KnotItem(rows_[r], entry.uid);
         if (text.empty()) continue;  // a row the list never shows: nothing to share
         entry.file = NewFileName(entry.uid);
-        WriteItem(entry, text);
+        WriteItem(entry, text, nullptr, nullptr);
         Keep(std::move(entry));
     }
 }
@@ -409,18 +437,60 @@ void Round::Decide() {
     DecideNewRows();
 }
 
+bool Round::StillAsRead(const std::string& name, const std::optional<std::uint64_t>& hash) const {
+    std::string text, problem;
+    const int dir = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    struct stat info {};
+    const bool there = ::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    bool same = !there && !hash;
+    if (there && hash) {
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) {
+            char block[65536];
+            for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<std::size_t>(n));
+            ::close(fd);
+            same = StableHash(text) == *hash;
+        }
+    }
+    ::close(dir);
+    return same;
+}
+
 bool Round::Carry() {
-    for (const auto& [name, text] : writes_) {
-        const std::string path = dir_ + name;
+    if (beforeWritesHook) beforeWritesHook();
+    std::vector<bool> dropped(next_.entries.size(), false);
+    for (const PendingWrite& write : writes_) {
+        const std::string path = dir_ + write.name;
+        if (!StillAsRead(write.name, write.was)) {
+            result_.lines.push_back(path + " changed while this round ran; it is left for the next round");
+            --result_.counts.written;
+            if (write.old) next_.entries[write.entry] = *write.old;
+            else dropped[write.entry] = true;
+            continue;
+        }
         errno = 0;
-        if (!platform::ReplaceFile(path, text, platform::ReplacementMode(path)))
+        if (!platform::ReplaceFile(path, write.text, platform::ReplacementMode(path)))
             return Fail("cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO) +
                         "; the events table was not changed");
     }
-    for (const std::string& name : removals_) {
-        const std::string path = dir_ + name;
+    for (const PendingRemoval& removal : removals_) {
+        const std::string path = dir_ + removal.name;
+        if (!StillAsRead(removal.name, removal.was)) {
+            result_.lines.push_back(path + " changed while this round ran; it is left for the next round");
+            --result_.counts.removed;
+            next_.entries.push_back(removal.old);
+            continue;
+        }
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return Fail("cannot remove " + path + ": " + std::strerror(errno) + "; the events table was not changed");
+    }
+    if (std::find(dropped.begin(), dropped.end(), true) != dropped.end()) {
+        std::vector<SyncEntry> kept;
+        for (std::size_t i = 0; i < next_.entries.size(); ++i) {
+            if (i >= dropped.size() || !dropped[i]) kept.push_back(std::move(next_.entries[i]));
+        }
+        next_.entries = std::move(kept);
     }
     for (auto& [number, change] : changes_) {
         EventRecord record = change.first.record;

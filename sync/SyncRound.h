@@ -48,6 +48,12 @@ std::string SyncSummary(const SyncCounts& counts);
 // side file knows. Files are written beside their places and renamed in, then the table is
 // changed (each verb all or none), and the side file is written last: a round cut short leaves
 // what the next round finishes. zoneName is the zone appointments are written in.
+// A file another program changes (or makes, or removes) between the round's reading and its
+// writing is left as it is, with a line, and its entry kept as it was, for the next round.
 SyncResult SyncRound(const std::string& dir, std::string_view zoneName);
+
+// Calls hook when a round has decided, before it writes anything (nullptr: none), for tests that
+// change a file as another program would meanwhile.
+void SetBeforeWritesHookForTesting(void (*hook)());
 
 }  // namespace knot::sync

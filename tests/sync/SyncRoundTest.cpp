@@ -7,6 +7,7 @@
 #include "sync/SideFile.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace knot;
 using knot::sync::SyncResult;
@@ -141,6 +142,47 @@ TEST_F(SyncRoundTest, AFieldChangedOnBothSidesKeepsKnotsAndAChangeOutlivesARemov
     for (const char* kept : {"DTEND:20270210T220000Z", "TRIGGER:-PT1H", "DESCRIPTION:seats 12\\, 13"})
         EXPECT_NE(concertText.find(kept), std::string::npos) << kept << " in " << concertText;
     EXPECT_NE(testsupport::ReadFile(vdir() + "phone-dentist.ics").find("SUMMARY:Dentist Lee"), std::string::npos);
+    ExpectQuietRound();
+}
+
+// What another program does to the folder while a round runs, between its reading and its writing.
+std::function<void()> meanwhile;
+void Meanwhile() { meanwhile(); }
+
+TEST_F(SyncRoundTest, AFileChangedWhileTheRoundRunsIsLeftForTheNextRound) {
+    JoinPhone();
+    const std::string anna = FileHolding("SUMMARY:Anna's Birthday");
+    // Here the concert's phone changes and Anna's birthday goes ...
+    EventRecord concert;
+    NotesBuffer notes;
+    ASSERT_TRUE(ReadEvent(3, concert, &notes));
+    SetField(concert.PHONE, PhoneWidth, "555 0199");
+    ASSERT_TRUE(ChangeEvent(3, concert, nullptr));
+    ASSERT_TRUE(RemoveEvent(1));
+    // ... while vdirsyncer brings changes of both files from the server.
+    meanwhile = [&] {
+        EditItem("phone-concert.ics", "DTEND:", "DESCRIPTION:row 12\r\nDTEND:");
+        EditItem(anna, "SUMMARY:Anna's Birthday", "SUMMARY:Anna's Birthday brunch");
+    };
+    knot::sync::SetBeforeWritesHookForTesting(Meanwhile);
+    const SyncResult round = Round();
+    knot::sync::SetBeforeWritesHookForTesting(nullptr);
+    ASSERT_TRUE(round.ok) << Said(round);
+    EXPECT_EQ(SyncSummary(round.counts), "0 events written, 0 removed, 0 rows changed from the folder, 0 added");
+    EXPECT_EQ(Said(round), vdir() + "phone-concert.ics changed while this round ran; it is left for the next round\n" +
+                               vdir() + anna + " changed while this round ran; it is left for the next round\n");
+    EXPECT_NE(testsupport::ReadFile(vdir() + anna).find("brunch"), std::string::npos);
+
+    // The next round has both sides' changes.
+    const SyncResult next = Round();
+    ASSERT_TRUE(next.ok) << Said(next);
+    EXPECT_EQ(SyncSummary(next.counts), "1 event written, 0 removed, 1 row changed from the folder, 1 added");
+    EXPECT_EQ(Rows(), "|Dentist|3 20 1 10 0 2027|bring card\n"
+                      "|Concert|3 10 2 19 0 2027|row 12\n"
+                      "Anna|Birthday brunch|0 12 3 0 0 1980|\n");
+    const std::string text = testsupport::ReadFile(vdir() + "phone-concert.ics");
+    EXPECT_NE(text.find("X-KNOT-PHONE:555 0199"), std::string::npos) << text;
+    EXPECT_NE(text.find("DESCRIPTION:row 12"), std::string::npos) << text;
     ExpectQuietRound();
 }
 
