@@ -69,6 +69,8 @@ inline constexpr Setting m_Sorted{Knot, "m_Sorted", "", 255, ReadAs::Text};  // 
 inline constexpr Setting TodayOnly{Knot, "TodayOnly", "1", 2, ReadAs::FirstChar};  // '1': today's part only
 inline constexpr Setting PrintHead{Knot, "PrintHead", "Knot! Keepmind! Things to remember...", 73, ReadAs::Text};
 inline constexpr Setting ClrNm{Knot, "ClrNm", "0", 4, ReadAs::Number};
+// The notifier (knot --notify): minutes before an appointment its reminder comes (0: at its time).
+inline constexpr Setting LeadTime{Knot, "LeadTime", "5", 13, ReadAs::Count};
 
 // The calendar's month names (default: the key itself) and weekday headings, by index.
 inline constexpr Setting MonthNames[12] = {
