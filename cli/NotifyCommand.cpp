@@ -321,7 +321,7 @@ private:
             if (!dayText_.empty()) Send(dayText_, false);
             if (slept) sleptSince = -1;
         } else {
-            if (Signatures() != signatures_) Build(false);
+            if (Signatures() != signatures_) Build(slept);
             if (slept) sleptSince = lastSecond_;
         }
         started_ = true;

@@ -24,6 +24,7 @@ Preferences ReadPreferences() {
     p.bigPictures = settings::PicSz.IsOne();
     p.archive = settings::Archive.IsOne();
     p.purgeWarn = settings::PurgeWarn.IsOne();
+    p.leadTime = settings::LeadTime.Text();
     return p;
 }
 
@@ -44,7 +45,7 @@ bool WritePreferences(const Preferences& p) {
     const auto entry = [](const settings::Setting& s, std::string_view value) {
         return platform::ProfileEntry{s.section, s.key, value};
     };
-    return platform::WriteProfileTexts({
+    std::vector<platform::ProfileEntry> entries{
         entry(settings::DaysAhead, daysAhead),
         entry(settings::Datetyp, p.dayFirst ? "2" : "1"),
         entry(settings::Datesep, separator),
@@ -54,7 +55,10 @@ bool WritePreferences(const Preferences& p) {
         entry(settings::TodayOnly, flag(p.todayOnly)),
         entry(settings::Archive, flag(p.archive)),
         entry(settings::PurgeWarn, flag(p.purgeWarn)),
-    });
+    };
+    const std::string leadTime = Cut(p.leadTime, LeadTimeTextLimit);
+    if (!p.leadTime.empty() && leadTime != settings::LeadTime.Text()) entries.push_back(entry(settings::LeadTime, leadTime));
+    return platform::WriteProfileTexts(entries);
 }
 
 }  // namespace knot

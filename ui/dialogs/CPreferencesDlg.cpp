@@ -1,11 +1,14 @@
 // The Preferences dialog: fills its controls from the settings, checks and writes them on OK.
 #include "ui/dialogs/CPreferencesDlg.h"
 
+#include "platform/Autostart.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
+
+#include <unistd.h>
 
 namespace knot {
 namespace {
@@ -13,6 +16,13 @@ namespace {
 constexpr int LookAheadRefusal = 57463;
 constexpr int SeparatorRefusal = 57490;
 constexpr int NotSavedMessage = 57492;
+
+// This program's file, for an autostart entry of its own where none is installed.
+std::string OwnProgramPath() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("knot");
+}
 
 }  // namespace
 
@@ -40,6 +50,10 @@ bool CPreferencesDlg::OnInitDialog() {
     GetControl(prefctl::BigPictures).SetCheck(p.bigPictures ? 1 : 0);
     GetControl(prefctl::Archive).SetCheck(p.archive ? 1 : 0);
     GetControl(prefctl::PurgeWarn).SetCheck(p.purgeWarn ? 1 : 0);
+    GetControl(prefctl::LeadTime).SetTextLimit(static_cast<int>(LeadTimeTextLimit));
+    GetControl(prefctl::LeadTime).SetText(p.leadTime);
+    remindAtTimes_ = platform::NotifierStartsWithSession();
+    GetControl(prefctl::RemindAtTimes).SetCheck(remindAtTimes_ ? 1 : 0);
     return true;
 }
 
@@ -54,6 +68,7 @@ Preferences CPreferencesDlg::FromControls() {
     p.bigPictures = GetControl(prefctl::BigPictures).GetCheck() == 1;
     p.archive = GetControl(prefctl::Archive).GetCheck() == 1;
     p.purgeWarn = GetControl(prefctl::PurgeWarn).GetCheck() == 1;
+    p.leadTime = GetControl(prefctl::LeadTime).GetText();
     return p;
 }
 
@@ -72,7 +87,9 @@ void CPreferencesDlg::OnOK() {
         GetControl(faulty).SetFocus();
         return;
     }
-    if (!WritePreferences(p)) {
+    const bool remind = GetControl(prefctl::RemindAtTimes).GetCheck() == 1;
+    if (!WritePreferences(p) ||
+        (remind != remindAtTimes_ && !platform::SetNotifierStartsWithSession(remind, OwnProgramPath()))) {
         platform::ShowMessage(Window(), res::LoadString(NotSavedMessage), MessageCaption, platform::MessageIcon::Stop,
                               platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
         return;
