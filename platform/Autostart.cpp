@@ -112,6 +112,7 @@ bool SystemEntry(std::string& text) {
 }
 
 std::string UserEntryPath() { return UserAutostartDirectory() + "/" + std::string(NotifierAutostartName); }
+std::string SetupEntryPath() { return UserAutostartDirectory() + "/" + std::string(SetupNotifierAutostartName); }
 
 }  // namespace
 
@@ -153,12 +154,17 @@ std::string NotifierAutostartEntry(std::string_view exec) {
 
 bool NotifierStartsWithSession() {
     std::string text;
+    if (ReadEntry(SetupEntryPath(), text)) return StartsSession(text);
     if (ReadEntry(UserEntryPath(), text)) return StartsSession(text);
     return SystemEntry(text) && StartsSession(text);
 }
 
 bool SetNotifierStartsWithSession(bool on, std::string_view program) {
     std::string text;
+    // Setup's entry, with the program it installed, is switched where it lies.
+    const std::string setupEntry = SetupEntryPath();
+    const bool setupHas = ReadEntry(setupEntry, text);
+    if (setupHas && !ReplaceFile(setupEntry, WithSwitch(text, on), ReplacementMode(setupEntry))) return false;
     const std::string path = UserEntryPath();
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) {
@@ -168,7 +174,8 @@ bool SetNotifierStartsWithSession(bool on, std::string_view program) {
         std::string system;
         const bool packaged = SystemEntry(system);
         if (on && packaged && StartsSession(system)) return true;  // the package's entry starts it
-        if (!on && !packaged) return true;                         // nothing starts it
+        if (!on && !packaged) return true;                         // nothing else starts it
+        if (on && !packaged && setupHas) return true;              // setup's entry starts it
         text = packaged ? system : NotifierAutostartEntry(QuoteExecArgument(program));
         if (!MakeDirectories(UserAutostartDirectory(), 0700)) return false;
     }

@@ -12,6 +12,9 @@ namespace platform {
 // user's override.
 inline constexpr std::string_view NotifierAutostartName = "org.fernware.knot-notify.desktop";
 
+// The notifier's autostart entry setup writes into the user's autostart directory.
+inline constexpr std::string_view SetupNotifierAutostartName = "fernware-knot-reminders.desktop";
+
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart when unset or empty).
 std::string UserAutostartDirectory();
 
@@ -23,13 +26,14 @@ std::string NotifierAutostartEntry(std::string_view exec);
 // double quotes with '"', '`', '$' and '\' escaped.
 std::string QuoteExecArgument(std::string_view path);
 
-// Whether the notifier starts with the session: the user's entry decides when there is one,
+// Whether the notifier starts with the session: the user's entries (setup's, and the override of
+// the package's) decide when there is one (setup's first),
 // else the first of $XDG_CONFIG_DIRS (/etc/xdg) that has one; an entry starts it unless it says
 // Hidden=true or X-GNOME-Autostart-enabled=false. No entry anywhere: false.
 bool NotifierStartsWithSession();
 
-// Turns the notifier's start with the session on or off for this user: the user's entry (when
-// there is one) gets Hidden and X-GNOME-Autostart-enabled set, its other lines kept; without
+// Turns the notifier's start with the session on or off for this user: each of the user's entries
+// (when there is one) gets Hidden and X-GNOME-Autostart-enabled set, its other lines kept; without
 // one, an override is written where it is needed: a copy of the package's entry so set, or (on,
 // with no entry anywhere) a new entry running program. The entry is replaced whole, beside and
 // renamed in. False when it could not be written.

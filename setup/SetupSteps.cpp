@@ -189,6 +189,9 @@ std::vector<std::string> ProgramGroupCommands(const std::string& dir, AutostartM
         texts.push_back("[creategroup(Startup)]");
         texts.push_back("[DeleteItem(Knot!)]");
         texts.push_back(GroupCommandText("AddItem", {mode == AutostartMode::OnceADay ? exe + " ONCE" : exe, "Knot!"}));
+        // The notifier beside the window: the day's events and each appointment's reminder.
+        texts.push_back("[DeleteItem(Knot! Reminders)]");
+        texts.push_back(GroupCommandText("AddItem", {exe + " --notify", "Knot! Reminders"}));
     }
     texts.push_back("[creategroup(Knot!, knot)]");
     texts.push_back("[DeleteItem(Knot!)]");
@@ -201,7 +204,8 @@ std::vector<std::string> ProgramGroupCommands(const std::string& dir, AutostartM
 }
 
 std::vector<std::string> RemoveGroupCommands() {
-    return {"[showgroup(Startup,1)]", "[DeleteItem(Knot!)]", "[showgroup(Startup,6)]", "[DeleteGroup(Knot!)]"};
+    return {"[showgroup(Startup,1)]", "[DeleteItem(Knot!)]", "[DeleteItem(Knot! Reminders)]", "[showgroup(Startup,6)]",
+            "[DeleteGroup(Knot!)]"};
 }
 
 std::string RemoveFromWriteError() {

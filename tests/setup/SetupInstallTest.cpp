@@ -75,6 +75,7 @@ protected:
 };
 
 const std::string AllEntries =
+    "config/autostart/fernware-knot-reminders.desktop\n"
     "config/autostart/fernware-knot.desktop\n"
     "config/menus/applications-merged/fernware-knot.menu\n"
     "data/applications/fernware-knot/knot.desktop\n"
@@ -101,6 +102,7 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(ReadFile(box.ini()), "[REMOVE]\nRemoveFrom=" + installDir() + "\n");
     EXPECT_EQ(EntryFiles(),
+              "config/autostart/fernware-knot-reminders.desktop\n"
               "config/autostart/fernware-knot.desktop\n"
               "config/autostart/other.desktop\n"
               "config/menus/applications-merged/fernware-knot.menu\n"
@@ -110,9 +112,12 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
               "data/applications/mine.desktop\n"
               "data/desktop-directories/fernware-knot.directory\n");
     EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE ONCE");
+    EXPECT_NE(ReadFile(box.config() + "/autostart/fernware-knot-reminders.desktop")
+                  .find("\nExec=" + installDir() + "/KNOT.EXE --notify\n"),
+              std::string::npos);
     auto valid = testsupport::RunCommand(
         "cd " + ShellQuote(box.root()) +
-        " && desktop-file-validate config/autostart/fernware-knot.desktop data/applications/fernware-knot/*.desktop "
+        " && desktop-file-validate config/autostart/fernware-knot*.desktop data/applications/fernware-knot/*.desktop "
         "data/desktop-directories/fernware-knot.directory");
     EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out.find("error:"), std::string::npos) << valid.out;

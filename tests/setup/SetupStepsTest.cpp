@@ -80,13 +80,17 @@ TEST(SetupSteps, ProgramGroupCommandTexts) {
         "[DeleteItem(Using KNOT!)]\n"
         "[AddItem(/home/u/KNOT4W\\KNOT.HLP, Using KNOT!, /home/u/KNOT4W\\KNOTHLP.ICO )]\n";
     const std::string startup = "[creategroup(Startup)]\n[DeleteItem(Knot!)]\n";
+    // The notifier starts beside the window.
+    const std::string notifier =
+        "[DeleteItem(Knot! Reminders)]\n[AddItem(/home/u/KNOT4W\\KNOT.EXE --notify, Knot! Reminders )]\n";
     EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::OnceADay)),
-              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE ONCE, Knot! )]\n" + groups);
+              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE ONCE, Knot! )]\n" + notifier + groups);
     EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::EveryStart)),
-              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE, Knot! )]\n" + groups);
+              startup + "[AddItem(/home/u/KNOT4W\\KNOT.EXE, Knot! )]\n" + notifier + groups);
     EXPECT_EQ(Join(setup::ProgramGroupCommands(dir, setup::AutostartMode::NoAutostart)), groups);
     EXPECT_EQ(Join(setup::RemoveGroupCommands()),
-              "[showgroup(Startup,1)]\n[DeleteItem(Knot!)]\n[showgroup(Startup,6)]\n[DeleteGroup(Knot!)]\n");
+              "[showgroup(Startup,1)]\n[DeleteItem(Knot!)]\n[DeleteItem(Knot! Reminders)]\n[showgroup(Startup,6)]\n"
+              "[DeleteGroup(Knot!)]\n");
     // A directory with a comma travels in quotes.
     EXPECT_EQ(setup::ProgramGroupCommands("/a, b", setup::AutostartMode::EveryStart)[2],
               "[AddItem(\"/a, b\\KNOT.EXE\", Knot! )]");

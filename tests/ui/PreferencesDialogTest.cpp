@@ -334,6 +334,20 @@ TEST(PreferencesDialog, RemindMeAtAppointmentTimesTurnsTheNotifiersAutostartOffA
     EXPECT_NE(made.find(" --notify\n"), std::string::npos) << made;
     EXPECT_TRUE(platform::NotifierStartsWithSession());
     validate(own);
+
+    // Setup's entry is switched where it lies, keeping the program it names.
+    std::filesystem::remove(own);
+    const std::string setupEntry =
+        platform::UserAutostartDirectory() + "/" + std::string(platform::SetupNotifierAutostartName);
+    testsupport::WriteFile(setupEntry, platform::NotifierAutostartEntry("/home/u/KNOT4W/KNOT.EXE") + "X-Fernware-Setup-Item=Knot! Reminders\n");
+    EXPECT_EQ(shownChecked(), 1);
+    setTo(false, nullptr);
+    const std::string switched = testsupport::ReadFile(setupEntry);
+    EXPECT_NE(switched.find("\nHidden=true\n"), std::string::npos) << switched;
+    EXPECT_NE(switched.find("\nExec=/home/u/KNOT4W/KNOT.EXE --notify\n"), std::string::npos) << switched;
+    EXPECT_NE(switched.find("\nX-Fernware-Setup-Item=Knot! Reminders\n"), std::string::npos) << switched;
+    EXPECT_FALSE(testsupport::Exists(own)) << "no second entry";
+    EXPECT_EQ(shownChecked(), 0);
 }
 
 }  // namespace
