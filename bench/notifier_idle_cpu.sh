@@ -21,22 +21,28 @@ cat > "$WORK/bus.conf" <<CONF
   <type>session</type>
   <listen>unix:tmpdir=$WORK</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
 </busconfig>
 CONF
-printf '[global]\n    monitor = 0\n' > "$WORK/dunstrc"
-dbus-daemon --config-file="$WORK/bus.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>/dev/null &
+printf '#!/bin/sh\ntouch "%s/received"\n' "$WORK" > "$WORK/received.sh"
+chmod +x "$WORK/received.sh"
+printf '[global]\n    monitor = 0\n[knot]\n    appname = knot\n    script = %s/received.sh\n' "$WORK" > "$WORK/dunstrc"
+dbus-daemon --config-file="$WORK/bus.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log" &
 BUS_PID=$!
 wait_until 50 test -s "$WORK/bus.address" || fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
-dunst -config "$WORK/dunstrc" >/dev/null 2>&1 &
+dunst -config "$WORK/dunstrc" >"$WORK/dunst.log" 2>&1 &
 DUNST_PID=$!
 trap 'kill $DUNST_PID $BUS_PID 2>/dev/null; cleanup' EXIT
 (cd "$WORK/program" && exec ./knot --notify) >"$WORK/knot.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
-# The day's list is out once dunst counts a notification.
-wait_until 100 bash -c '[ "$(dunstctl count history 2>/dev/null || echo 0)" -ge 1 ] || [ "$(dunstctl count displayed 2>/dev/null || echo 0)" -ge 1 ]' ||
-    fail "no notification came from knot --notify"
+# The day's list is out once dunst ran its script for it.
+wait_until 100 test -f "$WORK/received" ||
+    fail "no notification came from knot --notify: $(cat "$WORK/dunst.log" "$WORK/knot.err")"
 sleep 1
 
 cpu_ns() {

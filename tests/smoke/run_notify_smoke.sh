@@ -3,8 +3,9 @@
 # and a clock libfaketime moves (an offset in a file knot's clock reads): started without a
 # notification service it says so once and waits; the day's list when the service comes and
 # again after midnight; a changed lead time (KNOT.INI) and a row another program adds are seen;
-# each reminder its lead time before the appointment; a second start hands over; a jump of the
-# clock past an appointment (a sleep) gives it as missed;
+# each reminder its lead time before the appointment; a second start hands over; "Later" gives a
+# reminder again once 10 minutes are over; a jump of the clock past an appointment (a sleep)
+# gives it as missed;
 # the default action opens the window; a table it cannot read is told once; it is still running
 # at the end.
 set -uo pipefail
@@ -50,13 +51,22 @@ cat > "$WORK/record.sh" <<SCRIPT
 #!/bin/sh
 { printf 'at=%s id=%s summary=%s icon=%s\n' "\$(date +%s.%N)" "\$DUNST_ID" "\$2" "\$4"; printf '%s\n' "\$3"; printf '%s\n' '----'; } >> "$RECORD"
 SCRIPT
-chmod +x "$WORK/record.sh"
+# dunst's context menu: the action chosen is "Later" of the notification whose dunst id is in
+# $WORK/choose (what dunst offered is kept in $WORK/menu.txt).
+cat > "$WORK/menu.sh" <<SCRIPT
+#!/bin/sh
+cat > "$WORK/menu.offered"
+grep -F "[\$(cat "$WORK/choose"),later]" "$WORK/menu.offered" | head -n 1
+mv "$WORK/menu.offered" "$WORK/menu.txt"
+SCRIPT
+chmod +x "$WORK/record.sh" "$WORK/menu.sh"
 cat > "$WORK/dunstrc" <<CONF
 [global]
     monitor = 0
     follow = none
     notification_limit = 0
     stack_duplicates = false
+    dmenu = $WORK/menu.sh
 [knot]
     appname = knot
     script = $WORK/record.sh
@@ -155,11 +165,18 @@ wait "$second" || fail "the second knot --notify ended with status $?"
 DAY2B="$DAY2 / $ADDED"
 wait_for_body "$DAY2B" 10
 
-# 6. The machine "sleeps" until 09:45 (the clock jumps): the dentist at 09:30 is told as missed,
-#    once, and not as a reminder.
+# 6. "Later" on the added reminder, then the machine "sleeps" until 09:45 (the clock jumps): the
+#    dentist at 09:30 is told as missed, once, and not as a reminder; the added reminder comes
+#    again, its 10 minutes being over.
+dunst_id_of "$ADDED" > "$WORK/choose"
+[ -s "$WORK/choose" ] || fail "dunst told no id of the reminder"
+dunstctl context
+wait_until 50 test -f "$WORK/menu.txt" || fail "dunst's context menu did not open"
+grep -qF "[$(cat "$WORK/choose"),later]" "$WORK/menu.txt" || fail "dunst's context menu offered no Later: $(cat "$WORK/menu.txt")"
 set_clock '2027-03-11 09:45:00'
 MISSED="03/11 09:30am  Dentist (missed while the computer was asleep)"
 wait_for_body "$MISSED" 75
+wait_for_body "$ADDED" 10 2
 [ "$(count_of "03/11 09:30am  Dentist")" -eq 0 ] || fail "the missed dentist was also given as a reminder"
 
 # 7. The default action opens knot's window.
