@@ -523,7 +523,8 @@ TEST_F(ListCommandTest, DamageIsSaidAndTheFilesAreKept) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(command) + ": " + c.name);
             for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
-                if (entry.path().filename() != "knot") std::filesystem::remove_all(entry.path());
+                if (entry.path().filename() != "knot" && entry.path().extension() != ".so")
+                    std::filesystem::remove_all(entry.path());
             c.prepare();
             std::map<std::string, std::string> before;
             for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
