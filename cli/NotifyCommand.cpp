@@ -276,14 +276,18 @@ private:
         const TodaysNotifications todays = NotificationsOfToday(rows, result, -1);
         if (said.str() != lastSaid_) err_ << said.str();
         lastSaid_ = said.str();
-        // A table that cannot be read is told once, until it can be read again.
+        // A table that cannot be read is told once, until it can be read again: in the words
+        // the build said it in, or with its name.
         std::string fault;
-        if (!rows.EventsRead()) fault = "knot cannot read the events list " + WatchedFiles()[0];
-        if (!fault.empty() && fault != tableFault_) {
-            err_ << fault << "\n";
-            Send(fault, false);
+        if (!rows.EventsRead()) {
+            fault = said.str().substr(0, said.str().find('\n'));
+            if (fault.empty()) fault = "knot cannot read the events list " + WatchedFiles()[0];
+            if (said.str().empty()) err_ << fault << "\n";
+            if (unreadable_ != WatchedFiles()[0]) Send(fault, false);
+            unreadable_ = WatchedFiles()[0];
+        } else {
+            unreadable_.clear();
         }
-        tableFault_ = fault;
         dayText_ = todays.body;
         if (!fault.empty() && dayText_ == NothingTodayText) dayText_.clear();
         const int lead = std::min(settings::LeadTime.Number(), SecondsPerDay / 60) * 60;
@@ -396,7 +400,7 @@ private:
     int lastSecond_ = 0;
     std::string dayText_;
     std::string lastSaid_;
-    std::string tableFault_;
+    std::string unreadable_;  // the events table that could not be read, while it cannot
     std::vector<Reminder> reminders_;
     std::set<std::string> given_;
     std::vector<FileSignature> signatures_;

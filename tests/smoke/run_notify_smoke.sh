@@ -189,14 +189,20 @@ kill "$WINDOW_PID"; WINDOW_PID=""
 # 8. A table it cannot read: told in one notification, also when the table changes again.
 cp "$WORK/program/KNOTAN.DBF" "$WORK/KNOTAN.DBF.good"
 printf 'not a table' > "$WORK/program/KNOTAN.DBF"
-FAULT="knot cannot read the events list $WORK/program/KNOTAN.DBF"
-wait_for_body "$FAULT" 10
-printf 'still not a table' > "$WORK/program/KNOTAN.DBF"
+# The notification names the table and says why (the words of the table's reader).
+faults() { bodies | grep -c 'KNOTAN.DBF.*\(cannot read\|not an events table\)'; }
+has_fault() { [ "$(faults)" -ge 1 ]; }
+wait_until 100 has_fault ||
+    fail "no notification of the table it cannot read: $(bodies)"
+# Damaged otherwise: said again on standard error (its reason changed), not in a notification.
+said_twice() { [ "$(grep -c 'KNOTAN.DBF' "$WORK/knot.err")" -ge 2 ]; }
+head -c 600 /dev/urandom > "$WORK/program/KNOTAN.DBF"
+wait_until 100 said_twice || fail "the table damaged otherwise was not looked at again: $(cat "$WORK/knot.err")"
 cp "$WORK/KNOTAN.DBF.good" "$WORK/program/KNOTAN.DBF.back" && mv "$WORK/program/KNOTAN.DBF.back" "$WORK/program/KNOTAN.DBF"
 # The table readable again: a new day's list later is how it shows; here, a hand-over asks for it.
 (cd "$WORK/program" && "${ON_CLOCK[@]}" ./knot --notify) > "$WORK/third.out" 2>&1 || fail "a third knot --notify failed"
 wait_for_body "$DAY2B" 10 2
-[ "$(count_of "$FAULT")" -eq 1 ] || fail "the unreadable table was told $(count_of "$FAULT") times"
+[ "$(faults)" -eq 1 ] || fail "the unreadable table was told $(faults) times: $(bodies)"
 
 # 9. Still running after all of it; then stopped.
 kill -0 "$NOTIFIER_PID" 2>/dev/null || fail "knot --notify is no longer running"
@@ -204,5 +210,5 @@ kill "$NOTIFIER_PID"
 wait "$NOTIFIER_PID"
 NOTIFIER_PID=""
 cp "$RECORD" "$ARTIFACTS/knot_notify_received.txt"
-grep -v "no notification service\|^knot cannot read the events list" "$WORK/knot.err" | grep -q . && fail "knot --notify wrote to standard error: $(cat "$WORK/knot.err")"
+grep -v "no notification service\|KNOTAN.DBF.*\(cannot read\|not an events table\)" "$WORK/knot.err" | grep -q . && fail "knot --notify wrote to standard error: $(cat "$WORK/knot.err")"
 echo "knot_notify_smoke_x11: passed"
