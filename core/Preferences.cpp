@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 
 #include <string_view>
+#include <vector>
 
 namespace knot {
 namespace {
@@ -24,6 +25,7 @@ Preferences ReadPreferences() {
     p.bigPictures = settings::PicSz.IsOne();
     p.archive = settings::Archive.IsOne();
     p.purgeWarn = settings::PurgeWarn.IsOne();
+    p.syncDir = settings::SyncDir.Text();
     p.leadTime = settings::LeadTime.Text();
     return p;
 }
@@ -45,7 +47,8 @@ bool WritePreferences(const Preferences& p) {
     const auto entry = [](const settings::Setting& s, std::string_view value) {
         return platform::ProfileEntry{s.section, s.key, value};
     };
-    std::vector<platform::ProfileEntry> entries{
+    const std::string syncDir = Cut(p.syncDir, SyncDirTextLimit);
+    std::vector<platform::ProfileEntry> entries = {
         entry(settings::DaysAhead, daysAhead),
         entry(settings::Datetyp, p.dayFirst ? "2" : "1"),
         entry(settings::Datesep, separator),
@@ -56,6 +59,7 @@ bool WritePreferences(const Preferences& p) {
         entry(settings::Archive, flag(p.archive)),
         entry(settings::PurgeWarn, flag(p.purgeWarn)),
     };
+    if (syncDir != settings::SyncDir.StoredText()) entries.push_back(entry(settings::SyncDir, syncDir));
     const std::string leadTime = Cut(p.leadTime, LeadTimeTextLimit);
     if (!p.leadTime.empty() && leadTime != settings::LeadTime.Text()) entries.push_back(entry(settings::LeadTime, leadTime));
     return platform::WriteProfileTexts(entries);

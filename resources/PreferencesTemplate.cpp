@@ -11,7 +11,7 @@ using res::ControlTemplate;
 constexpr unsigned EditStyle = res::StyleBorder | res::StyleTabStop | res::StyleAutoHScroll;
 
 const res::RegisterDialog preferences{res::DialogTemplate{
-    108, "Preferences", 30, 24, 271, 148, "MS Sans Serif", 8,
+    108, "Preferences", 30, 24, 271, 166, "MS Sans Serif", 8,
     res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
     {
         ControlTemplate{-1, ControlKind::StaticRight, "Days to look ahead:", 14, 12, 70, 10},
@@ -27,10 +27,12 @@ const res::RegisterDialog preferences{res::DialogTemplate{
         ControlTemplate{-1, ControlKind::StaticLeft, "Days", 131, 91, 30, 10},
         ControlTemplate{-1, ControlKind::StaticRight, "Printout Heading", 11, 111, 61, 9},
         ControlTemplate{1042, ControlKind::Edit, "", 78, 110, 133, 12, EditStyle},
-        ControlTemplate{1043, ControlKind::AutoCheckBox, "Remind me at appointment times", 15, 130, 125, 11,
+        ControlTemplate{-1, ControlKind::StaticRight, "Sync Folder", 11, 129, 61, 9},
+        ControlTemplate{1043, ControlKind::Edit, "", 78, 128, 133, 12, EditStyle},
+        ControlTemplate{1044, ControlKind::AutoCheckBox, "Remind me at appointment times", 15, 148, 125, 11,
                         res::StyleTabStop},
-        ControlTemplate{1044, ControlKind::Edit, "", 143, 129, 19, 12, EditStyle},
-        ControlTemplate{-1, ControlKind::StaticLeft, "minutes before", 166, 130, 60, 10},
+        ControlTemplate{1045, ControlKind::Edit, "", 143, 147, 19, 12, EditStyle},
+        ControlTemplate{-1, ControlKind::StaticLeft, "minutes before", 166, 148, 60, 10},
         ControlTemplate{-1, ControlKind::GroupBox, "Date Setup", 131, 9, 77, 51},
         // Below the group box's title and inside its frame.
         ControlTemplate{1034, ControlKind::AutoRadioButton, "Month/Day", 142, 21, 62, 10,

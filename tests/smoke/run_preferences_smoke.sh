@@ -26,9 +26,9 @@ PREFS=$(find_window "Preferences" 50) || fail "the Preferences dialog did not op
 sleep 0.5
 press "$PREFS" ctrl+a
 xdotool type --delay 50 "30"
-# Seven tabs on, past the four boxes, the purge days and the heading: "Remind me at appointment
+# Eight tabs on, past the four boxes, the purge days, the heading and the sync folder: "Remind me at appointment
 # times", then its minutes.
-for _ in 1 2 3 4 5 6 7; do xdotool key Tab; sleep 0.1; done
+for _ in 1 2 3 4 5 6 7 8; do xdotool key Tab; sleep 0.1; done
 xdotool key space
 xdotool key Tab ctrl+a
 xdotool type --delay 50 "10"

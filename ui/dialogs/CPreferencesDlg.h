@@ -20,8 +20,9 @@ inline constexpr int Archive = 1039;
 inline constexpr int PurgeDays = 1040;
 inline constexpr int PurgeWarn = 1041;
 inline constexpr int PrintHead = 1042;
-inline constexpr int RemindAtTimes = 1043;
-inline constexpr int LeadTime = 1044;
+inline constexpr int SyncDir = 1043;
+inline constexpr int RemindAtTimes = 1044;
+inline constexpr int LeadTime = 1045;
 inline constexpr int Help = HelpButton;
 }  // namespace prefctl
 inline constexpr int PreferencesHelpContext = 7;
