@@ -3,6 +3,7 @@
 
 #include "core/ComingList.h"
 #include "framework/FormView.h"
+#include "resources/DialogIds.h"
 #include "ui/TransparentBitmap.h"
 
 #include <string>
@@ -21,12 +22,6 @@ inline constexpr int SortEvents = 32796;
 inline constexpr int ViewCalendar = 32797;
 inline constexpr int ImportAddressBook = 32800;
 }  // namespace viewcmd
-
-// Template 102 and its controls.
-inline constexpr int MainViewTemplate = 102;
-inline constexpr int EventListControl = 1000;
-inline constexpr int HeaderLineControl = 1001;
-inline constexpr int QuotationControl = 1002;
 
 // Caption of the program's messages.
 inline constexpr const char* MessageCaption = "Oh Knot!";
