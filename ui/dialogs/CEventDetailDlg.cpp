@@ -147,6 +147,7 @@ CEventDetailDlg::CEventDetailDlg()
     ClearEvent(shown_);
     AddCommands({
         CMainFrame::HelpButtonCommand(detailctl::Help, EventDetailHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EventDetailHelpTopic),  // F1
         {detailctl::Print, detailctl::Print, [this](int) { PrintEventDetail(); }},
     });
 }

@@ -143,6 +143,7 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
     ClearEvent(stored_);
     AddCommands({
         CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EditorHelpTopic),  // F1
         {NewButton, NewButton, [this](int) { OnNewEvent(); }},
         {NextButton, NextButton, [this](int) { OnNextEvent(); }},
         {PreviousButton, PreviousButton, [this](int) { OnPreviousEvent(); }},

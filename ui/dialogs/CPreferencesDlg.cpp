@@ -19,6 +19,7 @@ constexpr int NotSavedMessage = 57492;
 CPreferencesDlg::CPreferencesDlg(QWidget* owner) : fw::ResultDialog<Preferences>(PreferencesTemplate, owner) {
     AddCommands({
         CMainFrame::HelpButtonCommand(prefctl::Help, PreferencesHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, PreferencesHelpContext),  // F1
     });
 }
 
