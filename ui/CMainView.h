@@ -6,6 +6,7 @@
 #include "resources/DialogIds.h"
 #include "ui/TransparentBitmap.h"
 
+#include <optional>
 #include <string>
 
 namespace knot {
@@ -62,6 +63,11 @@ public:
     virtual void PrintList();
     virtual void LoadPictures();
     virtual void OnViewCalendar();
+    // The calendar asked from the event editor: its days are marked from the table as it is now,
+    // with row `row` as the editor's form stands (`shown`, saved or not; nullopt when the form
+    // makes no event yet, so that row marks nothing). The list is built from the table again
+    // when the calendar closes.
+    virtual void ShowCalendarWithForm(int row, const std::optional<EventRecord>& shown);
     virtual void RefreshHeader();
     virtual TransparentBitmap& PictureFor(int code);
     // The printed form of line `index` of the list (PrintList's only helper), its row read

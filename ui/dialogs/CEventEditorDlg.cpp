@@ -545,9 +545,21 @@ void CEventEditorDlg::OnSearchNext() {
 }
 
 void CEventEditorDlg::ShowCalendar() {
-    // The calendar is the main view's: the editor asks it as the F2 key does.
-    if (fw::Application* app = fw::Application::Instance())
-        if (fw::FrameWindow* frame = app->MainFrame()) frame->SendCommand(viewcmd::ViewCalendar);
+    // The calendar is the main view's; it marks the shown event as the form has it now, typed
+    // and not yet saved, in place of the row as stored.
+    fw::Application* app = fw::Application::Instance();
+    fw::FrameWindow* frame = app ? app->MainFrame() : nullptr;
+    if (!frame) return;
+    auto* view = dynamic_cast<CMainView*>(frame->GetActiveView());
+    if (!view) {
+        frame->SendCommand(viewcmd::ViewCalendar);
+        return;
+    }
+    form_.SetTexts(boxTexts());
+    EventForm::Result made = form_.Made();
+    std::optional<EventRecord> shown;
+    if (!made.refusal) shown = made.record;
+    view->ShowCalendarWithForm(EditorPosition(), shown);
 }
 
 bool CEventEditorDlg::packNotes() {
