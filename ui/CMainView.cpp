@@ -154,6 +154,8 @@ void CMainView::DoDataExchange(fw::DataExchange& dx) {
 }
 
 void CMainView::OnInitialUpdate() {
+    // The form has no caption and the list no label: a screen reader names the list this way.
+    if (QWidget* list = GetControl(EventListControl).Widget()) list->setAccessibleName(QStringLiteral("Events"));
     if (fw::FrameWindow* frame = GetParentFrame()) {
         frame->RecalcLayout();
         // The frame is made to fit the form exactly (it may grow or shrink); a second fit that

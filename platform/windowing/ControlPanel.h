@@ -177,6 +177,7 @@ private:
     QAbstractButton* notifyOnClick(QAbstractButton* button, int id);
 
     int templateId_ = 0;
+    QString caption_;
     QFont font_;
     BaseUnits units_;
     QSize templateSize_;

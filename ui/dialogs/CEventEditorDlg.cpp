@@ -175,6 +175,15 @@ bool CEventEditorDlg::OnInitDialog() {
         GetControl(id).SetTextLimit(static_cast<int>(FormTextRead));
     GetControl(PhoneBox).SetTextLimit(static_cast<int>(FormPhoneRead));
     GetControl(NotesBox).SetTextLimit(NotesBoxLimit);
+    // The browse buttons show arrows; a screen reader and the tips say what they do.
+    const std::pair<int, const char*> browse[] = {
+        {FirstButton, "First Event"}, {PreviousButton, "Previous Event"},
+        {NextButton, "Next Event"}, {LastButton, "Last Event"}};
+    for (const auto& [id, name] : browse)
+        if (QWidget* button = GetControl(id).Widget()) {
+            button->setAccessibleName(QString::fromUtf8(name));
+            button->setToolTip(QString::fromUtf8(name));
+        }
 
     // The browsing keys of the main window's accelerators work here too; the Notes box takes
     // Ctrl+Home and Ctrl+End itself (before any shortcut) to move within its text.
