@@ -173,7 +173,7 @@ SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
         std::vector<std::string> made;
         const std::optional<std::string> installDir = ChooseInstallDir(backdrop, &made);
         if (!installDir) continue;
-        RemoveLeftovers(*installDir);
+        RemoveInstallLeftovers(*installDir);
         if (!SameDirectory(sourceDir, *installDir)) {
             InstallCopy copy(sourceDir, *installDir);
             const CopyEnd end = CopyDistributionFiles(backdrop, copy);

@@ -66,7 +66,7 @@ int InstallCommand(const std::string& typed, AutostartMode mode) {
         std::cerr << "setup: can not install into '" << typed << "': " << refusal.reason << "\n";
         return 1;
     }
-    RemoveLeftovers(*dir);
+    RemoveInstallLeftovers(*dir);
     const std::string source = SourceDirectory();
     if (!SameDirectory(source, *dir)) {
         InstallCopy copy(source, *dir);

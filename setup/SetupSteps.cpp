@@ -264,6 +264,11 @@ void RemoveMadeDirectories(const std::vector<std::string>& made) {
 
 void RemoveLeftovers(const std::string& directory) { platform::RemoveStaleReplacements(directory); }
 
+void RemoveInstallLeftovers(const std::string& installDir) {
+    RemoveLeftovers(installDir);
+    RemoveLeftovers(platform::DirectoryOf(platform::ProfilePath()));
+}
+
 bool SameDirectory(const std::string& a, const std::string& b) {
     struct stat sa{}, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

@@ -64,6 +64,10 @@ void RemoveMadeDirectories(const std::vector<std::string>& made);
 // in ".knot.tmp<pid>-<n>" of a process that no longer runs) in the directory.
 void RemoveLeftovers(const std::string& directory);
 
+// Removes, before an installation, what a killed setup or knot left in the installation
+// directory and in the settings directory (a half-written KNOT.INI of its own).
+void RemoveInstallLeftovers(const std::string& installDir);
+
 // Whether two directory paths name the same directory (both must exist).
 bool SameDirectory(const std::string& a, const std::string& b);
 
