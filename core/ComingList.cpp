@@ -58,7 +58,7 @@ public:
 private:
     void ReadSettings();
     void VisitRow(int row, bool holiday);
-    void RollOver(EventRecord& record, int row, bool holiday);
+    void RollOver(EventRecord& record, int row, bool inMemoryOnly);
     void CollectMissed(const EventRecord& record, int row);
     void VisitCandidates(const EventRecord& record, int row, bool holiday, bool roomForComing);
     void VisitSeries(OccurrenceDate first, int step, int row, bool holiday, bool roomForComing, bool onlyToday);
@@ -156,8 +156,10 @@ void Builder::VisitRow(int row, bool holiday) {
                               : rows_.ReadEvent(row + 1, record, nullptr);
     if (!read) return;  // a cleared record, which yields no line
 
-    if (HasType(record.TYPE, EveryOtherWeek) && isToday_ && record.STARTYR != currentYear_) {
-        RollOver(record, row, holiday);
+    // Another day lists what that day will: its fortnights are rolled into the year as well,
+    // in memory only (the table is written by a build of today).
+    if (HasType(record.TYPE, EveryOtherWeek) && record.STARTYR != currentYear_) {
+        RollOver(record, row, holiday || !isToday_);
     }
 
     const int month = FieldNumber(record.MONTH);
@@ -201,9 +203,10 @@ void Builder::VisitRow(int row, bool holiday) {
     }
 }
 
-// Moves an every-other-week row into the current year. The row is read and written without
-// its notes: its NOTES block stays, so the notes are kept without a new copy in the memo file.
-void Builder::RollOver(EventRecord& record, int row, bool holiday) {
+// Moves an every-other-week row into the current year; unless inMemoryOnly (a holiday row, or a
+// build for another day) it is written, read and written without its notes: its NOTES block
+// stays, so the notes are kept without a new copy in the memo file.
+void Builder::RollOver(EventRecord& record, int row, bool inMemoryOnly) {
     int month = FieldNumber(record.MONTH);
     int day = FieldNumber(record.DAY);
     if (MoveFortnightAnchor(month, day, FieldNumber(record.STARTYR), currentYear_)) {
@@ -212,8 +215,9 @@ void Builder::RollOver(EventRecord& record, int row, bool holiday) {
     }
     record.STARTYR = currentYear_;
     // TurnOver records a roll-over that reached the table: not one of the holiday table, which
-    // is never written, nor one the table refused (a read-only program directory).
-    if (!holiday && rows_.WriteEvent(row + 1, record, nullptr) != 0) changed_ = true;
+    // is never written, nor of another day's build, nor one the table refused (a read-only
+    // program directory).
+    if (!inMemoryOnly && rows_.WriteEvent(row + 1, record, nullptr) != 0) changed_ = true;
 }
 
 void Builder::CollectMissed(const EventRecord& record, int row) {

@@ -89,7 +89,8 @@ struct BuildResult {
 // the way, written to the current events table only: today's Appointment rows become
 // MarkedAppointment when today is viewed; EveryOtherWeek rows from an earlier (or later) year
 // are moved into the current year (anchor moved with MoveFortnightAnchor, STARTYR := current
-// year), and TurnOver is written when such a row reached the table. NthDayOfMonth rows are
+// year), and TurnOver is written when such a row reached the table; a build for another day
+// moves them in memory only, so that it lists what that day's own build will. NthDayOfMonth rows are
 // listed on their real dates: this year's and next year's occurrence, each when the window
 // holds it. Every occurrence the window holds is listed: a weekly or fortnightly series runs to
 // the end of the look-ahead, and a look-ahead of a year lists an event of the ViewedDay's date

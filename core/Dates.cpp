@@ -363,19 +363,96 @@ std::string TwoDigits(int n) {
     return text;
 }
 
+// Hours 12 and 24 are both noon's hour and read "12:..pm"; 0 is midnight's, "00:..am".
 std::string TimeText(int hour, int minute) {
-    const bool afternoon = hour >= 13;
-    const int shown = afternoon ? hour - 12 : hour;
+    const bool afternoon = hour >= 12;
+    const int shown = hour >= 13 ? hour - 12 : hour;
     return TwoDigits(shown) + ":" + TwoDigits(minute) + (afternoon ? "pm" : "am");
+}
+
+namespace {
+
+// The text of a time with the periods and blanks of "p. m." dropped, upper case.
+std::string Squeezed(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '.' || c == ' ' || c == '\t') continue;
+        out += platform::UpperAsciiLetter(c);
+    }
+    return out;
+}
+
+// Reads "AM", "PM", "A", "P" (periods and blanks already gone) at the end of a time; 0 when
+// none, 1 for am, 2 for pm, -1 for anything else.
+int Meridiem(std::string_view rest) {
+    if (rest.empty()) return 0;
+    if (rest == "AM" || rest == "A") return 1;
+    if (rest == "PM" || rest == "P") return 2;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<ClockTime> ReadClockTime(std::string_view typed) {
+    const std::string text(platform::TrimView(typed));
+    const std::string squeezed = Squeezed(text);
+    if (squeezed.empty()) return ClockTime{0, 0};
+    if (squeezed == "NOON" || squeezed == "MIDDAY") return ClockTime{12, 0};
+    if (squeezed == "MIDNIGHT") return ClockTime{0, 0};
+    std::size_t at = 0;
+    const auto digits = [&](std::string& out) {
+        out.clear();
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') out += text[at++];
+    };
+    std::string hourDigits, minuteDigits;
+    digits(hourDigits);
+    if (hourDigits.empty() || hourDigits.size() > 2) return std::nullopt;
+    if (at < text.size() && std::string_view(":.hH-").find(text[at]) != std::string_view::npos) {
+        // "8:5" is 8:05; after the other separators the minute has its two digits
+        const bool colon = text[at++] == ':';
+        digits(minuteDigits);
+        if (minuteDigits.size() != 2 && !(colon && minuteDigits.size() == 1)) return std::nullopt;
+    } else {
+        // "10 15", a minute after a blank
+        std::size_t blank = at;
+        while (blank < text.size() && text[blank] == ' ') ++blank;
+        if (blank > at && blank < text.size() && text[blank] >= '0' && text[blank] <= '9') {
+            at = blank;
+            digits(minuteDigits);
+            if (minuteDigits.size() != 2) return std::nullopt;
+        }
+    }
+    const int meridiem = Meridiem(Squeezed(std::string_view(text).substr(at)));
+    if (meridiem < 0) return std::nullopt;
+    int hour = std::stoi(hourDigits);
+    const int minute = minuteDigits.empty() ? 0 : std::stoi(minuteDigits);
+    if (minute > 59) return std::nullopt;
+    if (meridiem == 0) {
+        if (hour > 23) return std::nullopt;
+    } else {
+        // "00:30am", as the time text shows midnight's hour, is 0:30 too
+        if (hour > 12 || (hour == 0 && meridiem == 2)) return std::nullopt;
+        if (meridiem == 1 && hour == 12) hour = 0;
+        if (meridiem == 2 && hour != 12) hour += 12;
+    }
+    return ClockTime{hour, minute};
 }
 
 void ParseTime(std::string& text, int& hour, int& minute) {
     UpperAscii(text);
     text = platform::TrimmedText(text);
-
+    if (const std::optional<ClockTime> time = ReadClockTime(text)) {
+        hour = time->hour;
+        minute = time->minute;
+        return;
+    }
+    // Anything else as far as it goes: the number it starts with, the one after the first
+    // separator, and a "PM" anywhere as the afternoon (12 stays 12).
     const std::size_t separator = text.find_first_of(":-/ ");
     std::int64_t h = platform::LeadingNumber(text);
-    if (text.find("PM") != std::string::npos) h += 12;
+    const bool pm = text.find("PM") != std::string::npos;
+    if (pm && h < 12) h += 12;
+    if (text.find("AM") != std::string::npos && h == 12) h = 0;
     hour = Saturate(h);
     minute = separator != std::string::npos && separator > 0
                  ? platform::LeadingNumber(std::string_view(text).substr(separator + 1))

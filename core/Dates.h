@@ -1,6 +1,7 @@
 // Dates and times of the reminder: the viewed day, the two-year day count, date and time texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,8 +110,22 @@ std::string WeekdayName(int index);
 int WeekdayIndex(std::string_view name);
 std::string WeekdayNameOf(int month, int day);
 std::string TwoDigits(int n);
+// "09:05am", "01:30pm"; hours 12 and 24 read "12:..pm" (noon), 0 reads "00:..am" (midnight).
 std::string TimeText(int hour, int minute);
-// Reads a typed time; the text is changed in place (upper-cased and trimmed).
+// A time of day, hour 0..23.
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+    friend bool operator==(const ClockTime&, const ClockTime&) = default;
+};
+// A time as people type it: "13:30", "1:30pm", "1:30 p.m.", "8:5pm", "9.30", "9h30", "7-45", "10 15", "9 am",
+// "noon", "midnight"; 12 am is 0:00 and 12 pm 12:00. Empty text is 0:00. nullopt for anything
+// else, "24:00", a minute past 59 and "930" among them.
+std::optional<ClockTime> ReadClockTime(std::string_view text);
+// Reads a typed time; the text is changed in place (upper-cased and trimmed). A time
+// ReadClockTime reads gives its hour and minute; any other text its leading number as the hour
+// (12 added for a "PM" when below 12, 12 with "AM" giving 0) and the number after the first
+// ':', '-', '/' or blank as the minute.
 void ParseTime(std::string& text, int& hour, int& minute);
 // a-z to A-Z in place; every other byte unchanged.
 void UpperAscii(std::string& text);

@@ -61,12 +61,16 @@ FormRefusal RefuseDay(const std::string& text, int day, int month) {
     return {FormBox::Day, "The Day box holds " + Quoted(text) + ", which is no day of a month: type " + days + "."};
 }
 
-// A time as ParseTime reads it: an hour of 0 to 24 (12 with "pm" reads as 24, which the time
-// text shows as 12 pm again) and a minute of 0 to 59, starting with a digit when not empty.
-FormRefusal RefuseTime(const std::string& text, int hour, int minute) {
-    const std::string trimmed = platform::TrimmedText(text);
-    const bool startsWithDigit = !trimmed.empty() && trimmed[0] >= '0' && trimmed[0] <= '9';
-    if ((trimmed.empty() || startsWithDigit) && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59) return {};
+// An appointment's day must exist in the year it falls in: 29 February only in a leap year.
+FormRefusal RefuseDayInYear(const std::string& text, int day, int month, int year) {
+    if (month != 2 || day != 29 || FebruaryLength(year) == 29) return {};
+    return {FormBox::Day, "The Day box holds " + Quoted(text) + ", but February " + std::to_string(year) +
+                              " has no such day: type a day from 1 to 28."};
+}
+
+// A time ReadClockTime reads ("9:30am", "13:30", "noon"); the hour it stores is 0..23.
+FormRefusal RefuseTime(const std::string& text) {
+    if (ReadClockTime(text)) return {};
     return {FormBox::Year, "The Time box holds " + Quoted(text) +
                                ", which is no time of day: type a time such as 9:30am or 2:15pm."};
 }
@@ -184,7 +188,8 @@ EventForm::Result EventForm::Made() const {
         event.STARTYR = OccurrenceYear(AsInt(event.MONTH), AsInt(event.DAY));
         refusal = RefuseMonth(texts_.month, month);
         if (!refusal) refusal = RefuseDay(texts_.day, day, month);
-        if (!refusal) refusal = RefuseTime(texts_.year, hour, minute);
+        if (!refusal) refusal = RefuseDayInYear(texts_.day, day, month, AsInt(event.STARTYR));
+        if (!refusal) refusal = RefuseTime(yearText);
     } else if (Is(event.TYPE, Weekly)) {
         event.MONTH = 0;
         event.DAY = weekday();

@@ -19,10 +19,7 @@ std::string HeadingText(int code, int daysAhead) {
     }
 }
 
-std::string ClockText(int hour, int minute) {
-    if (hour == 12) return TimeText(hour, minute).substr(0, 5) + "pm";
-    return TimeText(hour, minute);
-}
+std::string ClockText(int hour, int minute) { return TimeText(hour, minute); }
 
 std::string HeaderLineText(int viewedWeekday, char dateSeparator) {
     const std::string time = ClockText(CurrentHour(), CurrentMinute());

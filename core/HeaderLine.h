@@ -9,8 +9,7 @@ namespace knot {
 // and 3004 replaced by daysAhead); a single space for 3005 and for any other code.
 std::string HeadingText(int code, int daysAhead);
 
-// The clock as the header line shows it: TimeText, except that the clock's hour 12 is noon and
-// reads "12:05pm" (TimeText keeps its rule for the stored appointment times).
+// The clock as the header line shows it: TimeText ("12:05pm" at noon).
 std::string ClockText(int hour, int minute);
 
 // The header line of the main window for the ViewedDay and the clock:

@@ -3,6 +3,7 @@
 
 #include "core/Dates.h"
 #include "exchange/CalendarRules.h"
+#include "exchange/ContentLines.h"
 #include "exchange/EventTexts.h"
 #include "exchange/IcalLibrary.h"
 #include "exchange/KnotProperties.h"
@@ -27,6 +28,9 @@ using platform::SameNoCase;
 
 // A repeating event's COUNT is followed this many times at most to find its last date.
 constexpr int MaxCountSteps = 20000;
+// Components nested deeper than this are refused with the file (a calendar's events nest
+// their alarms, its time zones their rules: three or four deep).
+constexpr std::size_t MaxNesting = 16;
 // An event whose text is longer than this is refused with the file.
 constexpr std::size_t MaxEventBytes = 4 * 1024 * 1024;
 
@@ -57,62 +61,102 @@ bool StartsNoCase(std::string_view text, std::string_view start) {
 
 std::string_view Trimmed(std::string_view line) { return platform::TrimView(line); }
 
-// The physical lines of a stream, each without its line feed, at most MaxCalendarLine bytes.
-class PhysicalLines {
-public:
-    explicit PhysicalLines(std::istream& in) : in_(*in.rdbuf()) {}
-    // False at the end of the stream. tooLong: the line was longer (its rest is passed over).
-    bool Next(std::string& line, bool& tooLong) {
-        line.clear();
-        tooLong = false;
-        int c = in_.sbumpc();
-        if (c == std::char_traits<char>::eof()) return false;
-        for (; c != std::char_traits<char>::eof() && c != '\n'; c = in_.sbumpc()) {
-            if (line.size() < MaxCalendarLine + 1) line.push_back(static_cast<char>(c));
-            else tooLong = true;
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > MaxCalendarLine) tooLong = true;
-        ++number_;
-        return true;
+// Where a line's value begins (after its first ':' outside quotes), npos when it has none.
+std::size_t ValueStart(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == ':' && !quoted) return i + 1;
     }
-    std::size_t number() const { return number_; }
+    return std::string_view::npos;
+}
 
-private:
-    std::streambuf& in_;
-    std::size_t number_ = 0;
+// The property name of a line, upper case ("DESCRIPTION" of "DESCRIPTION;LANGUAGE=en:").
+std::string PropertyName(std::string_view line) {
+    std::string name(Trimmed(line.substr(0, line.find_first_of(";:"))));
+    platform::UpperAsciiInPlace(name);
+    return name;
+}
+
+// A property written with an empty value ("DESCRIPTION:", "LOCATION:", "X-WR-CALDESC:"), as
+// some programs write for every event: RFC 5545 allows an empty text, and an empty property
+// says no more than a missing one, so it is passed over. Those whose absence would change the
+// event's dates (a rule, its exceptions) are kept, and their empty value is then refused.
+bool EmptyProperty(std::string_view line) {
+    const std::size_t value = ValueStart(line);
+    if (value == std::string_view::npos || !Trimmed(line.substr(value)).empty()) return false;
+    const std::string name = PropertyName(line);
+    return name != "BEGIN" && name != "END" && name != "RRULE" && name != "EXRULE" && name != "RDATE" &&
+           name != "EXDATE" && name != "RECURRENCE-ID";
+}
+
+// A component's lines joined by CR LF, and the number of each line.
+struct ComponentText {
+    std::string text;
+    std::vector<std::size_t> numbers;
+    void Add(const std::string& line, std::size_t number) {
+        text += line;
+        text += "\r\n";
+        numbers.push_back(number);
+    }
+    void Clear() {
+        text.clear();
+        numbers.clear();
+    }
 };
 
 // The first pass over the text: size, bytes, line lengths, framing (the first and last lines,
-// and as many BEGIN lines as END lines); it keeps the texts of the time zones, which events
-// anywhere in the file may name, and counts its events. An error text, or empty.
-std::string CheckText(std::istream& in, std::vector<std::string>& zones, std::size_t& events) {
-    PhysicalLines lines(in);
+// and each END closing the component begun last); it keeps the texts of the time zones, which
+// events anywhere in the file may name, each line with its number, and counts its events. An
+// error text, or empty.
+std::string CheckText(std::istream& in, std::vector<ComponentText>& zones, std::size_t& events) {
+    ContentLines lines(in, MaxCalendarLine, MaxEventBytes);
     std::string line, first, last;
-    std::size_t bytes = 0, zoneBytes = 0;
-    int depth = 0;
+    std::size_t number = 0, zoneBytes = 0;
+    // The components begun and not yet ended, with the line of each BEGIN; the first fault of
+    // their pairing, said once the framing is known to be sound.
+    struct Open {
+        std::string name;
+        std::size_t line;
+    };
+    std::vector<Open> open;
+    std::string pairing;
+    const auto componentName = [](std::string_view rest) {
+        std::string name = CutToWidth(OneLine(Trimmed(rest)), 40);
+        platform::UpperAsciiInPlace(name);
+        return name;
+    };
     bool inZone = false;
-    bool tooLong = false;
-    while (lines.Next(line, tooLong)) {
-        if (lines.number() == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte order mark
-        const std::string number = std::to_string(lines.number());
-        if (tooLong) return "line " + number + " is longer than " + std::to_string(MaxCalendarLine) + " bytes";
-        bytes += line.size() + 1;
-        if (bytes > MaxCalendarBytes) return "it is larger than 1 GB";
+    while (lines.Next(line, number)) {
+        if (lines.bytes() > MaxImportBytes) return std::string("it is larger than ") + MaxImportText;
+        const std::string at = std::to_string(number);
         if (line.find('\0') != std::string::npos) return "it is not text (it holds zero bytes)";
-        if (!IsUtf8(line)) return "line " + number + " is not UTF-8 text";
+        if (!IsUtf8(line)) return "line " + at + " is not UTF-8 text";
         const std::string_view content = Trimmed(line);
-        if (StartsNoCase(line, "BEGIN:")) ++depth;
-        if (StartsNoCase(line, "END:") && --depth < 0) break;
+        if (pairing.empty() && StartsNoCase(content, "BEGIN:")) {
+            if (open.size() >= MaxNesting)
+                pairing = "line " + at + " nests components more than " + std::to_string(MaxNesting) + " deep";
+            else
+                open.push_back({componentName(content.substr(6)), number});
+        } else if (pairing.empty() && StartsNoCase(content, "END:")) {
+            const std::string name = componentName(content.substr(4));
+            if (open.empty())
+                pairing = "line " + at + " ends a " + name + " that was not begun";
+            else if (open.back().name != name)
+                pairing = "line " + at + " ends a " + name + ", but the " + open.back().name + " of line " +
+                          std::to_string(open.back().line) + " has no END";
+            else
+                open.pop_back();
+        }
         if (StartsNoCase(content, "BEGIN:VEVENT")) ++events;
         if (StartsNoCase(content, "BEGIN:VTIMEZONE")) {
             inZone = true;
             zones.emplace_back();
         }
-        if (inZone) {
+        if (inZone && !EmptyProperty(line)) {
             zoneBytes += line.size() + 2;
             if (zoneBytes > MaxZoneBytes) return "its time zones are larger than 1 MB";
-            zones.back() += line + "\r\n";
+            zones.back().Add(line, number);
             if (StartsNoCase(content, "END:VTIMEZONE")) inZone = false;
         }
         if (!content.empty()) {
@@ -120,25 +164,57 @@ std::string CheckText(std::istream& in, std::vector<std::string>& zones, std::si
             last = content;
         }
     }
+    if (lines.tooLong())
+        return "line " + std::to_string(lines.tooLongLine()) + " is longer than " + std::to_string(lines.tooLongLimit()) +
+               " bytes";
+    if (lines.bytes() > MaxImportBytes) return std::string("it is larger than ") + MaxImportText;
     if (in.bad()) return "it cannot be read";
     if (!SameNoCase(first, "BEGIN:VCALENDAR")) return "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
     if (!SameNoCase(last, "END:VCALENDAR")) return "it is cut short (it does not end with END:VCALENDAR)";
-    if (depth != 0) return "its BEGIN and END lines do not pair up (it is damaged or cut short)";
+    if (!pairing.empty()) return pairing;
+    if (!open.empty())
+        return "the " + open.back().name + " of line " + std::to_string(open.back().line) + " has no END";
     return {};
 }
 
-// The first error libical recorded while parsing, anywhere in the tree; empty when none.
-std::string FirstParseError(icalcomponent* component) {
-    if (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY)) {
-        const char* text = icalproperty_get_xlicerror(error);
-        return text ? text : "a parse error";
-    }
+// Whether libical recorded an error while parsing, anywhere in the tree.
+bool HasParseError(icalcomponent* component) {
+    if (icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY)) return true;
     for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
          child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-        std::string error = FirstParseError(child);
-        if (!error.empty()) return error;
+        if (HasParseError(child)) return true;
     }
-    return {};
+    return false;
+}
+
+// What is wrong with one line of a component, in knot's words; empty when libical reads it.
+std::string LineFault(std::string_view line, const char* component) {
+    const std::string text = std::string("BEGIN:") + component + "\r\n" + std::string(line) + "\r\nEND:" + component + "\r\n";
+    const IcalComponentPtr parsed(icalparser_parse_string(text.c_str()));
+    if (parsed && !HasParseError(parsed.get())) return {};
+    const std::string name = CutToWidth(OneLine(PropertyName(line)), 40);
+    if (ValueStart(line) == std::string_view::npos || name.empty()) return "is not an iCalendar property";
+    const std::string_view value = Trimmed(line.substr(ValueStart(line)));
+    if (value.empty()) return "has no value for its " + name;
+    return "has a " + name + " that cannot be read: '" + CutToWidth(OneLine(value), 40) + "'";
+}
+
+// The first line of a component's text (lines joined by CR LF, the first at physical line
+// first, each line's number in numbers) that libical cannot read, said with its number; a
+// general text when no single line is at fault.
+std::string ComponentFault(const std::string& text, const std::vector<std::size_t>& numbers, const char* component,
+                           const std::string& what) {
+    std::size_t at = 0;
+    for (std::size_t number : numbers) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        at = end + 2;
+        const std::string_view content = Trimmed(line);
+        if (StartsNoCase(content, "BEGIN:") || StartsNoCase(content, "END:")) continue;
+        if (std::string fault = LineFault(line, component); !fault.empty())
+            return "line " + std::to_string(number) + " " + fault;
+    }
+    return what + " at line " + std::to_string(numbers.empty() ? 0 : numbers.front()) + " is not well-formed iCalendar";
 }
 
 std::vector<int> Values(const short* array, int size) {
@@ -490,11 +566,21 @@ class Reader {
 public:
     explicit Reader(CalendarReading& reading) : reading_(reading) {}
     void ReadEvent(icalcomponent* event);
+    std::size_t rows() const { return reading_.events.size(); }
+    std::size_t notesBytes() const { return notesBytes_; }
+    // After the last event: how many lines were not kept.
+    void Finish() {
+        if (unsaid_ > 0) reading_.lines.push_back("... and " + std::to_string(unsaid_) + " more events like these");
+    }
 
 private:
+    void Say(std::string line) {
+        if (reading_.lines.size() < MaxReportedLines) reading_.lines.push_back(std::move(line));
+        else ++unsaid_;
+    }
     // How each VEVENT ended up: its rows, and what its line says.
     void Skip(const std::string& summary, const std::string& why) {
-        reading_.lines.push_back("'" + summary + "' is not imported: " + why);
+        Say("'" + summary + "' is not imported: " + why);
         ++reading_.skipped;
     }
     std::vector<RowDates> SingleRows(icalcomponent* event, icaltimetype start, const LocalStart& local,
@@ -504,6 +590,8 @@ private:
     void Store(icalcomponent* event, const std::string& summary, const std::vector<RowDates>& rows,
                std::optional<std::int64_t> utcMinute);
     CalendarReading& reading_;
+    std::size_t unsaid_ = 0;
+    std::size_t notesBytes_ = 0;
 };
 
 std::vector<RowDates> Reader::SingleRows(icalcomponent* event, icaltimetype start, const LocalStart& local,
@@ -618,7 +706,7 @@ void Reader::ReadEvent(icalcomponent* event) {
     }
     std::string line = "'" + summary + "': ";
     for (std::size_t i = 0; i < said.size(); ++i) line += (i ? "; " : "") + said[i];
-    reading_.lines.push_back(line);
+    Say(std::move(line));
     ++reading_.changed;
 }
 
@@ -647,6 +735,7 @@ void Reader::Store(icalcomponent* event, const std::string& summary, const std::
         r.STARTYR = dates.startYear;
         const bool yearKept = dates.type != Appointment && dates.type != EveryOtherWeek;
         if (startYear && yearKept) r.STARTYR = *startYear;
+        notesBytes_ += imported.notes.size();
         reading_.events.push_back(std::move(imported));
         reading_.moments.push_back(dates.type == Appointment && rows.size() == 1 ? utcMinute : std::nullopt);
     }
@@ -660,45 +749,38 @@ public:
 
     // The error text, or empty.
     std::string Read(std::istream& in) {
-        PhysicalLines lines(in);
-        std::string line, logical;
-        bool tooLong = false;
-        std::size_t logicalStart = 0;
-        while (lines.Next(line, tooLong)) {
-            if (lines.number() == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-            if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-                logical.append(line, 1);
-                continue;
-            }
-            if (!logical.empty() || logicalStart != 0) {
-                if (std::string error = Take(logical, logicalStart); !error.empty()) return error;
-            }
-            logical = line;
-            logicalStart = lines.number();
+        ContentLines lines(in, MaxCalendarLine, MaxEventBytes);
+        std::string line;
+        std::size_t number = 0;
+        while (lines.Next(line, number)) {
+            if (std::string error = Take(line, number); !error.empty()) return error;
+            if (reader_.rows() > MaxImportRows)
+                return "it would add more than " + std::to_string(MaxImportRows) + " events";
+            if (reader_.notesBytes() > MaxImportNotesBytes) return "the notes of its events pass 32 MB";
         }
-        return logicalStart != 0 ? Take(logical, logicalStart) : std::string();
+        reader_.Finish();
+        return {};
     }
 
 private:
     // One logical line, from physical line number on.
     std::string Take(const std::string& line, std::size_t number) {
         const std::string_view content = Trimmed(line);
-        if (content.empty()) return {};
+        if (content.empty() || EmptyProperty(line)) return {};
         const bool begin = StartsNoCase(content, "BEGIN:"), end = StartsNoCase(content, "END:");
         if (begin) ++depth_;
         if (depth_ == 2 && begin && StartsNoCase(content, "BEGIN:VEVENT")) {
-            event_.clear();
+            event_.Clear();
             inEvent_ = true;
-            eventLine_ = number;
         }
         if (inEvent_) {
-            event_ += line + "\r\n";
-            if (event_.size() > MaxEventBytes)
-                return "its event at line " + std::to_string(eventLine_) + " is larger than 4 MB";
+            event_.Add(line, number);
+            if (event_.text.size() > MaxEventBytes)
+                return "its event at line " + std::to_string(event_.numbers.front()) + " is larger than 4 MB";
         } else if (depth_ == 1 && !begin && !end) {
             // A property of the calendar itself: checked as libical reads it.
-            if (std::string error = ParseError("BEGIN:VCALENDAR\r\n" + line + "\r\nEND:VCALENDAR\r\n"); !error.empty())
-                return error;
+            if (std::string fault = LineFault(line, "VCALENDAR"); !fault.empty())
+                return "line " + std::to_string(number) + " " + fault;
         }
         if (end) {
             if (depth_ == 2 && inEvent_) {
@@ -710,20 +792,12 @@ private:
         return {};
     }
 
-    static std::string ParseError(const std::string& text) {
-        const IcalComponentPtr parsed(icalparser_parse_string(text.c_str()));
-        if (!parsed) return "it is not a complete iCalendar calendar";
-        const std::string error = FirstParseError(parsed.get());
-        return error.empty() ? error : "it is not well-formed iCalendar: " + OneLine(error);
-    }
-
     std::string ReadOneEvent() {
-        IcalComponentPtr event(icalparser_parse_string(event_.c_str()));
-        event_.clear();
+        IcalComponentPtr event(icalparser_parse_string(event_.text.c_str()));
         if (!event || icalcomponent_isa(event.get()) != ICAL_VEVENT_COMPONENT)
-            return "its event at line " + std::to_string(eventLine_) + " is not complete";
-        if (const std::string error = FirstParseError(event.get()); !error.empty())
-            return "it is not well-formed iCalendar: " + OneLine(error);
+            return "its event at line " + std::to_string(event_.numbers.front()) + " is not complete";
+        if (HasParseError(event.get())) return ComponentFault(event_.text, event_.numbers, "VEVENT", "its event");
+        event_.Clear();
         // Beside the zones while it is read, so that its TZIDs find them.
         icalcomponent_add_component(zones_, event.get());
         reader_.ReadEvent(event.get());
@@ -735,30 +809,29 @@ private:
     icalcomponent* zones_;
     int depth_ = 0;
     bool inEvent_ = false;
-    std::size_t eventLine_ = 0;
-    std::string event_;
+    ComponentText event_;
 };
 
 CalendarReading ReadStream(std::istream& in) {
     PrepareIcalLibrary();
     CalendarReading reading;
-    std::vector<std::string> zoneTexts;
+    std::vector<ComponentText> zoneTexts;
     std::size_t events = 0;
     reading.error = CheckText(in, zoneTexts, events);
     if (!reading.error.empty()) return reading;
     // Room for a row an event (most give one), so the list does not grow by copies.
-    reading.events.reserve(events);
-    reading.moments.reserve(events);
+    reading.events.reserve(std::min(events, MaxImportRows));
+    reading.moments.reserve(std::min(events, MaxImportRows));
     // The file's time zones, checked, in one calendar that each event joins while it is read.
     const IcalComponentPtr zones(icalcomponent_new_vcalendar());
-    for (const std::string& text : zoneTexts) {
-        IcalComponentPtr zone(icalparser_parse_string(text.c_str()));
+    for (const ComponentText& text : zoneTexts) {
+        IcalComponentPtr zone(icalparser_parse_string(text.text.c_str()));
         if (!zone || icalcomponent_isa(zone.get()) != ICAL_VTIMEZONE_COMPONENT) {
-            reading.error = "one of its time zones is not complete";
+            reading.error = "its time zone at line " + std::to_string(text.numbers.front()) + " is not complete";
             return reading;
         }
-        if (const std::string error = FirstParseError(zone.get()); !error.empty()) {
-            reading.error = "it is not well-formed iCalendar: " + OneLine(error);
+        if (HasParseError(zone.get())) {
+            reading.error = ComponentFault(text.text, text.numbers, "VTIMEZONE", "its time zone");
             return reading;
         }
         if (const std::string fault = ZoneFault(zone.get()); !fault.empty()) {
@@ -800,8 +873,8 @@ CalendarReading ReadCalendarFile(const std::string& path) {
         return reading;
     }
     const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > MaxCalendarBytes) {
-        reading.error = "it is larger than 1 GB";
+    if (!error && size > MaxImportBytes) {
+        reading.error = std::string("it is larger than ") + MaxImportText;
         return reading;
     }
     std::ifstream file(path, std::ios::binary);

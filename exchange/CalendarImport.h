@@ -1,6 +1,7 @@
 // iCalendar (RFC 5545) files read into events through libical, and added to the current events list.
 #pragma once
 
+#include "exchange/ContentLines.h"
 #include "exchange/NewEvents.h"
 
 #include <string>
@@ -9,9 +10,10 @@
 
 namespace knot {
 
-// Files larger than this are refused whole, as are lines longer than MaxCalendarLine bytes and
-// time zones whose texts together pass MaxZoneBytes.
-inline constexpr std::size_t MaxCalendarBytes = std::size_t{1} << 30;
+// Files larger than MaxImportBytes are refused whole, as are lines longer than MaxCalendarLine
+// bytes, time zones whose texts together pass MaxZoneBytes and files that would add more than
+// MaxImportRows rows.
+inline constexpr std::size_t MaxCalendarBytes = MaxImportBytes;
 inline constexpr std::size_t MaxCalendarLine = 128 * 1024;
 inline constexpr std::size_t MaxZoneBytes = 1024 * 1024;
 
@@ -53,7 +55,10 @@ struct CalendarReading {
 // skipped, one line each. LOCATION goes into the notes after DESCRIPTION. Texts are cut to the
 // column widths on character boundaries; X-KNOT-* properties of knot's own export give back
 // the columns exactly. A time zone whose rule repeats more often than yearly is refused.
-// A text that is not a complete, well-formed calendar gives error and no events.
+// Lines may end in any mix of CR and LF and be folded anywhere; a property with an empty value
+// is read as one not there (an empty rule or exception date is refused). A text that is not a
+// complete, well-formed calendar gives error (in knot's words, naming the line at fault) and
+// no events. At most MaxReportedLines lines are kept, a last one counting the others.
 CalendarReading ReadCalendar(std::string_view text);
 // The same for a file, read as a stream: memory holds one event at a time besides the rows.
 CalendarReading ReadCalendarFile(const std::string& path);

@@ -2,6 +2,7 @@
 #include "exchange/VCardImport.h"
 
 #include "core/Dates.h"
+#include "exchange/ContentLines.h"
 #include "exchange/EventTexts.h"
 #include "platform/Text.h"
 
@@ -20,6 +21,7 @@ using platform::SameNoCase;
 
 // One property line of a vCard: "group.NAME;PARAM=VALUE;BARE:value".
 struct Property {
+    std::string group; // upper case ("ITEM1" of "item1.X-ABDATE"), empty when none
     std::string name;  // upper case, group removed
     std::vector<std::pair<std::string, std::string>> params;  // names upper case; a bare one has no name
     std::string value;  // as written (still encoded and escaped)
@@ -55,7 +57,10 @@ std::optional<Property> ParseProperty(std::string_view line) {
     while (at < line.size() && line[at] != ';' && line[at] != ':') ++at;
     if (at == line.size() || at == 0) return std::nullopt;
     std::string name = Upper(platform::TrimView(line.substr(0, at)));
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+        property.group = name.substr(0, dot);
+        name.erase(0, dot + 1);
+    }
     if (name.empty()) return std::nullopt;
     property.name = name;
     while (line[at] == ';') {
@@ -197,12 +202,36 @@ std::optional<CardDate> ParseDate(std::string_view text) {
     return date;
 }
 
+// A date of a card that is no birthday: ANNIVERSARY and its other names, and X-ABDATE, whose
+// X-ABLabel of the same group says what it is.
+struct OtherDate {
+    std::string group;  // of an X-ABDATE
+    std::string name;   // the property
+    std::string value;
+    bool isText = false;
+    std::size_t line = 0;
+};
+
 // The properties one vCard has that knot uses.
 struct Card {
-    std::optional<std::string> fn, n, birthday, anniversary;
-    std::string anniversaryName;  // the property it came from
-    bool birthdayIsText = false, anniversaryIsText = false;
+    std::optional<std::string> fn, n, birthday;
+    bool birthdayIsText = false;
+    std::size_t birthdayLine = 0;
+    std::vector<OtherDate> dates;
+    std::vector<std::pair<std::string, std::string>> labels;  // X-ABLabel by group
 };
+
+// Whether an X-ABLabel names a wedding anniversary: "_$!<Anniversary>!$_" of phones' and web
+// address books, or a label a person typed with the word in it.
+bool AnniversaryLabel(std::string_view label) {
+    std::string upper = Upper(label);
+    return upper.find("ANNIVERSARY") != std::string::npos;
+}
+
+bool AnniversaryProperty(std::string_view name) {
+    return name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "X-EVOLUTION-ANNIVERSARY" ||
+           name == "X-MS-ANNIVERSARY";
+}
 
 class BookReader {
 public:
@@ -213,65 +242,114 @@ public:
         if (platform::TrimView(line).empty()) return {};
         const std::optional<Property> property = ParseProperty(line);
         if (!property) {
-            if (depth_ == 0) return NotACard();
+            if (depth_ == 0) return NotACard(number);
             return "line " + std::to_string(number) + " is not a vCard property";
         }
         if (property->name == "BEGIN" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (depth_++ == 0) {
                 card_ = Card{};
+                cardLine_ = number;
                 ++reading_.contacts;
             }
             return {};
         }
-        if (depth_ == 0) return NotACard();
+        if (depth_ == 0) return NotACard(number);
         if (property->name == "END" && SameNoCase(platform::TrimView(property->value), "VCARD")) {
             if (--depth_ == 0) Finish();
             return {};
         }
-        if (depth_ == 1) Keep(*property);
+        if (depth_ == 1) Keep(*property, number);
         return {};
     }
 
     // At the end of the file.
-    std::string End() const {
+    std::string End() {
         if (reading_.contacts == 0) return "it is not a vCard file (it holds no BEGIN:VCARD)";
-        if (depth_ != 0) return "it is cut short (a vCard has no END:VCARD)";
+        if (depth_ != 0) return "it is cut short (the vCard of line " + std::to_string(cardLine_) + " has no END:VCARD)";
+        if (unsaid_ > 0) reading_.lines.push_back("... and " + std::to_string(unsaid_) + " more dates like these");
         return {};
     }
 
 private:
-    std::string NotACard() const {
+    std::string NotACard(std::size_t number) const {
         return reading_.contacts == 0 ? "it is not a vCard file (it does not begin with BEGIN:VCARD)"
-                                      : "it is damaged (a line stands outside BEGIN:VCARD and END:VCARD)";
+                                      : "it is damaged (line " + std::to_string(number) +
+                                            " stands outside BEGIN:VCARD and END:VCARD)";
     }
 
-    void Keep(const Property& p) {
+    void Keep(const Property& p, std::size_t number) {
         const bool isText = SameNoCase(p.Param("VALUE"), "text");
         if (p.name == "FN" && !card_.fn) card_.fn = DecodedValue(p);
         else if (p.name == "N" && !card_.n) card_.n = DecodedValue(p);
         else if (p.name == "BDAY" && !card_.birthday) {
             card_.birthday = DecodedValue(p);
             card_.birthdayIsText = isText;
-        } else if ((p.name == "ANNIVERSARY" || p.name == "X-ANNIVERSARY" || p.name == "X-EVOLUTION-ANNIVERSARY") &&
-                   !card_.anniversary) {
-            card_.anniversary = DecodedValue(p);
-            card_.anniversaryIsText = isText;
+            card_.birthdayLine = number;
+        } else if (AnniversaryProperty(p.name) || p.name == "X-ABDATE") {
+            if (card_.dates.size() < 100) card_.dates.push_back({p.group, p.name, DecodedValue(p), isText, number});
+        } else if (p.name == "X-ABLABEL" && !p.group.empty() && card_.labels.size() < 100) {
+            card_.labels.emplace_back(p.group, Unescaped(DecodedValue(p)));
         }
+    }
+
+    std::string LabelOf(const std::string& group) const {
+        for (const auto& [labelGroup, label] : card_.labels)
+            if (labelGroup == group) return label;
+        return {};
+    }
+
+    void Say(std::string line) {
+        ++reading_.skipped;
+        if (reading_.lines.size() < MaxReportedLines) reading_.lines.push_back(std::move(line));
+        else ++unsaid_;
     }
 
     void Finish() {
         const std::string name = NameOf(card_.fn, card_.n);
-        Add(name, card_.birthday, card_.birthdayIsText, "Birthday", "birthday", reading_.birthdays);
-        Add(name, card_.anniversary, card_.anniversaryIsText, "Wedding Anniversary", "anniversary", reading_.anniversaries);
+        const std::string shown = name.empty() ? "a contact without a name" : "'" + name + "'";
+        Add(shown, name, card_.birthday, card_.birthdayIsText, "Birthday", "birthday", reading_.birthdays,
+            card_.birthdayLine);
+        // The first anniversary a card has, by any of its names; the same date written under
+        // several of them (as some programs do) is one; any other date is said and skipped.
+        std::optional<std::string> anniversary;
+        for (const OtherDate& date : card_.dates) {
+            const std::string label = date.name == "X-ABDATE" ? LabelOf(date.group) : std::string();
+            const bool isAnniversary = date.name != "X-ABDATE" || AnniversaryLabel(label);
+            if (platform::TrimView(date.value).empty()) continue;
+            const std::string value(platform::TrimView(date.value));
+            if (isAnniversary && (!anniversary || *anniversary == value)) {
+                if (anniversary) continue;
+                anniversary = value;
+                Add(shown, name, anniversary, date.isText, "Wedding Anniversary", "anniversary", reading_.anniversaries,
+                    date.line);
+                continue;
+            }
+            const std::string what = isAnniversary ? "second anniversary"
+                                     : label.empty() ? std::string("date without a label")
+                                                     : "date labelled '" + OneLine(Unescaped(StrippedLabel(label))) + "'";
+            Say(shown + ": its " + what + " '" + OneLine(value) + "' (line " + std::to_string(date.line) +
+                ") is not a birthday or wedding anniversary; not imported");
+        }
     }
 
-    void Add(const std::string& name, const std::optional<std::string>& value, bool isText, const char* event,
-             const char* what, int& count) {
+    // "_$!<Other>!$_" as "Other".
+    static std::string StrippedLabel(const std::string& label) {
+        if (label.starts_with("_$!<") && label.ends_with(">!$_") && label.size() >= 8)
+            return label.substr(4, label.size() - 8);
+        return label;
+    }
+
+    void Add(const std::string& shown, const std::string& name, const std::optional<std::string>& value, bool isText,
+             const char* event, const char* what, int& count, std::size_t line = 0) {
         if (!value || platform::TrimView(*value).empty()) return;
-        const std::string shown = name.empty() ? "a contact without a name" : "'" + name + "'";
         const std::optional<CardDate> date = isText ? std::nullopt : ParseDate(*value);
         if (!date) {
-            reading_.lines.push_back(shown + ": its " + what + " '" + OneLine(*value) + "' is not a date; not imported");
+            Say(shown + ": its " + what + " '" + OneLine(*value) + "'" + (line ? " (line " + std::to_string(line) + ")" : "") +
+                " is not a date; not imported");
+            return;
+        }
+        if (reading_.events.size() >= MaxImportRows) {
+            tooMany_ = true;
             return;
         }
         ImportedEvent imported;
@@ -287,65 +365,69 @@ private:
         ++count;
     }
 
+public:
+    bool tooMany() const { return tooMany_; }
+
+private:
     AddressBookReading& reading_;
     int depth_ = 0;
+    std::size_t cardLine_ = 0;
     Card card_;
+    std::size_t unsaid_ = 0;
+    bool tooMany_ = false;
 };
 
-// The logical lines of the text: a line that begins with a blank continues the one before (the
-// blank dropped), and a quoted-printable value that ends in '=' goes on in the next line.
-template <typename Take>
-std::string ForEachLogicalLine(std::string_view text, Take take) {
-    std::string logical;
-    std::size_t start = 0, number = 0;
-    bool softBreak = false;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        ++number;
-        if (softBreak) {
-            logical += line;
-        } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && start != 0) {
-            logical.append(line.substr(1));
-        } else {
-            if (start != 0) {
-                if (std::string error = take(logical, start); !error.empty()) return error;
-            }
-            logical = line;
-            start = number;
+// A logical line of 2.1's quoted-printable value that ends in '=' goes on in the next line.
+bool SoftBreak(const std::string& line) {
+    return line.ends_with('=') && Upper(line.substr(0, line.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// The longest logical line (a photo of a few MB is the largest thing a card holds).
+constexpr std::size_t MaxCardLine = 16 * 1024 * 1024;
+
+AddressBookReading ReadStream(std::istream& in) {
+    AddressBookReading reading;
+    BookReader book(reading);
+    ContentLines lines(in, MaxCardLine, MaxCardLine);
+    std::string line, next;
+    std::size_t number = 0, nextNumber = 0;
+    bool more = lines.Next(line, number);
+    while (more && reading.error.empty()) {
+        more = lines.Next(next, nextNumber);
+        while (more && SoftBreak(line) && line.size() < MaxCardLine) {
+            line.pop_back();
+            line += next;
+            more = lines.Next(next, nextNumber);
         }
-        softBreak = logical.ends_with('=') && Upper(logical.substr(0, logical.find(':'))).find("QUOTED-PRINTABLE") !=
-                                                  std::string::npos;
-        if (softBreak) logical.pop_back();
-        if (end == text.size()) break;
-        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (lines.bytes() > MaxImportBytes) {
+            reading.error = std::string("it is larger than ") + MaxImportText;
+        } else if (line.find('\0') != std::string::npos) {
+            reading.error = "it is not a vCard file (it holds zero bytes)";
+        } else {
+            reading.error = book.Take(line, number);
+            if (reading.error.empty() && book.tooMany())
+                reading.error = "it would add more than " + std::to_string(MaxImportRows) + " events";
+        }
+        line.swap(next);
+        number = nextNumber;
     }
-    return start != 0 ? take(logical, start) : std::string();
+    if (reading.error.empty() && lines.tooLong())
+        reading.error = "line " + std::to_string(lines.tooLongLine()) + " is longer than 16 MB";
+    if (reading.error.empty() && in.bad()) reading.error = "cannot be read";
+    if (reading.error.empty()) reading.error = book.End();
+    if (!reading.error.empty()) {
+        reading.events.clear();
+        reading.lines.clear();
+        reading.birthdays = reading.anniversaries = reading.contacts = reading.skipped = 0;
+    }
+    return reading;
 }
 
 }  // namespace
 
 AddressBookReading ReadAddressBook(std::string_view text) {
-    AddressBookReading reading;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (text.size() > MaxAddressBookBytes) {
-        reading.error = "it is larger than 256 MB";
-        return reading;
-    }
-    if (text.find('\0') != std::string_view::npos) {
-        reading.error = "it is not a vCard file (it holds zero bytes)";
-        return reading;
-    }
-    BookReader book(reading);
-    reading.error = ForEachLogicalLine(text, [&](std::string_view line, std::size_t number) { return book.Take(line, number); });
-    if (reading.error.empty()) reading.error = book.End();
-    if (!reading.error.empty()) {
-        reading.events.clear();
-        reading.lines.clear();
-        reading.birthdays = reading.anniversaries = reading.contacts = 0;
-    }
-    return reading;
+    std::istringstream in{std::string(text)};
+    return ReadStream(in);
 }
 
 AddressBookReading ReadAddressBookFile(const std::string& path) {
@@ -356,8 +438,8 @@ AddressBookReading ReadAddressBookFile(const std::string& path) {
         return reading;
     }
     const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > MaxAddressBookBytes) {
-        reading.error = "it is larger than 256 MB";
+    if (!error && size > MaxImportBytes) {
+        reading.error = std::string("it is larger than ") + MaxImportText;
         return reading;
     }
     std::ifstream file(path, std::ios::binary);
@@ -365,13 +447,7 @@ AddressBookReading ReadAddressBookFile(const std::string& path) {
         reading.error = std::string("cannot be read: ") + std::strerror(errno);
         return reading;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        reading.error = "cannot be read";
-        return reading;
-    }
-    return ReadAddressBook(bytes.str());
+    return ReadStream(file);
 }
 
 std::string AddressBookSummary(const AddressBookReading& reading, const ImportOutcome& outcome,
@@ -380,7 +456,7 @@ std::string AddressBookSummary(const AddressBookReading& reading, const ImportOu
     return count(outcome.added, "event", "events") + " added to " + std::string(listName) + ", " +
            std::to_string(outcome.alreadyThere) + " already there; " + count(reading.birthdays, "birthday", "birthdays") +
            " and " + count(reading.anniversaries, "anniversary", "anniversaries") + " of " +
-           count(reading.contacts, "contact", "contacts") + ", " + std::to_string(reading.lines.size()) + " skipped";
+           count(reading.contacts, "contact", "contacts") + ", " + std::to_string(reading.skipped) + " skipped";
 }
 
 }  // namespace knot

@@ -40,6 +40,9 @@ bool IsUtf8(std::string_view text);
 // The longest start of a UTF-8 text of at most width bytes that ends on a character boundary.
 std::string CutToWidth(std::string_view text, std::size_t width);
 
+// Appends a character of the Basic Multilingual Plane (below U+10000) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Text from a table or file as UTF-8. Tables hold UTF-8, but those of older programs hold 8-bit
 // text: a text that is valid UTF-8 is kept as it is; any other is read as Windows-1252 (the five
 // bytes that code page leaves unassigned stand for the control characters of the same number).

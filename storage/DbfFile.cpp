@@ -87,6 +87,7 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t availab
     h.rowCount = GetU32(bytes + 4);
     h.headerLength = GetU16(bytes + 8);
     h.rowLength = GetU16(bytes + 10);
+    h.languageDriver = bytes[29];
     // At least one descriptor and the end byte; the whole header must be in the file.
     if (h.headerLength < HeaderSize + DescriptorSize + 1) return std::nullopt;
     if (h.headerLength > fileSize || h.headerLength > available) return std::nullopt;

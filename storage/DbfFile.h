@@ -22,7 +22,11 @@
 //   15      1     written as 0; ignored when read (encryption flag)
 //   16      2     written as "TF" at creation; ignored when read
 //   18      8     written as 0 at creation; ignored when read
-//   26      6     written as 0; ignored when read
+//   26      3     written as 0; ignored when read
+//   29      1     language driver: the code page of the texts (0x01 437, 0x02 850, 0x03 1252,
+//                 0x64 852, ...; platform/CodePages); kept as found, written as 0 at creation.
+//                 Texts that are valid UTF-8 are read as such whatever it says.
+//   30      2     written as 0; ignored when read
 // Field descriptors follow at offset 32, one per column, 32 bytes each:
 //   OFFSET  SIZE  MEANING
 //   0       11    column name, ASCII, padded with 0x00 (at most 10 characters)
@@ -99,6 +103,7 @@ struct Header {
     std::size_t headerLength = 0;
     std::size_t rowLength = 0;
     std::vector<Field> fields;
+    std::uint8_t languageDriver = 0;  // byte 29
     bool hasMemo() const { return version == VersionWithMemo; }
 };
 

@@ -2,6 +2,7 @@
 #include "storage/Quotations.h"
 
 #include "core/Settings.h"
+#include "platform/CodePages.h"
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/Table.h"
@@ -28,7 +29,7 @@ std::string ReadQuote(int n) {
         return {};
     std::string_view column = row[0].text;
     column = column.substr(0, column.find('\0'));
-    return platform::TrimmedText(platform::CutToWidth(platform::AsUtf8(column), QuoteTextLimit));
+    return platform::TrimmedText(platform::CutToWidth(platform::AsUtf8(column, table.CodePage()), QuoteTextLimit));
 }
 
 int QuoteNumber() { return settings::qtNum.Number(); }

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
+#include "platform/CodePages.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -56,12 +57,12 @@ char* TextOf(EventRecord& r, Target t, std::size_t& width) {
 }
 
 // Puts a stored column text into a record's field of the given width as UTF-8: 8-bit text of
-// an older table is read as Windows-1252, and what that makes longer than the field is cut
-// (its trailing blanks first) between characters.
-void StoreText(char* field, std::size_t width, std::string_view stored) {
+// an older table is read in the code page its header names (Windows-1252 when none), and what
+// that makes longer than the field is cut (its trailing blanks first) between characters.
+void StoreText(char* field, std::size_t width, std::string_view stored, int codePage) {
     std::string converted;
     if (!platform::IsUtf8(stored)) {
-        converted = platform::AsUtf8(stored);
+        converted = platform::AsUtf8(stored, codePage);
         if (converted.size() > width) converted = platform::CutToWidth(platform::TrimView(converted, "", " "), width);
         stored = converted;
     } else if (stored.size() > width) {
@@ -800,7 +801,7 @@ bool DecodeRecord(const State& t, const char* raw, EventRecord& record) {
         std::string_view stored = Stored(t, raw, i);
         std::size_t width = 0;
         if (char* text = TextOf(record, target, width)) {
-            StoreText(text, width, stored);
+            StoreText(text, width, stored, platform::CodePageOfLanguageDriver(t.header.languageDriver));
             continue;
         }
         // Numbers and the memo block are read as such whatever type letter their column has.
@@ -1176,6 +1177,10 @@ std::vector<FieldSpec> Table::Fields() const {
     return specs;
 }
 
+int Table::CodePage() const {
+    return IsOpen() ? platform::CodePageOfLanguageDriver(state_->header.languageDriver) : 0;
+}
+
 TableLock Table::Lock() {
     TableLock lock;
     if (!IsOpen()) return lock;
@@ -1237,7 +1242,10 @@ TableResult Table::ReadMemo(std::uint32_t block, NotesBuffer& buffer) {
     case MemoRead::Failed: return ReadFailure();
     }
     if (std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-    buffer = platform::IsUtf8(text) ? std::move(text) : platform::CutToWidth(platform::AsUtf8(text), NotesLimit - 1);
+    buffer = platform::IsUtf8(text) ? std::move(text)
+                                    : platform::CutToWidth(platform::AsUtf8(text, platform::CodePageOfLanguageDriver(
+                                                                                      t.header.languageDriver)),
+                                                           NotesLimit - 1);
     return TableOk;
 }
 

@@ -89,6 +89,9 @@ public:
     // Rows as of the last open or lock; 0 when closed.
     int RowCount() const;
     std::vector<FieldSpec> Fields() const;
+    // The code page the header's language driver names (platform/CodePages), 0 when none or
+    // closed: the texts of generic rows that are not UTF-8 are in it.
+    int CodePage() const;
 
     // Takes the lock for a read-decide-write that spans several verbs (see TableLock).
     [[nodiscard]] TableLock Lock();

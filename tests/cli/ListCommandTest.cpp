@@ -137,6 +137,47 @@ TEST_F(ListCommandTest, EightBitTablesOfAnOlderProgramAreListedAndExportedAsUtf8
     EXPECT_NE(exported.out.find("Caf\u00e9 \u20ac5 \u201cnoon\u201d"), std::string::npos) << exported.out;
 }
 
+TEST_F(ListCommandTest, EightBitTextIsReadInTheCodePageTheTableNames) {
+    // python3-dbf writes the code page into the header (byte 29): 437, 852 and 850 as DOS
+    // programs stored them, events and quotations. Today's appointment is marked by the list, so
+    // knot rewrites its row: in UTF-8.
+    struct Case {
+        const char* codepage;
+        const char* name;      // as python writes it
+        const char* expected;  // as knot lists it
+    };
+    const Case cases[] = {
+        {"cp437", "Dr. M\\xfcller", "Dr. M\u00fcller"},
+        {"cp852", "Pan Dvo\\u0159\\xe1k", "Pan Dvo\u0159\u00e1k"},
+        {"cp850", "Jo\\xe3o", "Jo\u00e3o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codepage);
+        for (const char* ext : {".dbf", ".dbt"}) std::filesystem::remove(program_.file("KNOTAN") + ext);
+        RunPython("import dbf\nt = dbf.Table(" + PythonText(program_.file("KNOTAN")) + ", " + PythonText(EventColumns) +
+                  ", dbf_type='db3', codepage='" + c.codepage + "')\nt.open(dbf.READ_WRITE)\n"
+                  "t.append(('" + c.name + "', '', '', '', '', 'Checkup', 3, 8, 5, 10, 0, 2026, '" + c.name + "'))\n"
+                  "t.append(('" + c.name + "', '', '', '', '', 'Birthday', 0, 9, 5, 0, 0, 0, ''))\n"
+                  "t.close()\n"
+                  "q = dbf.Table(" + PythonText(program_.file("KNOTQ")) + ", 'QUOTE C(100)', dbf_type='db3', codepage='" +
+                  c.codepage + "')\nq.open(dbf.READ_WRITE)\nq.append(('" + c.name + " said so.',))\nq.close()\n");
+        const std::string stored = ReadFile(program_.file("KNOTAN.dbf"));
+        ASSERT_EQ(stored.find(c.expected), std::string::npos) << "the fixture holds 8-bit text";
+
+        const CommandResult list = Knot("--list");
+        EXPECT_EQ(list.exitCode, 0) << list.err;
+        EXPECT_NE(list.out.find(std::string("05/08 10:00am  ") + c.expected + " Checkup"), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find(std::string("05/09  ") + c.expected + "'s Birthday"), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find(std::string("\n") + c.expected + " said so.\n"), std::string::npos) << list.out;
+        const CommandResult exported = Knot("--export-ics -");
+        EXPECT_NE(exported.out.find(std::string("DESCRIPTION:") + c.expected), std::string::npos) << exported.out;
+        // The marked row is knot's own now, in UTF-8; the other is left as it was.
+        const std::string after = ReadFile(program_.file("KNOTAN.dbf"));
+        EXPECT_NE(after.find(c.expected), std::string::npos);
+        EXPECT_EQ(after.substr(0, 32), stored.substr(0, 32).replace(1, 3, after.substr(1, 3)));
+    }
+}
+
 TEST_F(ListCommandTest, MakesTheRowChangesOfTheBuildAndNothingOfTheExit) {
     WriteEventsTable("KNOTAN", FixtureEvents);
     Setting("qtNum", "1");

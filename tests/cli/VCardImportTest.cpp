@@ -103,7 +103,7 @@ TEST_F(VCardImportTest, BadFilesLeaveTheTableAsItWas) {
     const std::vector<Case> cases = {
         {"no such file", "", "no such file"},
         {"a shopping list", "milk\neggs\n", "it is not a vCard file (it does not begin with BEGIN:VCARD)"},
-        {"cut short", Book.substr(0, Book.size() / 2), "it is cut short (a vCard has no END:VCARD)"},
+        {"cut short", Book.substr(0, Book.size() / 2), "it is cut short (the vCard of line 17 has no END:VCARD)"},
         {"a damaged line", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\n\x01\x02garbage\r\nEND:VCARD\r\n",
          "line 5 is not a vCard property"},
     };

@@ -376,7 +376,7 @@ TEST_F(DatesTest, TwoDigitsAndTimeText) {
 
     struct TimeRow { int hour, minute; const char* expected; };
     const TimeRow times[] = {
-        {0, 5, "00:05am"}, {9, 5, "09:05am"},  {12, 0, "12:00am"}, {13, 30, "01:30pm"},
+        {0, 5, "00:05am"}, {9, 5, "09:05am"},  {11, 59, "11:59am"}, {12, 0, "12:00pm"}, {13, 30, "01:30pm"},
         {17, 45, "05:45pm"}, {24, 30, "12:30pm"}, {9, 120, "09:am"}, {112, 0, ":00pm"},
         {-3, 15, ":15am"},
     };
@@ -392,8 +392,11 @@ TEST_F(DatesTest, ParseTimeReadsTypedTimes) {
         {"  7-45 pm ", "7-45 PM|19|45"},
         {"930", "930|930|0"},
         {"1:30 pm", "1:30 PM|13|30"},
-        {"12:30 PM", "12:30 PM|24|30"},
-        {"12:30 am", "12:30 AM|12|30"},
+        {"12:30 PM", "12:30 PM|12|30"},
+        {"12:30 am", "12:30 AM|0|30"},
+        {"1:30 p.m.", "1:30 P.M.|13|30"},
+        {"9.30", "9.30|9|30"},
+        {"9h30", "9H30|9|30"},
         {"9/5\r\n", "9/5|9|5"},
         {"10 15", "10 15|10|15"},
         {"8:5pm", "8:5PM|20|5"},
@@ -401,7 +404,8 @@ TEST_F(DatesTest, ParseTimeReadsTypedTimes) {
         {"   ", "|0|0"},
         {":30", ":30|0|0"},
         {"pm", "PM|12|0"},
-        {"noon", "NOON|0|0"},
+        {"noon", "NOON|12|0"},
+        {"midnight", "MIDNIGHT|0|0"},
         {"-3:15", "-3:15|-3|0"},
         {"99999999999 pm", "99999999999 PM|2147483647|0"},
         {"1:99999999999", "1:99999999999|1|2147483647"},
@@ -414,6 +418,19 @@ TEST_F(DatesTest, ParseTimeReadsTypedTimes) {
         knot::ParseTime(text, hour, minute);
         EXPECT_EQ(text + "|" + std::to_string(hour) + "|" + std::to_string(minute), row.expected);
     }
+}
+
+TEST_F(DatesTest, EveryTimeTextReadsBackAsItsTime) {
+    for (int hour = 0; hour <= 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const std::string text = knot::TimeText(hour, minute);
+            const std::optional<knot::ClockTime> read = knot::ReadClockTime(text);
+            ASSERT_TRUE(read) << text;
+            EXPECT_EQ(*read, (knot::ClockTime{hour == 24 ? 12 : hour, minute})) << text;
+        }
+    }
+    EXPECT_FALSE(knot::ReadClockTime("0:30pm"));
+    EXPECT_FALSE(knot::ReadClockTime("13:00am"));
 }
 
 TEST_F(DatesTest, UpperAsciiTouchesOnlyLetters) {

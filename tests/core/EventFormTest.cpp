@@ -114,11 +114,26 @@ TEST_F(EventFormTest, AChangedFormRefusesDatesAndTimesNoEventCanHaveNamingTheBox
          "The Time box holds \"930\", which is no time of day: type a time such as 9:30am or 2:15pm."},
         {"minute 75", 3, "5", "20", "9:75", FormBox::Year,
          "The Time box holds \"9:75\", which is no time of day: type a time such as 9:30am or 2:15pm."},
-        {"a word", 3, "5", "20", "noon", FormBox::Year,
-         "The Time box holds \"noon\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"a word", 3, "5", "20", "soon", FormBox::Year,
+         "The Time box holds \"soon\", which is no time of day: type a time such as 9:30am or 2:15pm."},
         {"1 pm in the evening", 3, "5", "20", "13pm", FormBox::Year,
          "The Time box holds \"13pm\", which is no time of day: type a time such as 9:30am or 2:15pm."},
-        {"12:30pm", 3, "5", "20", "12:30pm", FormBox::None, "20 5 24 30"},
+        {"24:00 is no time of day", 3, "5", "20", "24:00", FormBox::Year,
+         "The Time box holds \"24:00\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"a time with words after it", 3, "5", "20", "9:30 tomorrow", FormBox::Year,
+         "The Time box holds \"9:30 tomorrow\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"9.5 is not half past nine", 3, "5", "20", "9.5", FormBox::Year,
+         "The Time box holds \"9.5\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"12:30pm is noon's hour", 3, "5", "20", "12:30pm", FormBox::None, "20 5 12 30"},
+        {"12:30 am is midnight's", 3, "5", "20", "12:30 am", FormBox::None, "20 5 0 30"},
+        {"1:30 p.m.", 3, "5", "20", "1:30 p.m.", FormBox::None, "20 5 13 30"},
+        {"1:30pm", 3, "5", "20", "1:30pm", FormBox::None, "20 5 13 30"},
+        {"13:30", 3, "5", "20", "13:30", FormBox::None, "20 5 13 30"},
+        {"9.30", 3, "5", "20", "9.30", FormBox::None, "20 5 9 30"},
+        {"9h30", 3, "5", "20", "9h30", FormBox::None, "20 5 9 30"},
+        {"9 am", 3, "5", "20", "9 am", FormBox::None, "20 5 9 0"},
+        {"noon", 3, "5", "20", "noon", FormBox::None, "20 5 12 0"},
+        {"Midnight", 3, "5", "20", " Midnight ", FormBox::None, "20 5 0 0"},
         {"23:59", 3, "5", "20", "23:59", FormBox::None, "20 5 23 59"},
         {"an empty time is midnight", 3, "5", "20", "", FormBox::None, "20 5 0 0"},
         {"monthly: day 32", 2, "", "32", "", FormBox::Day,
@@ -146,6 +161,30 @@ TEST_F(EventFormTest, AChangedFormRefusesDatesAndTimesNoEventCanHaveNamingTheBox
             EXPECT_EQ(numbers, std::string(c.message));
         }
     }
+}
+
+TEST_F(EventFormTest, AnAppointmentsDayMustExistInItsYear) {
+    // Monday 4 January 2027: 29 February falls in 2027, which has none; in 2028 it has one.
+    platform::SetClockForTesting(platform::LocalTime{2027, 1, 4, 9, 0, 0});
+    EventForm appointment;
+    appointment.Show(Row(3, 0, 0), "");
+    Type(appointment, "2", "29", "9:00");
+    EXPECT_EQ(appointment.Made().refusal.box, FormBox::Day);
+    EXPECT_EQ(appointment.Made().refusal.message,
+              "The Day box holds \"29\", but February 2027 has no such day: type a day from 1 to 28.");
+    Type(appointment, "2", "28", "9:00");
+    EXPECT_FALSE(appointment.Made().refusal);
+
+    EventForm annual;
+    annual.Show(Row(0, 0, 0), "");
+    Type(annual, "2", "29", "");
+    EXPECT_FALSE(annual.Made().refusal);
+
+    // From March on the next 29 February is in 2028.
+    platform::SetClockForTesting(platform::LocalTime{2027, 3, 1, 9, 0, 0});
+    Type(appointment, "2", "29", "9:00");
+    EXPECT_FALSE(appointment.Made().refusal);
+    EXPECT_EQ(appointment.Made().record.STARTYR, 2028);
 }
 
 TEST_F(EventFormTest, AnUnchangedFormIsWrittenAsShownAndChangedFollowsBoxesAndKind) {

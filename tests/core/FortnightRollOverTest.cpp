@@ -98,6 +98,49 @@ TEST_F(ComingListTest, RollOverOnlyWhenTodayIsViewedAndOnlyIntoTheEventsTable) {
     EXPECT_EQ(rows.writes, 1);
 }
 
+// Before the year's first build of today, a build for another day lists the fortnights that
+// day's own build will list, and writes nothing.
+TEST_F(ComingListTest, AnotherDayListsTheFortnightsThatDayWill) {
+    const auto datesOf = [](const BuildResult& result) {
+        std::string dates;
+        for (int i = 0; i < knot::LineCount(result.list); ++i) {
+            const ListItem& line = result.list[i];
+            if (line.code == 0) dates += DateString(Date(line.year, line.month, line.day)) + " ";
+        }
+        return dates;
+    };
+    struct Case {
+        const char* name;
+        Day anchor;
+        Day today;
+        MonthDay viewed;
+    };
+    const std::vector<Case> cases = {
+        {"the day after, early in January", {2026, 1, 2}, {2027, 1, 5}, {1, 6}},
+        {"a year not run, a day in spring", {2025, 1, 10}, {2027, 1, 5}, {3, 17}},
+        {"across a leap day", {2027, 2, 26}, {2028, 1, 3}, {3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetComingListState();
+        SetSetting("DaysAhead", "30");
+        SetToday(c.today, c.viewed);
+        MemoryEventRows other;
+        other.events = {Event("", "Pay Day", EveryOtherWeek, c.anchor.month, c.anchor.day, c.anchor.year)};
+        const std::string listed = datesOf(BuildComingList(other));
+        EXPECT_EQ(other.writes, 0);
+        EXPECT_EQ(other.events[0].STARTYR, c.anchor.year);
+
+        ResetComingListState();
+        SetSetting("DaysAhead", "30");
+        SetToday({c.today.year, c.viewed.month, c.viewed.day});
+        MemoryEventRows own;
+        own.events = other.events;
+        EXPECT_EQ(listed, datesOf(BuildComingList(own)));
+        EXPECT_FALSE(listed.empty());
+    }
+}
+
 // TurnOver records a roll-over that reached the table: none when the write is refused, nor
 // for a row of the holiday table, which is never written.
 TEST_F(ComingListTest, TurnOverOnlyWhenARolledOverRowWasWritten) {

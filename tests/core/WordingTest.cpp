@@ -181,8 +181,8 @@ TEST_F(WordingTest, HeaderClockReadsNoonAsAfternoon) {
         BuildComingList(rows);
         EXPECT_EQ(HeaderLineText(), expected);
     }
-    // The appointment times keep their own rule.
-    EXPECT_EQ(TimeText(12, 5), "12:05am");
+    // The appointment times read noon the same way.
+    EXPECT_EQ(TimeText(12, 5), "12:05pm");
 }
 
 }  // namespace

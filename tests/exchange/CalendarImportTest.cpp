@@ -4,6 +4,7 @@
 
 #include "exchange/CalendarExport.h"
 #include "exchange/CalendarImport.h"
+#include "core/Occurrences.h"
 #include "storage/StorageTestSupport.h"
 
 #include <fstream>
@@ -195,21 +196,43 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
          "it is not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
         {"cut short", good.substr(0, good.size() - 20), "it is cut short (it does not end with END:VCALENDAR)"},
         {"an event without its end", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260704\r\nEND:VCALENDAR\r\n",
-         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+         "line 4 ends a VCALENDAR, but the VEVENT of line 2 has no END"},
         {"a second calendar cut short", good + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VCALENDAR\r\n",
-         "its BEGIN and END lines do not pair up (it is damaged or cut short)"},
+         "line 11 ends a VCALENDAR, but the VEVENT of line 10 has no END"},
+        {"an end without its begin", "BEGIN:VCALENDAR\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 2 ends a VEVENT, but the VCALENDAR of line 1 has no END"},
+        {"a calendar inside a calendar", "BEGIN:VCALENDAR\r\n" + good,
+         "the VCALENDAR of line 1 has no END"},
+        {"an end after the last", good + "END:VCALENDAR\r\n", "line 9 ends a VCALENDAR that was not begun"},
+        {"components nested too deep", [] {
+             std::string text = "BEGIN:VCALENDAR\r\n";
+             for (int i = 0; i < 20; ++i) text += "BEGIN:X-DEEP\r\n";
+             for (int i = 0; i < 20; ++i) text += "END:X-DEEP\r\n";
+             return text + "END:VCALENDAR\r\n";
+         }(),
+         "line 17 nests components more than 16 deep"},
         {"a line of 1 MB", "BEGIN:VCALENDAR\r\nX-JUNK:" + std::string(1 << 20, 'j') + "\r\n" + event + "END:VCALENDAR\r\n",
          "line 2 is longer than 131072 bytes"},
+        {"a line of 5 MB in folds", [] {
+             std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-JUNK:";
+             for (int i = 0; i < 80; ++i) text += std::string(65536, 'j') + "\r\n ";
+             return text + "\r\nEND:VCALENDAR\r\n";
+         }(),
+         "line 3 is longer than 4194304 bytes"},
         {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xE9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "line 3 is not UTF-8 text"},
         {"a zero byte", good + std::string(1, '\0'), "it is not text (it holds zero bytes)"},
         {"a property libical cannot read",
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:soon\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-         "it is not well-formed iCalendar: Can't parse as DATE-TIME value in DTSTART property. Removing entire "
-         "property: soon"},
+         "line 3 has a DTSTART that cannot be read: 'soon'"},
         {"a line that is no property", "BEGIN:VCALENDAR\r\njunk\r\nEND:VCALENDAR\r\n",
-         "it is not well-formed iCalendar: Got a data line, but could not find a property name or component begin "
-         "tag: junk"},
+         "line 2 is not an iCalendar property"},
+        {"a folded bad line is named by its first line",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:A\r\nDTST\r\n ART:so\r\n on\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 4 has a DTSTART that cannot be read: 'soon'"},
+        {"an empty rule would change the dates",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260704\r\nRRULE:\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "line 4 has no value for its RRULE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,10 +249,10 @@ TEST_F(CalendarImportTest, BadCalendarsAreRefusedWhole) {
     {
         std::ofstream out(big, std::ios::binary);
         out << good;
-        out.seekp(static_cast<std::streamoff>(MaxCalendarBytes));
+        out.seekp(static_cast<std::streamoff>(knot::MaxImportBytes));
         out << 'x';
     }
-    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 1 GB");
+    EXPECT_EQ(ReadCalendarFile(big).error, "it is larger than 256 MB");
     EXPECT_EQ(ReadCalendarFile(dir_.file("none.ics")).error, "no such file");
     EXPECT_EQ(ReadCalendarFile(dir_.path()).error, "it is not a file");
 }
@@ -324,3 +347,53 @@ TEST_F(CalendarImportTest, ARowThatCannotBeWrittenTakesTheRowsAddedBeforeItAway)
 }
 
 }  // namespace
+
+TEST_F(CalendarImportTest, ARoundTripKeepsEveryTimeOfDay) {
+    // Every stored hour (24 is a typed 12 pm), at minutes 0, 1, 30 and 59: exported and read
+    // again, each shows the same time, and each is said to be stored exactly.
+    MemoryEventRows rows;
+    for (int hour = 0; hour <= 24; ++hour) {
+        for (int minute : {0, 1, 30, 59}) rows.events.push_back(Event("", "At " + std::to_string(hour), Appointment, 5, 9, 2026, hour, minute));
+    }
+    for (const char* zone : {"UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        SetZone(zone);
+        const ExportOutcome exported = ExportCalendar(rows, false, zone);
+        ASSERT_TRUE(exported.skipped.empty());
+        const CalendarReading reading = ReadCalendar(exported.calendar);
+        ASSERT_EQ(reading.error, "");
+        ASSERT_EQ(reading.events.size(), rows.events.size());
+        EXPECT_EQ(reading.exact, static_cast<int>(rows.events.size()));
+        for (std::size_t i = 0; i < rows.events.size(); ++i) {
+            const EventRecord& before = rows.events[i];
+            const EventRecord& after = reading.events[i].record;
+            EXPECT_EQ(TimeText(FieldNumber(AppointmentHour(after)), FieldNumber(AppointmentMinute(after))),
+                      TimeText(FieldNumber(AppointmentHour(before)), FieldNumber(AppointmentMinute(before))))
+                << before.EVENT;
+        }
+    }
+}
+
+TEST_F(CalendarImportTest, AReadingKeepsItsRowsAndLinesWithinBounds) {
+    // 1002 events that have passed: each is counted, the first 1000 said, then how many more.
+    std::string past = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (int i = 0; i < 1002; ++i)
+        past += "BEGIN:VEVENT\r\nUID:p" + std::to_string(i) + "\r\nSUMMARY:Old\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n";
+    past += "END:VCALENDAR\r\n";
+    const CalendarReading old = ReadCalendar(past);
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(old.skipped, 1002);
+    ASSERT_EQ(old.lines.size(), MaxReportedLines + 1);
+    EXPECT_EQ(old.lines.back(), "... and 2 more events like these");
+
+    // Weekly on every day: seven rows an event, past MaxImportRows is refused whole.
+    std::string many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (std::size_t i = 0; i < MaxImportRows / 7 + 1; ++i)
+        many += "BEGIN:VEVENT\r\nUID:w" + std::to_string(i) +
+                "\r\nSUMMARY:Walk\r\nDTSTART;VALUE=DATE:20260511\r\nRRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\n"
+                "END:VEVENT\r\n";
+    many += "END:VCALENDAR\r\n";
+    const CalendarReading refused = ReadCalendar(many);
+    EXPECT_EQ(refused.error, "it would add more than 50000 events");
+    EXPECT_TRUE(refused.events.empty());
+}

@@ -66,8 +66,8 @@ TEST_F(VCardImportTest, ContactsGiveTheirBirthdaysAndAnniversaries) {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:No Date\r\nTEL:555-0100\r\nEND:VCARD\r\n", ""},
         {"dates that are no dates get a line",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Old Friend\r\nBDAY;VALUE=text:circa 1800\r\nANNIVERSARY:2010-02-30\r\nEND:VCARD\r\n",
-         "'Old Friend': its birthday 'circa 1800' is not a date; not imported\n"
-         "'Old Friend': its anniversary '2010-02-30' is not a date; not imported\n"},
+         "'Old Friend': its birthday 'circa 1800' (line 4) is not a date; not imported\n"
+         "'Old Friend': its anniversary '2010-02-30' (line 5) is not a date; not imported\n"},
         {"a 2.1 AGENT's card inside is not a contact of its own",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Assistant\r\nBDAY:19900101\r\n"
          "END:VCARD\r\nBDAY:19600606\r\nEND:VCARD\r\n",
@@ -80,11 +80,11 @@ TEST_F(VCardImportTest, ContactsGiveTheirBirthdaysAndAnniversaries) {
         {"an iCalendar file", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
          "error: it is not a vCard file (it does not begin with BEGIN:VCARD)"},
         {"empty", "", "error: it is not a vCard file (it holds no BEGIN:VCARD)"},
-        {"cut short", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\n", "error: it is cut short (a vCard has no END:VCARD)"},
+        {"cut short", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\n", "error: it is cut short (the vCard of line 1 has no END:VCARD)"},
         {"a line that is no property", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:2000-01-02\r\njunk\r\nEND:VCARD\r\n",
          "error: line 5 is not a vCard property"},
         {"a line between cards", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n",
-         "error: it is damaged (a line stands outside BEGIN:VCARD and END:VCARD)"},
+         "error: it is damaged (line 4 stands outside BEGIN:VCARD and END:VCARD)"},
         {"a zero byte", std::string("BEGIN:VCARD\r\nFN:A\0\r\nEND:VCARD\r\n", 30), "error: it is not a vCard file (it holds zero bytes)"},
     };
     for (const Case& c : cases) {
@@ -109,3 +109,10 @@ TEST_F(VCardImportTest, ASecondImportAddsNothing) {
 }
 
 }  // namespace
+
+TEST_F(VCardImportTest, ABookThatWouldAddTooManyRowsIsRefusedWhole) {
+    std::string book;
+    for (std::size_t i = 0; i < knot::MaxImportRows / 2 + 1; ++i)
+        book += "BEGIN:VCARD\nFN:P" + std::to_string(i) + "\nBDAY:19800101\nX-MS-ANNIVERSARY:20050101\nEND:VCARD\n";
+    EXPECT_EQ(Read(book), "error: it would add more than 50000 events");
+}

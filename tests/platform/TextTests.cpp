@@ -1,4 +1,5 @@
 // Tests of the text helpers: ASCII case changes, trimming, UTF-8 checks and cuts, 8-bit text read as UTF-8.
+#include "platform/CodePages.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -58,3 +59,31 @@ TEST(Text, CutsEndBetweenCharacters) {
 }
 
 }  // namespace
+
+TEST(CodePages, EightBitTextIsReadInTheTablesCodePage) {
+    struct Case {
+        const char* name;
+        std::uint8_t driver;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"437 (driver 0x01)", 0x01, "Dr. M\x81ller \x9c" "5", "Dr. M\u00fcller \u00a35"},
+        {"437 (driver 0x1B)", 0x1B, "Caf\x82", "Caf\u00e9"},
+        {"850", 0x02, "Jo\xc6o", "Jo\u00e3o"},
+        {"852", 0x64, "Dvo\xfd\xa0k", "Dvo\u0159\u00e1k"},
+        {"1251", 0xC9, "\xcf\xe5\xf2\xf0", "\u041f\u0435\u0442\u0440"},
+        {"866", 0x26, "\x8f\xa5\xe2\xe0", "\u041f\u0435\u0442\u0440"},
+        {"Macintosh", 0x04, "Caf\x8e", "Caf\u00e9"},
+        {"Shift-JIS", 0x13, "\x93\xfa\x96\x7b", "\u65e5\u672c"},
+        {"1252", 0x03, "Caf\xe9 \x80", "Caf\u00e9 \u20ac"},
+        {"no driver is 1252", 0x00, "Caf\xe9", "Caf\u00e9"},
+        {"an unknown driver is 1252", 0xEE, "Caf\xe9", "Caf\u00e9"},
+        {"UTF-8 stays UTF-8 whatever the driver", 0x01, "M\u00fcller", "M\u00fcller"},
+        {"not Shift-JIS after all", 0x13, "Caf\xe9", "Caf\u00e9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::AsUtf8(c.text, platform::CodePageOfLanguageDriver(c.driver)), c.expected);
+    }
+}

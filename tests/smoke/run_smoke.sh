@@ -5,6 +5,8 @@ set -uo pipefail
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh" smoke "$@"
 copy_program
+# Tuesday 19 May 2026, 09:41: a day whose demonstration events bring no message box at start-up.
+set_day '@2026-05-19 09:41:00'
 
 # Without any display knot answers with one line and status 2.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$KNOT" 2>&1)

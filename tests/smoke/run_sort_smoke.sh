@@ -7,6 +7,8 @@ set -uo pipefail
 . "$(dirname "$0")/smoke_lib.sh" sort "$@"
 copy_program
 require_demo_events
+# Tuesday 19 May 2026, 09:41: a day whose demonstration events bring no message box at start-up.
+set_day '@2026-05-19 09:41:00'
 
 # The rows as (TYPE, MONTH, DAY, hour, minute), one line each, read by Debian's dbfread.
 rows() {

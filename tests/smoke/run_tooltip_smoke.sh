@@ -6,6 +6,8 @@ set -uo pipefail
 . "$(dirname "$0")/smoke_lib.sh" tooltip-smoke "$@"
 require_tools xprop convert identify
 copy_program
+# Tuesday 19 May 2026, 09:41: the demonstration events of that day show their pictures in the list.
+set_day '@2026-05-19 09:41:00'
 start_xvfb
 
 # The width of the dark text in status pane 0 of a screenshot of the main window.

@@ -479,6 +479,8 @@ TEST(EventEditorChecks, AnImpossibleDateOrTimeIsRefusedNamingTheBoxAndTheFormSta
          "The Day box holds \"40\", which is no day of a month: type a day from 1 to 31."},
         {"the time 930 at New", AppointmentButton, "5", "20", "930", NewButton, YearBox,
          "The Time box holds \"930\", which is no time of day: type a time such as 9:30am or 2:15pm."},
+        {"the time 24:00 at OK", AppointmentButton, "5", "20", "24:00", platform::IdOk, YearBox,
+         "The Time box holds \"24:00\", which is no time of day: type a time such as 9:30am or 2:15pm."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,7 +52,7 @@ TEST_F(ImportAddressBook, AddsTheBirthdaysAndSaysSo) {
     EXPECT_EQ(asked, knot::ImportAddressBookCaption);
     EXPECT_EQ(w.Messages(),
               "Import Birthdays... | information | OK | 2 events added to KNOTAN, 1 already there; "
-              "3 birthdays and 0 anniversaries of 3 contacts, 1 skipped.\n'Max Roe': its anniversary 'circa 2000' is "
+              "3 birthdays and 0 anniversaries of 3 contacts, 1 skipped.\n'Max Roe': its anniversary 'circa 2000' (line 10) is "
               "not a date; not imported -> OK\n");
     EXPECT_EQ(knot::EventCount(), 3);
     // The list is built again: Zoe's birthday is today's, Max's is coming.
@@ -76,7 +76,7 @@ TEST_F(ImportAddressBook, CancelAndDamagedFilesChangeNothing) {
     Import(std::nullopt);
     EXPECT_EQ(w.Messages(), "");
     Import(path);
-    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | broken.vcf: it is cut short (a vCard has no END:VCARD); nothing was "
+    EXPECT_EQ(w.Messages(), "Oh Knot! | stop | OK | broken.vcf: it is cut short (the vCard of line 1 has no END:VCARD); nothing was "
                             "imported. -> OK\n");
     EXPECT_EQ(testsupport::ReadFile(w.programDir() + "KNOTAN.DBF"), table);
 }
