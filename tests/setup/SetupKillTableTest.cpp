@@ -28,11 +28,13 @@ std::string Leftovers(const std::string& root) {
     return found;
 }
 
-// How often setup, run with `args`, makes each of the calls of Syscalls.
-std::map<std::string, int> CallCounts(const setuptest::Sandbox& box, const std::string& args) {
+// How often setup, run with `args`, makes each of the calls of Syscalls; `said` receives what
+// the run wrote on its standard error.
+std::map<std::string, int> CallCounts(const setuptest::Sandbox& box, const std::string& args, std::string& said) {
     const std::string log = box.root() + "calls.log";
-    testsupport::RunCommand("strace -f -qq -o " + ShellQuote(log) + " -e trace=" + Syscalls + " " +
-                            ShellQuote(box.dist() + "/setup") + " " + args + " </dev/null");
+    said = testsupport::RunCommand("strace -f -qq -o " + ShellQuote(log) + " -e trace=" + Syscalls + " " +
+                                   ShellQuote(box.dist() + "/setup") + " " + args + " </dev/null")
+               .err;
     std::map<std::string, int> counts;
     std::istringstream lines(testsupport::ReadFile(log));
     for (std::string line; std::getline(lines, line);) {
@@ -97,9 +99,15 @@ protected:
 };
 
 TEST_F(SetupKillTable, AKilledInstallationsTemporaryFilesGoAtTheNextInstallation) {
-    Fresh();
-    const std::map<std::string, int> counts = CallCounts(box, installArgs());
-    ASSERT_GT(counts.count("rename"), 0u) << "no rename traced: strace did not trace setup";
+    std::string said;
+    std::map<std::string, int> counts;
+    // The counting run is tried again (at most three times) when a loaded machine keeps strace
+    // from tracing it; each try starts from nothing installed.
+    for (int attempt = 0; attempt < 3 && counts.count("rename") == 0; ++attempt) {
+        Fresh();
+        counts = CallCounts(box, installArgs(), said);
+    }
+    ASSERT_GT(counts.count("rename"), 0u) << "no rename traced: strace did not trace setup: " << said;
     for (const auto& [call, count] : counts)
         for (int n : Points(count)) KillAndRunAgain([] {}, installArgs(), call, n, installArgs());
     // The installation the next run made is whole.
@@ -113,8 +121,9 @@ TEST_F(SetupKillTable, AKilledReinstallationOrUninstallationLeavesNothingAfterTh
     for (const std::string& killed : {installArgs(), std::string("--uninstall")}) {
         Fresh();
         installed();
-        const std::map<std::string, int> counts = CallCounts(box, killed);
-        ASSERT_FALSE(counts.empty());
+        std::string said;
+        const std::map<std::string, int> counts = CallCounts(box, killed, said);
+        ASSERT_FALSE(counts.empty()) << said;
         for (const auto& [call, count] : counts)
             for (int n : Points(count)) KillAndRunAgain(installed, killed, call, n, "--uninstall");
     }
