@@ -318,20 +318,30 @@ void ControlPanel::nameInputsByTheirLabels() {
             e.widget->setAccessibleName(parts.join(QLatin1Char(' ')));
         else if (list && !caption_.isEmpty())
             e.widget->setAccessibleName(caption_);
-        // The parts of a scrolling box (its text area, its scroll bars) are named after it.
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(e.widget)) {
-            const QString name = e.widget->accessibleName();
-            area->viewport()->setAccessibleName(name);
-            const std::pair<QScrollBar*, QString> bars[] = {
-                {area->verticalScrollBar(), QStringLiteral("Vertical scroll bar")},
-                {area->horizontalScrollBar(), QStringLiteral("Horizontal scroll bar")},
-            };
-            for (const auto& [bar, barName] : bars) {
-                bar->setAccessibleName(barName);
-                if (QWidget* holder = bar->parentWidget(); holder && holder != area) holder->setAccessibleName(barName);
-            }
-        }
+        nameScrollParts(e.widget);
     }
+}
+
+void ControlPanel::nameScrollParts(QWidget* widget) {
+    // The parts of a scrolling box (its text area, its scroll bars) are named after it.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    if (!area) return;
+    area->viewport()->setAccessibleName(widget->accessibleName());
+    const std::pair<QScrollBar*, QString> bars[] = {
+        {area->verticalScrollBar(), QStringLiteral("Vertical scroll bar")},
+        {area->horizontalScrollBar(), QStringLiteral("Horizontal scroll bar")},
+    };
+    for (const auto& [bar, barName] : bars) {
+        bar->setAccessibleName(barName);
+        if (QWidget* holder = bar->parentWidget(); holder && holder != area) holder->setAccessibleName(barName);
+    }
+}
+
+void ControlPanel::setControlName(int id, std::string_view name) {
+    QWidget* w = control(id);
+    if (!w) return;
+    w->setAccessibleName(Q(name));
+    nameScrollParts(w);
 }
 
 QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
@@ -373,6 +383,9 @@ QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
     case ControlKind::OwnerDrawButton: {
         auto* button = new OwnerDrawButton(this, &e, this);
         button->setText(text);
+        // One that can not be pressed shows a picture: a graphic to a screen reader (named by
+        // its dialog).
+        if (c.style & res::StyleDisabled) SetAccessibleRole(button, QAccessible::Graphic);
         return notifyOnClick(button, c.id);
     }
     case ControlKind::BlackRect:
