@@ -90,6 +90,16 @@ std::string GroupName(gid_t gid) {
     return "group " + std::to_string(gid);
 }
 
+// Whether the group is the user's own private one (named after the user, the user's primary
+// group, no other member listed), whose write permission gives nobody else anything.
+bool IsPrivateGroup(gid_t gid) {
+    if (gid != ::getegid()) return false;
+    const passwd* pw = ::getpwuid(::geteuid());
+    const group* gr = ::getgrgid(gid);
+    return pw && gr && pw->pw_name && gr->gr_name && std::string_view(pw->pw_name) == gr->gr_name &&
+           (gr->gr_mem == nullptr || gr->gr_mem[0] == nullptr);
+}
+
 std::string ModeText(mode_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -122,7 +132,7 @@ std::string SharedDirectoryReason(const std::string& path, bool last) {
     const bool sticky = (st.st_mode & S_ISVTX) != 0;
     if ((st.st_mode & S_IWOTH) && (last || !sticky))
         return path + " can be written by every user (mode " + ModeText(st.st_mode) + ")";
-    if ((st.st_mode & S_IWGRP) && (last || !sticky))
+    if ((st.st_mode & S_IWGRP) && (last || !sticky) && !IsPrivateGroup(st.st_gid))
         return path + " can be written by the members of " + GroupName(st.st_gid) + " (mode " + ModeText(st.st_mode) +
                ")";
     return {};

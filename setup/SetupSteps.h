@@ -48,7 +48,8 @@ struct InstallDirRefusal {
 // current, when the text holds "..", '"' or control characters, when the result is the root
 // directory, the home directory or longer than MaxInstallDirLength, and when another user could
 // change what is installed: a directory on the way that another user than root owns, or that
-// others can write without the sticky bit (as /tmp has), a symbolic link on the way that
+// others can write without the sticky bit (as /tmp has; the user's own private group is no
+// others), a symbolic link on the way that
 // another user than root owns, or an installation directory that is not the user's own or that
 // anybody else can write, sticky or not. Nothing is made inside a directory so refused, and a
 // refused text leaves no directory it made behind. Returns the absolute path, without a

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,11 @@ TEST(SetupSteps, DirectoriesOthersCanChangeAreRefusedWithWhy) {
     makeDir(root + "open", 0777, 0);
     makeDir(root + "sticky", 01777, 0);
     makeDir(root + "group", 0775, 0);
+    // A group of others (the user's own private group would be no others).
+    const group* users = ::getgrnam("users");
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(::chown((root + "group").c_str(), static_cast<uid_t>(-1), users->gr_gid), 0);
+    makeDir(root + "private", 0775, 0);
     makeDir(root + "mine", 0700, 0);
     // A link of another user, which they may turn elsewhere at any time, and one of ours into
     // a directory everybody writes.
@@ -123,7 +129,9 @@ TEST(SetupSteps, DirectoriesOthersCanChangeAreRefusedWithWhy) {
         {"a directory of another user", root + "theirs", root + "theirs belongs to " + nobodyName},
         {"in a directory everybody writes", root + "open/a/b", root + "open can be written by every user (mode 0777)"},
         {"a directory everybody writes", root + "open", root + "open can be written by every user (mode 0777)"},
-        {"in a group's directory", root + "group/knot", root + "group can be written by the members of group"},
+        {"in a group's directory", root + "group/knot",
+         root + "group can be written by the members of group users (mode 0775)"},
+        {"in one's own private group's directory", root + "private/knot", ""},
         {"in a sticky directory", root + "sticky/knot", ""},
         {"a sticky directory itself", root + "sticky", root + "sticky can be written by every user (mode 1777)"},
         {"through another user's link", root + "theirlink/knot",
