@@ -92,6 +92,8 @@ int main() {
     FillEventsList();
     // The program itself beside the tables, so that knot finds them as its own.
     if (std::system(("cp '" + std::string(KNOT_EXECUTABLE) + "' '" + program.dir + "knot'").c_str()) != 0) return 1;
+    for (const char* module : {"knot-window.so", "knot-exchange.so"})
+        std::filesystem::create_symlink(std::string(KNOT_PROGRAM_DIR) + module, program.dir + module);
 
     const Run exported = RunKnot(program.dir, "--export-ics '" + program.dir + "all.ics'");
     std::error_code none;

@@ -1,13 +1,28 @@
-// The exchange module's entry point: knot --export-ics and --import-ics, the commands that need
-// libical, and --import-vcard beside them.
+// The calendar exchange's module: the commands that need libical (knot --export-ics and
+// --import-ics) and --import-vcard beside them, each run only by its name in the command table.
 #include "cli/ExchangeCommand.h"
 #include "cli/Modules.h"
 
 #include <iostream>
 
-extern "C" __attribute__((visibility("default"))) int KnotModuleCommand(const knot::CommandLine* line) {
-    using namespace knot;
-    if (line->command == "--export-ics") return RunExportCommand(*line->file, line->holidays, std::cout, std::cerr);
-    if (line->command == "--import-vcard") return RunVCardImportCommand(*line->file, std::cout, std::cerr);
-    return RunImportCommand(*line->file, std::cout, std::cerr);
+namespace {
+
+using knot::CommandLine;
+
+int ExportIcs(const CommandLine& line) {
+    return knot::RunExportCommand(*line.file, line.holidays, std::cout, std::cerr);
+}
+int ImportIcs(const CommandLine& line) { return knot::RunImportCommand(*line.file, std::cout, std::cerr); }
+int ImportVCard(const CommandLine& line) { return knot::RunVCardImportCommand(*line.file, std::cout, std::cerr); }
+
+constexpr knot::ModuleEntry Entries[] = {
+    {"export-ics", ExportIcs},
+    {"import-ics", ImportIcs},
+    {"import-vcard", ImportVCard},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int KnotModuleRun(const char* entry, const knot::CommandLine* line) {
+    return knot::RunModuleEntry(knot::ModuleTitle(knot::Module::Exchange), Entries, entry, *line, std::cerr);
 }

@@ -79,47 +79,57 @@ std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::strin
 }
 
 int List(const CommandLine& line) { return RunListCommand(line.day, std::cout, std::cerr); }
-int InWindowModule(const CommandLine& line) { return RunInModule(Module::Window, line, std::cerr); }
-int InExchangeModule(const CommandLine& line) { return RunInModule(Module::Exchange, line, std::cerr); }
 
-// The window and the help window need a display; without one, a line says what works instead.
-int NeedingDisplay(const CommandLine& line) {
-    if (!CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
-        std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
-        return 2;
-    }
-    return InWindowModule(line);
-}
+// The commands that run in the program itself, by their names in the command table.
+constexpr ModuleEntry ProgramEntries[] = {
+    {"list", List},
+};
 
-// A command of the command line: its option, whether a FILE follows it, whether it goes alone
-// (a command that does not is overruled by one that does), and what runs it.
+// A command of the command line: its option (none: the window), whether a FILE follows it,
+// whether it goes alone (a command that does not is overruled by one that does), whether it
+// needs a display, and where it runs: the module and that module's name for it.
 struct Command {
     std::string_view option;
     bool takesFile;
     bool alone;
-    int (*run)(const CommandLine&);
+    bool needsDisplay;
+    Module module;
+    std::string_view entry;
 };
 
 // The commands; without one, knot opens its window. The window's commands and the calendar
 // exchange run in modules of their own, loaded only then: --list and the others load no window
 // system, and --list no calendar library either.
 constexpr Command Commands[] = {
-    {"--list", false, true, List},
-    {"--print", false, true, InWindowModule},
-    {"--export-ics", true, true, InExchangeModule},
-    {"--import-ics", true, true, InExchangeModule},
-    {"--import-vcard", true, true, InExchangeModule},
-    {"--notify", false, true, InWindowModule},
-    {"--help-window", false, false, NeedingDisplay},
-    {"--text-window", true, false, NeedingDisplay},
+    {"", false, false, true, Module::Window, "window"},
+    {"--list", false, true, false, Module::Program, "list"},
+    {"--print", false, true, false, Module::Window, "print"},
+    {"--export-ics", true, true, false, Module::Exchange, "export-ics"},
+    {"--import-ics", true, true, false, Module::Exchange, "import-ics"},
+    {"--import-vcard", true, true, false, Module::Exchange, "import-vcard"},
+    {"--notify", false, true, false, Module::Window, "notify"},
+    {"--help-window", false, false, true, Module::Window, "help-window"},
+    {"--text-window", true, false, true, Module::Window, "text-window"},
 };
-constexpr Command WindowCommand{"", false, false, NeedingDisplay};
 
 const Command* FindCommand(std::string_view option) {
     for (const Command& command : Commands) {
         if (command.option == option) return &command;
     }
-    return option.empty() ? &WindowCommand : nullptr;
+    return nullptr;
+}
+
+// Runs command where the table says; the window and the help window need a display, and
+// without one a line says what works instead.
+int Run(const Command& command, const CommandLine& line) {
+    if (command.needsDisplay &&
+        !CanOpenWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"))) {
+        std::cerr << "knot: no display found; 'knot --list' prints today's and the coming events here\n";
+        return 2;
+    }
+    if (command.module == Module::Program)
+        return RunModuleEntry(ModuleTitle(Module::Program), ProgramEntries, command.entry, line, std::cerr);
+    return RunInModule(command.module, command.entry, line, std::cerr);
 }
 
 // "--list, --print, --export-ics and --import-ics": the commands that go alone.
@@ -198,7 +208,7 @@ int KnotMain(int argc, char** argv) {
     int aloneCount = 0;
     if (const int status = ReadCommandLine(argc, argv, line, aloneCount); status >= 0) return status;
     if (const int status = CheckCombination(line, aloneCount); status >= 0) return status;
-    return FindCommand(line.command)->run(line);
+    return Run(*FindCommand(line.command), line);
 }
 
 }  // namespace knot

@@ -144,8 +144,8 @@ void Builder::Run() {
     Merge();
 
     if (changed_ && rows_.RowsWritable()) {
-        settings::TurnOver.Write(currentYear_);
         result_.turnOverWritten = true;
+        result_.settingsNotWritten = !settings::TurnOver.Write(currentYear_);
     }
     result_.occurrencesLost = lost_;
 }

@@ -74,6 +74,7 @@ struct BuildResult {
     int selection = -1;         // line to select: 1 (first of today's), 3 (first coming), or -1
     bool occurrencesLost = false;  // some occurrence did not fit: show message 57464
     bool turnOverWritten = false;  // a rolled-over every-other-week row was written: TurnOver too
+    bool settingsNotWritten = false;  // TurnOver was due and the settings file could not be written
     // The events table was kept locked by another program: its rows were read without being
     // rewritten (no marking, no roll-over, no TurnOver this time; the next build does them).
     bool rowsNotRewritten = false;

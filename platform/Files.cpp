@@ -159,8 +159,11 @@ bool MakeDirectories(const std::string& directory, unsigned mode) {
 
 namespace {
 
-// One attempt at byte 0: an open-file lock where the system has them, else a process lock.
-// A descriptor open for reading only takes a read lock, which keeps writers out all the same.
+// One attempt at byte 0: an open-file-description lock (F_OFD_SETLK), owned by the open file
+// and not by the process, so that closing another descriptor of the same file (knot's own or a
+// library's) never drops it. There is no fallback to a process-owned lock: one could be lost
+// that way. A descriptor open for reading only takes a read lock, which keeps writers out all
+// the same.
 int SetByteLock(int fd, short type) {
     if (type == F_WRLCK && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) type = F_RDLCK;
     struct flock request{};
@@ -168,15 +171,11 @@ int SetByteLock(int fd, short type) {
     request.l_whence = SEEK_SET;
     request.l_start = 0;
     request.l_len = 1;
+    request.l_pid = 0;  // required of open-file-description locks
     int rc;
     do {
         rc = ::fcntl(fd, F_OFD_SETLK, &request);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno == EINVAL) {
-        do {
-            rc = ::fcntl(fd, F_SETLK, &request);
-        } while (rc != 0 && errno == EINTR);
-    }
     return rc;
 }
 

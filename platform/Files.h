@@ -52,9 +52,10 @@ bool MakeDirectories(const std::string& directory, unsigned mode);
 // How long a lock is waited for before the work goes on without it (or fails, for a write).
 inline constexpr int LockWaitMilliseconds = 2000;
 
-// A write lock of byte 0 of an open file descriptor (an fcntl lock of the open file itself, so
-// two descriptors of one file conflict even within one process, and closing another descriptor
-// of the file does not release it). Released on unlock or when the object goes.
+// A write lock of byte 0 of an open file descriptor: an open-file-description lock (fcntl
+// F_OFD_SETLK), so two descriptors of one file conflict even within one process, and closing
+// another descriptor of the file does not release it. Released on unlock or when the object
+// goes. Other programs that share the tables take the same kind of lock on the same byte.
 class ByteLock {
 public:
     explicit ByteLock(int fd) : fd_(fd) {}

@@ -70,6 +70,7 @@ std::string UserTablesDirectory() {
 }
 
 std::string TablesDirectory(const std::string& executableDirectory) {
+    if (executableDirectory.empty()) return {};
     const std::string supplied = SuppliedFilesDirectory(executableDirectory);
     if (supplied == WithSlash(executableDirectory) && ::access(supplied.c_str(), W_OK) == 0) return supplied;
     const std::string user = UserTablesDirectory();

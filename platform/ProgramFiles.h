@@ -22,7 +22,8 @@ std::string UserTablesDirectory();
 // setup installation); otherwise UserTablesDirectory(), made when missing and given a copy of
 // every supplied table (.DBF and .DBT files) it does not hold yet. When that directory can not
 // be made, the supplied files' directory (the program then reports the tables it can not write
-// as it would anywhere).
+// as it would anywhere). Empty, with nothing made, when the executable's directory is not known
+// (empty: /proc/self/exe could not be read).
 std::string TablesDirectory(const std::string& executableDirectory);
 std::string TablesDirectory();
 

@@ -22,14 +22,9 @@ list(APPEND KNOT_APP_FILES ${KNOT_PROGRAM_DIR}/KNOT.HLP)
 
 add_custom_target(knot_app_files ALL DEPENDS ${KNOT_APP_FILES})
 
-# The distribution directory: the program as KNOT.EXE beside the files above. The supplied
-# tables are laid there by their own part.
+# The distribution directory: the program, KNOT.EXE (cli/: the program with its modules inside
+# it), beside the files above. The supplied tables are laid there by their own part.
 set(KNOT_APP_DIST_FILES "")
-add_custom_command(OUTPUT ${KNOT_DIST_DIR}/KNOT.EXE
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:knot> ${KNOT_DIST_DIR}/KNOT.EXE
-  DEPENDS knot
-  VERBATIM)
-list(APPEND KNOT_APP_DIST_FILES ${KNOT_DIST_DIR}/KNOT.EXE)
 foreach(name KNOTDO.WAV NOKNOT.WAV KNOT.HLP)
   add_custom_command(OUTPUT ${KNOT_DIST_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KNOT_PROGRAM_DIR}/${name} ${KNOT_DIST_DIR}/${name}
@@ -38,4 +33,4 @@ foreach(name KNOTDO.WAV NOKNOT.WAV KNOT.HLP)
   list(APPEND KNOT_APP_DIST_FILES ${KNOT_DIST_DIR}/${name})
 endforeach()
 add_custom_target(knot_app_dist ALL DEPENDS ${KNOT_APP_DIST_FILES})
-add_dependencies(knot_app_dist knot_app_files)
+add_dependencies(knot_app_dist knot_app_files knot_dist)

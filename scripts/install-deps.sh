@@ -9,12 +9,12 @@ PACKAGES=(
   libasound2-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   python3 python3-dbf python3-dbfread
-  faketime xvfb xdotool x11-utils imagemagick
+  faketime xvfb xdotool x11-utils imagemagick strace
   mscompress desktop-file-utils poppler-utils
   libical-dev tzdata python3-icalendar python3-recurring-ical-events calcurse remind python3-vobject
   clang libclang-rt-14-dev
   libxcb-xfixes0-dev
-  dpkg-dev lintian appstream man-db bash-completion file
+  dpkg-dev lintian appstream man-db bash-completion file gdb
   at-spi2-core python3-pyatspi dbus dunst
   strace
 )

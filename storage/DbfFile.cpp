@@ -3,6 +3,7 @@
 
 #include "platform/Text.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -76,11 +77,22 @@ std::size_t HeaderLengthOf(const std::uint8_t* first32) {
     return std::max<std::size_t>(HeaderSize, GetU16(first32 + 8));
 }
 
-std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize) {
-    if (available < HeaderSize || fileSize < HeaderSize) return std::nullopt;
+std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize,
+                                  std::string* problem) {
+    auto bad = [problem](std::string why) -> std::optional<Header> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    if (problem) problem->clear();
+    if (available < HeaderSize || fileSize < HeaderSize)
+        return bad("the file is " + std::to_string(fileSize) + " bytes long, shorter than a table's header");
     Header h;
     h.version = bytes[0];
-    if (h.version != VersionPlain && h.version != VersionWithMemo) return std::nullopt;
+    if (h.version != VersionPlain && h.version != VersionWithMemo) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", h.version);
+        return bad(std::string("the version byte is ") + hex + ", not a dBASE III table's");
+    }
     h.year = 1900 + bytes[1];
     h.month = bytes[2];
     h.day = bytes[3];
@@ -89,16 +101,17 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t availab
     h.rowLength = GetU16(bytes + 10);
     h.languageDriver = bytes[29];
     // At least one descriptor and the end byte; the whole header must be in the file.
-    if (h.headerLength < HeaderSize + DescriptorSize + 1) return std::nullopt;
-    if (h.headerLength > fileSize || h.headerLength > available) return std::nullopt;
-    if (h.rowLength < 2) return std::nullopt;
+    if (h.headerLength < HeaderSize + DescriptorSize + 1 || h.headerLength > fileSize || h.headerLength > available)
+        return bad("the header length " + std::to_string(h.headerLength) + " does not fit a file of " +
+                   std::to_string(fileSize) + " bytes");
+    if (h.rowLength < 2) return bad("the record length " + std::to_string(h.rowLength) + " is too short");
 
     std::size_t at = HeaderSize;
     std::size_t rowOffset = 1;  // after the deletion byte
     for (;;) {
-        if (at >= h.headerLength) return std::nullopt;  // no end byte inside the header
+        if (at >= h.headerLength) return bad("the column descriptors have no end mark");
         if (bytes[at] == HeaderTerminator) break;
-        if (at + DescriptorSize >= h.headerLength) return std::nullopt;  // descriptor overruns it
+        if (at + DescriptorSize >= h.headerLength) return bad("the column descriptors run past the header");
         const std::uint8_t* d = bytes + at;
         Field f;
         std::size_t nameLength = 0;
@@ -108,14 +121,15 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t availab
         f.type = platform::UpperAsciiLetter(static_cast<char>(d[11]));
         f.width = d[16];
         f.decimals = d[17];
-        if (f.width == 0) return std::nullopt;
+        if (f.width == 0) return bad("a column has no width");
         f.offset = rowOffset;
         rowOffset += f.width;
-        if (rowOffset > h.rowLength) return std::nullopt;  // columns overrun the row
+        if (rowOffset > h.rowLength)
+            return bad("the columns are wider than the record length " + std::to_string(h.rowLength));
         h.fields.push_back(std::move(f));
         at += DescriptorSize;
     }
-    if (h.fields.empty()) return std::nullopt;
+    if (h.fields.empty()) return bad("the table has no column");
     return h;
 }
 

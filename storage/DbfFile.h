@@ -113,7 +113,10 @@ struct Header {
 // its header length, the version is not 0x03 or 0x83, there is no column, the descriptors run
 // past the header length or lack their 0x0D end byte, a column has width 0, or the columns
 // do not fit the row length.
-std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize);
+// problem, when given, is set to what is wrong in words ("the version byte is 0x30, not a dBASE
+// III table's"), or cleared.
+std::optional<Header> ParseHeader(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize,
+                                  std::string* problem = nullptr);
 
 // The number of header bytes needed to decode a file's header, from its first 32 bytes
 // (at least 32).

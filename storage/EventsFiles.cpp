@@ -6,8 +6,15 @@
 #include "platform/ProcessState.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Profile.h"
+#include "storage/EventColumns.h"
 #include "storage/Table.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -31,6 +38,16 @@ std::string& CurrentListNameValue() {
     return name;
 }
 
+std::string& EventsFileNoticeValue() {
+    static std::string notice;
+    return notice;
+}
+
+bool& SettingsNotWrittenValue() {
+    static bool failed = false;
+    return failed;
+}
+
 // A new process finds its tables where platform::TablesDirectory says and has no current list name yet.
 const platform::ProcessStateReset programDirectoryReset(
     "program directory",
@@ -38,27 +55,18 @@ const platform::ProcessStateReset programDirectoryReset(
         ProgramDirectoryValue().reset();
         SuppliedDirectoryValue().reset();
         CurrentListNameValue().clear();
+        EventsFileNoticeValue().clear();
+        SettingsNotWrittenValue() = false;
     },
     [] { return "directory " + ProgramDirectoryValue().value_or("(beside the program)") + ", list '" + CurrentListNameValue() + "'"; });
 
 // The part of name after its last directory separator ("\", "/" or a drive's ":").
 std::string TablePath(std::string_view name) {
     std::string base = BaseNameOf(name);
-    return base.empty() ? std::string() : ProgramDirectory() + base;
+    return base.empty() || ProgramDirectory().empty() ? std::string() : ProgramDirectory() + base;
 }
 
 bool NotesWanted(const NotesBuffer* notes) { return notes != nullptr && *notes != NoMemo; }
-
-// The columns of every events, archive and holiday table.
-const std::vector<FieldSpec>& EventColumns() {
-    static const std::vector<FieldSpec> columns = {
-        {"NAME", 'C', 80, 0},    {"ADDRESS1", 'C', 80, 0}, {"ADDRESS2", 'C', 80, 0}, {"ADDRESS3", 'C', 80, 0},
-        {"PHONE", 'C', 40, 0},   {"EVENT", 'C', 80, 0},    {"TYPE", 'N', 8, 0},      {"DAY", 'N', 8, 0},
-        {"MONTH", 'N', 8, 0},    {"MINUTES", 'N', 8, 0},   {"HOURS", 'N', 8, 0},     {"STARTYR", 'N', 8, 0},
-        {"NOTES", 'M', 10, 0},
-    };
-    return columns;
-}
 
 // The result of a change and then of the table's close: the first failure.
 TableResult Closing(Table& table, TableResult change) {
@@ -114,6 +122,8 @@ void SetProgramDirectory(std::string directory) {
 }
 
 std::string ProgramFilePath(std::string_view name) {
+    // Without a program directory no file is named (never one of the current directory).
+    if (ProgramDirectory().empty()) return {};
     return ProgramDirectory() + std::string(platform::FileNameOf(name));
 }
 
@@ -154,18 +164,113 @@ bool CreateEventsTable(std::string_view name) {
     return settings::LastDataAn.Write(BaseNameOf(name));
 }
 
+namespace {
+
+// What a name that is there but not a regular file is, in words; empty for a regular file or
+// for no file at all.
+std::string NotRegularFile(const std::string& path) {
+    struct stat named{};
+    if (::lstat(path.c_str(), &named) != 0) return "";
+    struct stat target{};
+    const bool leads = ::stat(path.c_str(), &target) == 0;
+    if (S_ISLNK(named.st_mode) && !leads) return "a symbolic link that leads nowhere";
+    const mode_t mode = leads ? target.st_mode : named.st_mode;
+    if (S_ISREG(mode)) return "";
+    const char* kind = S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
+                                                                                                : "a device";
+    return S_ISLNK(named.st_mode) ? std::string("a symbolic link to ") + kind : std::string(kind);
+}
+
+// What keeps an open table from being an events table: a column an event's line is made of
+// (NAME, EVENT, TYPE, DAY, MONTH) missing, or a column of the events list of another kind;
+// empty when it has them. The other columns may be missing (their fields read as empty).
+std::string EventsColumnsProblem(const Table& table) {
+    const std::vector<FieldSpec> fields = table.Fields();
+    for (const FieldSpec& wanted : EventColumns()) {
+        auto found = std::find_if(fields.begin(), fields.end(),
+                                  [&](const FieldSpec& f) { return platform::SameNoCase(f.name, wanted.name); });
+        const bool needed = wanted.name == "NAME" || wanted.name == "EVENT" || wanted.name == "TYPE" ||
+                            wanted.name == "DAY" || wanted.name == "MONTH";
+        if (found == fields.end() && !needed) continue;
+        if (found == fields.end()) return "it has no column " + wanted.name;
+        const bool fits = wanted.type == 'N' ? (found->type == 'N' || found->type == 'F') : found->type == wanted.type;
+        if (!fits) return "its column " + wanted.name + " is of type " + std::string(1, found->type) + ", not " +
+                          std::string(1, wanted.type);
+    }
+    return "";
+}
+
+// A memo file at base + ".DBT" without its table is moved aside, never replaced: to
+// base + "-notes-without-table.DBT" (or "-2", "-3"... when that name is taken). The notice says
+// where it went; false when it is there and could not be moved.
+bool MoveLoneMemoAside(const std::string& base, std::string& notice) {
+    const std::string memo = platform::FindExistingFile(base + ".DBT");
+    if (memo.empty()) return true;
+    const std::string memoName(platform::FileNameOf(memo));
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string kept = base + "-notes-without-table" + (attempt == 1 ? "" : "-" + std::to_string(attempt)) +
+                                 ".DBT";
+        // A second name first, so that no file already there is replaced, then the old name goes.
+        if (::link(memo.c_str(), kept.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            notice = memoName + " had no table beside it and cannot be moved aside (" + std::strerror(errno) +
+                     "); no new table was made";
+            return false;
+        }
+        ::unlink(memo.c_str());
+        platform::SyncDirectoryOf(memo);
+        notice = memoName + " had no table beside it; it is kept as " + std::string(platform::FileNameOf(kept));
+        return true;
+    }
+    notice = memoName + " had no table beside it and cannot be moved aside; no new table was made";
+    return false;
+}
+
+}  // namespace
+
+const std::string& EventsFileNotice() { return EventsFileNoticeValue(); }
+
+bool EventsFileSettingNotWritten() { return SettingsNotWrittenValue(); }
+
 EventsFileState EnsureEventsFile() {
-    // What rewrites of a killed run left beside the tables and the settings goes first.
+    if (ProgramDirectory().empty()) {
+        EventsFileNoticeValue() = "cannot find the program's own directory (/proc/self/exe cannot be read)";
+        return EventsFileState::NoProgramDirectory;
+    }
+    // A pack a killed run left half-done is settled first, from the staged files its marker
+    // names; then what rewrites of a killed run left beside the tables and the settings goes.
+    for (const std::string& marker : platform::ListFilesByExtension(ProgramDirectory(), "PCK"))
+        (void)Table::Open(ProgramDirectory() + BaseNameOf(marker));
     platform::RemoveStaleReplacements(ProgramDirectory());
     platform::RemoveStaleReplacements(platform::DirectoryOf(platform::ProfilePath()));
-    if (settings::LastDataAn.StoredText().empty())
-        settings::LastDataAn.Write(settings::LastDataAn.def);
+    SettingsNotWrittenValue() = false;
+    if (settings::LastDataAn.StoredText().empty() && !settings::LastDataAn.Write(settings::LastDataAn.def))
+        SettingsNotWrittenValue() = true;
     std::string name = settings::LastDataAn.Text();
     CurrentListNameValue() = BaseNameOf(name);
-    if (TableExists(name)) return EventsFileState::Existed;
+    std::string& notice = EventsFileNoticeValue();
+    notice.clear();
+    const std::string base = TablePath(name);
+    if (base.empty()) return EventsFileState::NotCreated;
+    const std::string tableName = BaseNameOf(name) + ".DBF";
+    const std::string resolved = platform::ResolvePath(base + ".DBF");
+    if (const std::string kind = NotRegularFile(resolved); !kind.empty()) {
+        notice = tableName + " is not a regular file but " + kind + "; it is left as it is";
+        return EventsFileState::Refused;
+    }
+    if (TableExists(name)) {
+        const Table table = Table::Open(base);
+        std::string problem = table.IsOpen() ? EventsColumnsProblem(table) : table.Damage();
+        if (problem.empty() && !table.IsOpen() && table.OpenResult().failure != TableFailure::Busy)
+            problem = std::string(FailureReason(table.OpenResult().failure));
+        if (problem.empty()) return EventsFileState::Existed;
+        notice = tableName + " is not an events table knot can read: " + problem + "; it is left as it is";
+        return EventsFileState::Damaged;
+    }
+    if (!MoveLoneMemoAside(base, notice)) return EventsFileState::NotCreated;
     // The table counts as made when it exists afterwards, also when LastDataAn could not be
     // written back (it names the table already).
-    CreateEventsTable(name);
+    if (MakeEventsTable(name) && !settings::LastDataAn.Write(BaseNameOf(name))) SettingsNotWrittenValue() = true;
     return TableExists(name) ? EventsFileState::Created : EventsFileState::NotCreated;
 }
 
@@ -235,50 +340,35 @@ EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known) {
     const std::string eventsFile = platform::FindExistingFile(EventsListPath(EventsList::Current) + ".DBF");
     const std::string holidays = ProgramFilePath("HOLIDAY");
     if (eventsFile.empty() || eventsFile != platform::FindExistingFile(holidays + ".DBF")) LearnRows(holidays, known);
-    Table table = Table::Open(EventsListPath(EventsList::Current));
-    if (!table.IsOpen()) {
-        outcome.result = table.OpenResult();
-        return outcome;
-    }
     // The table stays locked from the reading of its rows to the rows added, so no other writer
     // comes between the check for events already there and the new rows.
-    TableLock lock = table.Lock();
-    if (!lock.held()) {
-        outcome.result = lock.result();
-        return outcome;
-    }
-    {
+    std::size_t kept = 0;
+    outcome.result = WithLockedTable(EventsListPath(EventsList::Current), [&](Table& table) {
         std::vector<EventRow> rows;
-        if (TableResult read = table.ReadAll(rows); !read) {
-            outcome.result = read;
-            return outcome;
-        }
+        if (TableResult read = table.ReadAll(rows); !read) return read;
         for (EventRow& row : rows) {
             if (row.state != RowState::Live) continue;
             TrimEventTexts(row.record);
             known.Learn(row.record);
         }
-    }
-    // The events to add are moved to the front of the list, in their order.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        NewRow& event = events[i];
-        TrimEventTexts(event.record);
-        if (known.Knows(i, event.record)) {
-            ++outcome.alreadyThere;
-            continue;
+        // The events to add are moved to the front of the list, in their order.
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            NewRow& event = events[i];
+            TrimEventTexts(event.record);
+            if (known.Knows(i, event.record)) {
+                ++outcome.alreadyThere;
+                continue;
+            }
+            known.Learn(event.record);
+            if (kept != i) events[kept] = std::move(event);
+            ++kept;
         }
-        known.Learn(event.record);
-        if (kept != i) events[kept] = std::move(event);
-        ++kept;
-    }
-    events.resize(kept);
-    std::vector<NewRow>& added = events;
-    // The append commits the rows with the row count: its result alone says whether they are
-    // there (the lock's end and the close write nothing more).
-    outcome.result = table.Append(added);
-    (void)lock.End();
-    (void)table.Close();
+        events.resize(kept);
+        // The append commits the rows with the row count (the lock's end and the close write
+        // nothing more after it).
+        return table.Append(events);
+    });
+    const std::vector<NewRow>& added = events;
     if (outcome.result) {
         outcome.added = static_cast<int>(added.size());
     } else {
@@ -331,9 +421,10 @@ TableEventRows::~TableEventRows() { EndPass(); }
 bool TableEventRows::Open(PassTable& pass) {
     if (pass.opened) return pass.read;
     pass.opened = true;
-    pass.table = Table::Open(pass.path);
+    LockedTable locked = OpenLocked(pass.path);
+    pass.table = std::move(locked.table);
+    pass.lock = std::move(locked.lock);
     if (!pass.table.IsOpen()) return false;
-    pass.lock = pass.table.Lock();
     if (!pass.table.ReadAll()) {
         (void)pass.lock.End();
         (void)pass.table.Close();

@@ -40,11 +40,25 @@ bool CreateEventsTable(std::string_view name);
 // Creates the thirteen-column table when missing and changes no setting (the archive).
 bool MakeEventsTable(std::string_view name);
 // What EnsureEventsFile found: the current events table was there, was missing and has been
-// made, or was missing and could not be made (a read-only or full program directory).
-enum class EventsFileState { Existed, Created, NotCreated };
-// Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty). Files that
-// rewrites of a killed run left beside the tables and KNOT.INI are removed first.
+// made, or was missing and could not be made (a read-only or full program directory); or its
+// name is not a regular file (a directory, a FIFO, a symbolic link that leads nowhere: Refused),
+// or it is there but not an events table knot can read (Damaged). A refused or damaged table is
+// left as it is.
+// NoProgramDirectory: the program's own directory is not known (no /proc); nothing is made.
+enum class EventsFileState { Existed, Created, NotCreated, Refused, Damaged, NoProgramDirectory };
+// Makes sure the current events table exists (LastDataAn, "KNOTAN" when empty). A pack that a
+// killed run left half-done is settled, and files that rewrites of a killed run left beside the
+// tables and KNOT.INI are removed, first. A memo file (.DBT) found without its table is never
+// replaced: it is moved aside under a name that says so before the new table is made.
 EventsFileState EnsureEventsFile();
+// What the last EnsureEventsFile has to say beyond its state, in words for the window and the
+// command line, or empty: "KNOTAN.DBT had no table beside it; it is kept as
+// KNOTAN-notes-without-table.DBT", "KNOTAN.DBF is not a regular file but a directory; it is left
+// as it is", "KNOTAN.DBF is not an events table knot can read: ...; it is left as it is".
+const std::string& EventsFileNotice();
+// Whether the last EnsureEventsFile had to write LastDataAn and the settings file could not be
+// written (a full disk, a read-only file).
+bool EventsFileSettingNotWritten();
 // Base name of the current events list, as EnsureEventsFile last found it.
 const std::string& CurrentListName();
 

@@ -63,11 +63,9 @@ bool ExchangeSort::Run(std::size_t comparisons) {
 TableSorter::~TableSorter() { (void)Close(); }
 
 TableResult TableSorter::Open() {
-    table_ = Table::Open(EventsListPath(EventsList::Current));
-    if (!table_.IsOpen()) return table_.OpenResult();
-    lock_ = table_.Lock();
-    if (!lock_.held()) {
-        const TableResult why = lock_.result();
+    locked_ = OpenLocked(EventsListPath(EventsList::Current));
+    if (!locked_.result) {
+        const TableResult why = locked_.result;
         (void)Close();
         return why;
     }
@@ -76,7 +74,7 @@ TableResult TableSorter::Open() {
 
 int TableSorter::ReadRows() {
     std::vector<EventRow> stored;
-    if (!table_.ReadAll(stored)) return 1;
+    if (!locked_.table.ReadAll(stored)) return 1;
     std::vector<EventRecord> rows(stored.size());
     for (std::size_t k = 0; k < stored.size(); ++k) {
         if (stored[k].state != RowState::Live) return static_cast<int>(k + 1);
@@ -87,17 +85,13 @@ int TableSorter::ReadRows() {
 }
 
 TableResult TableSorter::WriteOrder() {
-    if (!table_.IsOpen() || !sort_) return Failed(TableFailure::Closed);
+    if (!locked_.table.IsOpen() || !sort_) return Failed(TableFailure::Closed);
     const std::vector<std::uint32_t>& order = sort_->Order();
     bool moved = false;
     for (std::size_t k = 0; k < order.size() && !moved; ++k) moved = order[k] != k + 1;
-    return moved ? table_.Rewrite(order) : TableOk;
+    return moved ? locked_.table.Rewrite(order) : TableOk;
 }
 
-TableResult TableSorter::Close() {
-    const TableResult ended = lock_.End();
-    const TableResult closed = table_.Close();
-    return ended ? closed : ended;
-}
+TableResult TableSorter::Close() { return locked_.End(); }
 
 }  // namespace knot

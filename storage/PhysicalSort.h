@@ -66,8 +66,7 @@ public:
     TableResult Close();
 
 private:
-    Table table_;
-    TableLock lock_;
+    LockedTable locked_;
     std::unique_ptr<ExchangeSort> sort_;
 };
 

@@ -139,27 +139,22 @@ TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedR
                         const std::optional<PendingCopies>& pending, std::vector<bool>& removed) {
     const std::string archivePath = ReadyArchive(eventsPath);
     if (archivePath.empty()) return Failed(TableFailure::Missing);
-    Table archive = Table::Open(archivePath);
-    if (!archive.IsOpen()) return archive.OpenResult();
-    TableLock lock = archive.Lock();
-    if (!lock.held()) return lock.result();
-    // Copies of an earlier purge still waiting in this archive are counted from their start.
-    PendingCopies note{archivePath, archive.RowCount() + 1};
-    if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
-    if (!WritePendingNote(eventsPath, note)) return WriteFailureOf(errno);
-    std::vector<NewRow> copies;
-    copies.reserve(rows.size());
-    for (const MarkedRow& row : rows) copies.push_back(NewRow{row.record, row.notes});
-    // The append commits the copies with the row count: that result alone says whether they
-    // are there (the lock's end and the close write nothing more).
-    const TableResult result = archive.Append(copies);
-    (void)lock.End();
-    (void)archive.Close();
-    if (!result) {
+    const TableResult copied = WithLockedTable(archivePath, [&](Table& archive) {
+        // Copies of an earlier purge still waiting in this archive are counted from their start.
+        PendingCopies note{archivePath, archive.RowCount() + 1};
+        if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
+        if (!WritePendingNote(eventsPath, note)) return WriteFailureOf(errno);
+        std::vector<NewRow> copies;
+        copies.reserve(rows.size());
+        for (const MarkedRow& row : rows) copies.push_back(NewRow{row.record, row.notes});
+        // The append commits the copies with the row count (the lock's end and the close write
+        // nothing more after it).
+        const TableResult appended = archive.Append(copies);
         // Nothing was copied: a note of this purge alone goes again (an earlier one stays).
-        if (!pending) RemovePendingNote(eventsPath);
-        return result;
-    }
+        if (!appended && !pending) RemovePendingNote(eventsPath);
+        return appended;
+    });
+    if (!copied) return copied;
     const std::string file = platform::FindExistingFile(archivePath + ".DBF");
     const std::string memo = platform::FindExistingFile(archivePath + ".DBT");
     // Copies that may not be on disk are no copies yet.
@@ -255,40 +250,27 @@ PurgeOutcome PurgeTable(const std::string& eventsPath, const std::optional<Pendi
                         int month, int day) {
     PurgeOutcome outcome;
     const bool archiving = settings::Archive.IsOne();
-    Table events = Table::Open(eventsPath);
-    if (!events.IsOpen()) {
-        outcome.events = events.OpenResult();
-        return outcome;
-    }
     // The rows are chosen and removed under the table's lock; without it the purge waits for
     // its next turn.
-    TableLock lock = events.Lock();
-    std::vector<EventRow> rows;
-    if (!lock.held()) {
-        outcome.events = lock.result();
-        return outcome;
-    }
-    if (TableResult read = events.ReadAll(rows); !read) {
-        outcome.events = read;
-        return outcome;
-    }
-    PurgeChoice choice = ChooseRows(events, rows, pending, due, archiving, month, day);
-    if (!choice.toArchive.empty()) {
-        outcome.archive = ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
-        outcome.archiveName = std::string(platform::FileNameOf(EventsListPath(EventsList::Archive))) + ".DBF";
-    }
-
-    const int purged = static_cast<int>(std::count(choice.removed.begin(), choice.removed.end(), true));
-    const int wanted = purged + (outcome.archive ? 0 : static_cast<int>(choice.toArchive.size()));
-    if (purged > 0) outcome.events = events.Rewrite(RowsKept(choice.removed));
-    const bool rewritten = purged > 0 && outcome.events.ok();
-    // The note goes once the events table no longer holds what the archive's last rows copy;
-    // while the table could not be rewritten it stays for the next purge.
-    if (rewritten || (purged == 0 && choice.toArchive.empty() && pending)) RemovePendingNote(eventsPath);
-
-    const TableResult ended = lock.End();
-    const TableResult closed = events.Close();
-    if (outcome.events) outcome.events = ended ? closed : ended;
+    int purged = 0, wanted = 0;
+    bool rewritten = false;
+    outcome.events = WithLockedTable(eventsPath, [&](Table& events) {
+        std::vector<EventRow> rows;
+        if (TableResult read = events.ReadAll(rows); !read) return read;
+        PurgeChoice choice = ChooseRows(events, rows, pending, due, archiving, month, day);
+        if (!choice.toArchive.empty()) {
+            outcome.archive = ArchiveRows(eventsPath, choice.toArchive, pending, choice.removed);
+            outcome.archiveName = std::string(platform::FileNameOf(EventsListPath(EventsList::Archive))) + ".DBF";
+        }
+        purged = static_cast<int>(std::count(choice.removed.begin(), choice.removed.end(), true));
+        wanted = purged + (outcome.archive ? 0 : static_cast<int>(choice.toArchive.size()));
+        const TableResult rewrite = purged > 0 ? events.Rewrite(RowsKept(choice.removed)) : TableOk;
+        rewritten = purged > 0 && rewrite.ok();
+        // The note goes once the events table no longer holds what the archive's last rows copy;
+        // while the table could not be rewritten it stays for the next purge.
+        if (rewritten || (purged == 0 && choice.toArchive.empty() && pending)) RemovePendingNote(eventsPath);
+        return rewrite;
+    });
     outcome.purged = rewritten ? purged : 0;
     outcome.kept = wanted - outcome.purged;
     return outcome;

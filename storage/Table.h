@@ -84,6 +84,10 @@ public:
     bool IsOpen() const;
     // Why the table is not open: Closed for a closed or moved-from object.
     TableResult OpenResult() const;
+    // For a table that did not open Damaged: what is wrong, in words ("the version byte is 0x41,
+    // not a dBASE III table's", "the header counts 9 rows but the file holds 4 (it was cut
+    // short)"); empty otherwise.
+    const std::string& Damage() const;
     // The table file as opened (resolved path, with extension); empty when closed.
     const std::string& FilePath() const;
     // Rows as of the last open or lock; 0 when closed.
@@ -173,6 +177,7 @@ private:
     std::shared_ptr<State> state_;
     TableFailure openFailure_ = TableFailure::Closed;
     int openError_ = 0;
+    std::string damage_;
 };
 
 // The lock of a table held for a scope: from Table::Lock() until End() (or the object's end).
@@ -202,5 +207,30 @@ private:
     bool held_ = false;
     TableResult result_ = Failed(TableFailure::Closed);
 };
+
+// A table opened and locked for a scope: the lock is held when result is ok; when it is not
+// (Busy: another holder keeps it), the table is still open for reading, as a verb outside a
+// scope would read it. End() ends the lock (the header's date written first) and closes the
+// table: the first failure of the two. Moved, never copied.
+struct LockedTable {
+    Table table;
+    TableLock lock;
+    TableResult result = Failed(TableFailure::Closed);  // the open's failure, or the lock's
+    TableResult End();
+};
+// Opens the table at path (as Table::Open) and takes its lock (as Table::Lock).
+LockedTable OpenLocked(std::string_view path);
+
+// Opens the table at path, takes its lock, runs work on it under the lock, ends the lock and
+// closes the table. The first failure of these: the open, the lock (work is not run then),
+// work's own result, the lock's end, the close.
+template <typename Work>
+TableResult WithLockedTable(std::string_view path, Work&& work) {
+    LockedTable locked = OpenLocked(path);
+    if (!locked.result) return locked.result;
+    const TableResult worked = work(locked.table);
+    const TableResult ended = locked.End();
+    return worked ? ended : worked;
+}
 
 }  // namespace knot

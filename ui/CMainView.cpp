@@ -172,10 +172,19 @@ void CMainView::OnInitialUpdate() {
     case EventsFileState::Created:
         if (!missingListReported_) Tell(messageOwner(), res::LoadString(NewEventsFileMessage));
         missingListReported_ = true;
+        // A memo file found without its table was moved aside: where it went.
+        if (!EventsFileNotice().empty()) Tell(messageOwner(), EventsFileNotice() + ".");
         break;
     case EventsFileState::NotCreated:
         // A table that could not be made is never announced as new.
         Tell(messageOwner(), res::LoadString(EventsFileNotMadeMessage));
+        if (!EventsFileNotice().empty()) Tell(messageOwner(), EventsFileNotice() + ".");
+        break;
+    case EventsFileState::Refused:
+    case EventsFileState::Damaged:
+    case EventsFileState::NoProgramDirectory:
+        // The table is left as it is; the list shows no events from it.
+        Tell(messageOwner(), EventsFileNotice() + ".");
         break;
     }
     SetViewedDayToToday();

@@ -44,6 +44,9 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(KNOT_EXECUTABLE, program_.file("knot"));
         std::filesystem::permissions(program_.file("knot"), std::filesystem::perms::owner_all);
+        // The program's modules beside it, as in the build tree.
+        for (const char* module : {"knot-window.so", "knot-exchange.so"})
+            std::filesystem::create_symlink(std::string(KNOT_PROGRAM_DIR) + module, program_.file(module));
     }
 
     // Writes the events table `name` (without extension) afresh with python3-dbf.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,8 +249,10 @@ TEST_F(ListCommandTest, ReadOnlyProgramDirectoryWritesNoTurnOver) {
     WriteEventsTable("HOLIDAY", FixtureHolidays);
     const std::string before = ReadBackEvents();
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(program_.path()))
+    for (const auto& entry : fs::directory_iterator(program_.path())) {
+        if (entry.is_symlink()) continue;  // the modules, the build's own files
         fs::permissions(entry.path(), entry.path().filename() == "knot" ? fs::perms(0555) : fs::perms(0444));
+    }
     fs::permissions(program_.path(), fs::perms(0555));
     std::string asUser;
     if (::geteuid() == 0) {
@@ -393,28 +397,46 @@ TEST_F(ListCommandTest, PrintWritesThePrintedListToAPdf) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // Under a file size limit the PDF is cut short: the earlier file stays, and the print says so.
-    // (The soft limit: the program's window module, which it writes into memory as a file, is
-    // written under the hard one.)
-    WriteFile(program_.file("day.pdf"), "an older file");
-    const CommandResult cut = RunCommand("ulimit -S -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
-                                         ShellQuote(program_.file("knot")) + " --print --day 05-15 --output " +
-                                         ShellQuote(program_.file("day.pdf")));
-    EXPECT_EQ(cut.exitCode, 1);
+    // knot loads its window module as a file; KNOT.EXE writes the one it carries into memory as a
+    // file, under the hard limit when only the soft one is lower. A hard limit too small for the
+    // module stops KNOT.EXE's print before it starts, with a word and nothing changed.
+    std::filesystem::copy_file(KNOT_DIST_EXECUTABLE, program_.file("KNOT.EXE"));
+    const std::string runtime = program_.file("runtime");
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    struct Limit {
+        const char* name;
+        const char* program;
+        const char* ulimit;
+        std::string said;
+    };
     // The font library may say that it could not write its cache under the limit as well.
-    const std::string said = "knot: Could not write the whole of " + program_.file("day.pdf") +
-                             ": the disk may be full, or the file too large. The file was not changed.\n";
-    EXPECT_TRUE(cut.err.ends_with(said)) << cut.err;
-    EXPECT_EQ(cut.err.find("knot:"), cut.err.size() - said.size()) << "knot says it once: " << cut.err;
-    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
-    for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    // A hard limit too small for the window module: the print says so and changes nothing.
-    const CommandResult hard = RunCommand("ulimit -f 8 && TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
-                                          ShellQuote(program_.file("knot")) + " --print --output " +
-                                          ShellQuote(program_.file("day.pdf")));
-    EXPECT_EQ(hard.exitCode, 1);
-    EXPECT_EQ(hard.err, "knot: cannot load its window module: File too large\n");
-    EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
+    const std::string cutShort = "knot: Could not write the whole of " + program_.file("day.pdf") +
+                                 ": the disk may be full, or the file too large. The file was not changed.\n";
+    const std::vector<Limit> limits = {
+        {"knot, soft limit", "knot", "ulimit -S -f 8", cutShort},
+        {"knot, hard limit", "knot", "ulimit -f 8", cutShort},
+        {"KNOT.EXE, soft limit", "KNOT.EXE", "ulimit -S -f 8", cutShort},
+        {"KNOT.EXE, hard limit", "KNOT.EXE", "ulimit -f 8", "knot: cannot load its window module: File too large"},
+    };
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.name);
+        WriteFile(program_.file("day.pdf"), "an older file");
+        const CommandResult cut = RunCommand(std::string(limit.ulimit) + " && XDG_RUNTIME_DIR=" + ShellQuote(runtime) +
+                                             " TZ=UTC LANG=C.UTF-8 " + OnDay("2026-05-08 09:41:00") +
+                                             ShellQuote(program_.file(limit.program)) + " --print --day 05-15 --output " +
+                                             ShellQuote(program_.file("day.pdf")));
+        EXPECT_EQ(cut.exitCode, 1);
+        const std::size_t at = cut.err.find(limit.said);
+        EXPECT_NE(at, std::string::npos) << cut.err;
+        EXPECT_EQ(cut.err.find("knot:"), at) << "knot says it once: " << cut.err;
+        EXPECT_EQ(ReadFile(program_.file("day.pdf")), "an older file");
+        for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        // Nor is a module file left in the runtime directory, where KNOT.EXE tried one last.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
 }
 
 TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
@@ -458,6 +480,99 @@ TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
     }
     // No table was created by any of these.
     EXPECT_FALSE(Exists(program_.file("KNOTAN.DBF")));
+}
+
+}  // namespace
+
+namespace {
+
+// A lost, misplaced or damaged table is said on standard error with status 1 by the list and the
+// export, and its files stay as they were; a memo file without its table is moved aside, said.
+TEST_F(ListCommandTest, DamageIsSaidAndTheFilesAreKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int exitCode;
+        std::string err;  // standard error's first line
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [this] { WriteFile(program_.file("KNOTAN.DBF"), std::string(2000, '\x5a')); }, 1,
+         "knot: KNOTAN.DBF is not an events table knot can read: the version byte is 0x5a, not a dBASE III "
+         "table's; it is left as it is"},
+        {"a table cut short",
+         [this] {
+             WriteEventsTable("KNOTAN", FixtureEvents);
+             for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+                 if (entry.path().extension() == ".dbf" || entry.path().extension() == ".DBF")
+                     std::filesystem::resize_file(entry.path(), entry.file_size() - 200);
+         },
+         1, "knot: KNOTAN.DBF is not an events table knot can read: the header counts 7 rows but the file holds 6 "
+            "(it was cut short); it is left as it is"},
+        {"the table's name a directory",
+         [this] {
+             std::filesystem::create_directory(program_.file("KNOTAN.DBF"));
+             WriteFile(program_.file("KNOTAN.DBT"), "notes");
+         },
+         1, "knot: KNOTAN.DBF is not a regular file but a directory; it is left as it is"},
+        {"a memo file without its table",
+         [this] { WriteFile(program_.file("KNOTAN.DBT"), std::string(512, 'n')); }, 0,
+         "Can't Find Annual Events Data!  Making new data file..."},
+    };
+    for (const char* command : {"--list", "--export-ics -"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command) + ": " + c.name);
+            for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+                if (entry.path().filename() != "knot" && entry.path().extension() != ".so")
+                    std::filesystem::remove_all(entry.path());
+            c.prepare();
+            std::map<std::string, std::string> before;
+            for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+                if (entry.is_regular_file()) before[entry.path().filename().string()] = ReadFile(entry.path());
+            const CommandResult r = Knot(command);
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << r.err;
+            for (const auto& [name, bytes] : before) {
+                const std::string now = name == "KNOTAN.DBT" && c.exitCode == 0
+                                            ? ReadFile(program_.file("KNOTAN-notes-without-table.DBT"))
+                                            : ReadFile(program_.file(name));
+                EXPECT_EQ(now, bytes) << name;
+            }
+            if (c.exitCode == 0) {
+                EXPECT_NE(r.err.find("knot: KNOTAN.DBT had no table beside it; it is kept as "
+                                     "KNOTAN-notes-without-table.DBT\n"),
+                          std::string::npos)
+                    << r.err;
+            }
+        }
+    }
+}
+
+// Without /proc knot cannot tell where it is: it says so, exits 1 and makes no tables anywhere.
+TEST_F(ListCommandTest, WithoutProcItSaysItCannotFindItsDirectory) {
+    if (RunCommand("unshare -m true").exitCode != 0) GTEST_SKIP() << "no mount namespace here";
+    TempDir home;
+    const CommandResult r = RunCommand("HOME=" + ShellQuote(home.path()) + " XDG_DATA_HOME=" +
+                                       ShellQuote(home.file("data")) + " unshare -m sh -c " +
+                                       ShellQuote("mount -t tmpfs none /proc && exec " +
+                                                  ShellQuote(program_.file("knot")) + " --list"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "knot: cannot find the program's own directory (/proc/self/exe cannot be read)\n");
+    EXPECT_FALSE(std::filesystem::exists(home.file("data"))) << "no tables directory is made";
+    EXPECT_FALSE(std::filesystem::exists(program_.file("KNOTAN.DBF")));
+}
+
+// A settings file that cannot be written (made read-only) when --list writes the current list's
+// name into it: the list is printed and the failed write said.
+TEST_F(ListCommandTest, AFailedSettingsWriteIsSaid) {
+    WriteEventsTable("KNOTAN", FixtureEvents);
+    WriteEventsTable("HOLIDAY", FixtureHolidays);
+    Setting("DaysAhead", "21");
+    std::filesystem::permissions(config_.iniPath(), std::filesystem::perms(0444));
+    const CommandResult r = Knot("--list");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "knot: " + config_.iniPath() + " could not be written; this run's settings are not kept\n");
+    EXPECT_EQ(r.out, std::string("Friday, 05/08/2026  09:41am\n") + FixtureList);
 }
 
 }  // namespace

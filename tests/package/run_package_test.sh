@@ -24,8 +24,10 @@ export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" > "$WORK/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -n 20 "$WORK/cpack.log")"
 DEB="$WORK/out/knot_${VERSION}_$(dpkg --print-architecture).deb"
+DDEB="$WORK/out/knot-dbgsym_${VERSION}_$(dpkg --print-architecture).ddeb"
 [ -f "$DEB" ] || fail "no $DEB: $(ls "$WORK/out")"
-lintian --fail-on error,warning "$DEB" > "$WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$WORK/lintian.log")"
+[ -f "$DDEB" ] || fail "no debug symbols' package $DDEB: $(ls "$WORK/out")"
+lintian --fail-on error,warning "$DEB" "$DDEB" > "$WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$WORK/lintian.log")"
 depends=$(dpkg-deb -f "$DEB" Depends)
 for lib in libqt6widgets6 libqt6dbus6 libical3 libasound2 libc6; do
     [[ $depends == *"$lib "* || $depends == *"$lib," ]] || fail "Depends has no $lib (dpkg-shlibdeps): $depends"
@@ -35,7 +37,8 @@ done
 ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT" || fail "dpkg -x failed"
 APP=org.fernware.knot
-for file in usr/bin/knot usr/share/knot/HOLIDAY.DBF usr/share/knot/HOLIDAY.DBT usr/share/knot/KNOTQ.DBF \
+MODULES="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/knot"
+for file in usr/bin/knot $MODULES/knot-window.so $MODULES/knot-exchange.so usr/share/knot/HOLIDAY.DBF usr/share/knot/HOLIDAY.DBT usr/share/knot/KNOTQ.DBF \
     usr/share/knot/KNOTAN.DBF usr/share/knot/KNOTAN.DBT usr/share/knot/KNOTDO.WAV usr/share/knot/NOKNOT.WAV \
     usr/share/knot/KNOT.HLP usr/share/applications/$APP.desktop usr/share/metainfo/$APP.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$APP.svg usr/share/man/man1/knot.1.gz \
@@ -54,6 +57,20 @@ said=$(desktop-file-validate "$ROOT/usr/share/applications/$APP.desktop" 2>&1)
 grep -qx "StartupWMClass=knot" "$ROOT/usr/share/applications/$APP.desktop" || fail "the desktop entry has no StartupWMClass=knot"
 warnings=$(MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
+
+# The binaries stripped, each with a debug link and its debugging information in the debug
+# symbols' package under its build id.
+DEBUG_ROOT="$WORK/debug"
+dpkg -x "$DDEB" "$DEBUG_ROOT" || fail "dpkg -x $DDEB failed"
+for file in usr/bin/knot $MODULES/knot-window.so $MODULES/knot-exchange.so; do
+    sections=$(readelf -S "$ROOT/$file")
+    grep -q '\.debug_info' <<<"$sections" && fail "$file keeps its debugging information"
+    grep -q '\.gnu_debuglink' <<<"$sections" || fail "$file has no debug link"
+    id=$(readelf -n "$ROOT/$file" | sed -n 's/.*Build ID: //p')
+    [ -n "$id" ] || fail "$file has no build id"
+    debug="$DEBUG_ROOT/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+    [ -s "$debug" ] && readelf -S "$debug" | grep -q '\.debug_info' || fail "no debugging information for $file ($debug)"
+done
 
 # 3. Every option of knot --help in the manual page and the completion.
 options=$("$ROOT/usr/bin/knot" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
@@ -95,4 +112,16 @@ grep -q "12/29  Trash Day" <<<"$listing" || fail "the user's events were not lis
 # XDG_DATA_HOME names the directory.
 run XDG_DATA_HOME="$WORK/xdg" "$ROOT/usr/bin/knot" --list > /dev/null 2>&1 || fail "knot --list failed with XDG_DATA_HOME"
 [ -f "$WORK/xdg/knot/HOLIDAY.DBF" ] || fail "the tables were not seeded into \$XDG_DATA_HOME/knot"
-echo "knot_package: passed ($(basename "$DEB"))"
+# The modules, found from the program's place in the unpacked tree; under gdb with the debug
+# symbols' package, a breakpoint in libical names the module's source lines.
+run "$ROOT/usr/bin/knot" --export-ics "$WORK/all.ics" > "$WORK/export.log" 2>&1 || fail "knot --export-ics failed: $(cat "$WORK/export.log")"
+grep -q '^BEGIN:VEVENT' "$WORK/all.ics" || fail "knot --export-ics wrote no events"
+if command -v gdb >/dev/null; then
+    run "$(command -v gdb)" -batch -nx -ex 'set debuginfod enabled off' -iex "set debug-file-directory $DEBUG_ROOT/usr/lib/debug" \
+        -ex 'set breakpoint pending on' -ex 'break icalcomponent_new' -ex run -ex bt -ex kill \
+        --args "$ROOT/usr/bin/knot" --export-ics "$WORK/gdb.ics" > "$WORK/gdb.log" 2>&1
+    grep -q '^#[0-9].* knot::RunExportCommand .* at .*cli/ExchangeCommand\.cpp:[0-9]' "$WORK/gdb.log" &&
+        grep -q '^#[0-9].* main .* at .*cli/main\.cpp:[0-9]' "$WORK/gdb.log" ||
+        fail "gdb with the debug symbols named no source lines: $(grep '^#' "$WORK/gdb.log")"
+fi
+echo "knot_package: passed ($(basename "$DEB"), $(basename "$DDEB"))"

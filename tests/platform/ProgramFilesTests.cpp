@@ -93,6 +93,13 @@ TEST_F(PackageTree, ATableThatIsThereIsNeverReplaced) {
     EXPECT_EQ(platform::SeedTables(tree.file("usr/share/knot/"), user()), 0);
 }
 
+TEST(ProgramFiles, NoTablesDirectoryWithoutTheProgramsOwn) {
+    TempDir data;
+    ScopedEnv dataHome("XDG_DATA_HOME", data.path());
+    EXPECT_EQ(platform::TablesDirectory(""), "");
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "knot")) << "no directory is made";
+}
+
 TEST(ProgramFiles, AWritableProgramDirectoryKeepsItsTables) {
     TempDir program;
     TempDir data;

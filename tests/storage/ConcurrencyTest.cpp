@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -270,6 +272,58 @@ TEST_F(ConcurrencyTest, ABuildThatCannotGetTheLockReadsAndRewritesNothing) {
     EventRecord r;
     ASSERT_TRUE(ReadEvent(1, r, nullptr));
     EXPECT_EQ(FieldNumber(r.TYPE), MarkedAppointment) << "the next build marks";
+}
+
+}  // namespace
+
+namespace {
+
+// The three lines of Python the README gives other programs for the table's lock.
+std::string ReadmeLockExample() {
+    const std::string readme = testsupport::ReadFile(std::string(KNOT_SOURCE_DIR) + "/README.md");
+    const std::size_t intro = readme.find("in Python on the open table file `f`:");
+    if (intro == std::string::npos) return "";
+    std::string code;
+    std::size_t at = readme.find('\n', intro) + 1;
+    while (at < readme.size()) {
+        const std::size_t end = readme.find('\n', at);
+        const std::string line = readme.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() && code.empty()) continue;
+        if (line.rfind("      ", 0) != 0) break;
+        code += line.substr(6) + "\n";
+    }
+    return code;
+}
+
+// Another program that takes the lock as the README says keeps knot out, also once it has opened
+// and closed a second descriptor of the table (which drops a process-owned lock).
+TEST_F(ConcurrencyTest, TheReadmesLockKeepsKnotOutThroughAnotherDescriptorsClose) {
+    ASSERT_GT(storagetest::AddEvent(MakeEvent("Ann", "Birthday", Annual, 7, 5), ""), 0);
+    const std::string example = ReadmeLockExample();
+    ASSERT_NE(example.find("F_OFD_SETLKW"), std::string::npos) << example;
+    testsupport::TempDir scripts;
+    WriteFile(scripts.file("hold.py"), "import os, sys, time\nf = open(sys.argv[1], 'r+b')\n" + example +
+                                           "open(sys.argv[1], 'rb').close()\n"
+                                           "open(sys.argv[2] + '/locked', 'w').close()\n"
+                                           "for i in range(600):\n"
+                                           "    if os.path.exists(sys.argv[2] + '/release'): break\n"
+                                           "    time.sleep(0.05)\n");
+    const std::string table = platform::FindExistingFile(dbf());
+    const pid_t python = Start([&] {
+        ::execl("/usr/bin/python3", "python3", scripts.file("hold.py").c_str(), table.c_str(), scripts.path().c_str(),
+                static_cast<char*>(nullptr));
+        return 127;
+    });
+    for (int i = 0; i < 600 && !testsupport::Exists(scripts.file("locked")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::Exists(scripts.file("locked"))) << "python took the lock";
+    EventRecord r;
+    ASSERT_TRUE(ReadEvent(1, r, nullptr));
+    EXPECT_EQ(ChangeEvent(1, r, nullptr).failure, TableFailure::Busy);
+    WriteFile(scripts.file("release"), "");
+    ASSERT_EQ(ExitStatus(python), 0);
+    EXPECT_TRUE(ChangeEvent(1, r, nullptr));
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,8 +102,98 @@ std::string StateText(EventsFileState state) {
     case EventsFileState::Existed: return "existed";
     case EventsFileState::Created: return "created";
     case EventsFileState::NotCreated: return "not created";
+    case EventsFileState::Refused: return "refused";
+    case EventsFileState::Damaged: return "damaged";
+    case EventsFileState::NoProgramDirectory: return "no program directory";
     }
     return "?";
+}
+
+// Every file of the program directory with its length, and what EnsureEventsFile said.
+std::string Directory(const storagetest::ProgramDirFixture& fx) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path())) {
+        const std::string name = entry.path().filename().string();
+        names.insert(name + (entry.is_symlink() ? "@" : entry.is_directory() ? "/" : entry.is_fifo() ? "|" : ""));
+    }
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+TEST(EventsFiles, NothingKnotDidNotMakeIsReplacedAndDamageIsSaid) {
+    struct Case {
+        const char* name;
+        std::function<void(storagetest::ProgramDirFixture&)> prepare;
+        std::string expected;  // the state, the notice, the directory afterwards
+    } cases[] = {
+        {"a memo file without its table is kept aside and said",
+         [](auto& fx) { testsupport::WriteFile(fx.file("KNOTAN.DBT"), std::string(1024, 'n')); },
+         "created | KNOTAN.DBT had no table beside it; it is kept as KNOTAN-notes-without-table.DBT | "
+         "KNOTAN-notes-without-table.DBT KNOTAN.DBF KNOTAN.DBT"},
+        {"a second one takes the next name",
+         [](auto& fx) {
+             testsupport::WriteFile(fx.file("KNOTAN-notes-without-table.DBT"), "first");
+             testsupport::WriteFile(fx.file("knotan.dbt"), "second");
+         },
+         "created | knotan.dbt had no table beside it; it is kept as KNOTAN-notes-without-table-2.DBT | "
+         "KNOTAN-notes-without-table-2.DBT KNOTAN-notes-without-table.DBT KNOTAN.DBF KNOTAN.DBT"},
+        {"the table's name a directory",
+         [](auto& fx) {
+             std::filesystem::create_directory(fx.file("KNOTAN.DBF"));
+             testsupport::WriteFile(fx.file("KNOTAN.DBT"), "notes");
+         },
+         "refused | KNOTAN.DBF is not a regular file but a directory; it is left as it is | KNOTAN.DBF/ KNOTAN.DBT"},
+        {"the table's name a FIFO",
+         [](auto& fx) {
+             ASSERT_EQ(::mkfifo(fx.file("KNOTAN.DBF").c_str(), 0600), 0);
+             testsupport::WriteFile(fx.file("KNOTAN.DBT"), "notes");
+         },
+         "refused | KNOTAN.DBF is not a regular file but a FIFO; it is left as it is | KNOTAN.DBF| KNOTAN.DBT"},
+        {"the table's name a symbolic link that leads nowhere",
+         [](auto& fx) {
+             ASSERT_EQ(::symlink("gone.dbf", fx.file("KNOTAN.DBF").c_str()), 0);
+             testsupport::WriteFile(fx.file("KNOTAN.DBT"), "notes");
+         },
+         "refused | KNOTAN.DBF is not a regular file but a symbolic link that leads nowhere; it is left as it is | "
+         "KNOTAN.DBF@ KNOTAN.DBT"},
+        {"random bytes",
+         [](auto& fx) { testsupport::WriteFile(fx.file("KNOTAN.DBF"), std::string(700, 'A')); },
+         "damaged | KNOTAN.DBF is not an events table knot can read: the version byte is 0x41, not a dBASE III "
+         "table's; it is left as it is | KNOTAN.DBF"},
+        {"a table cut short",
+         [](auto& fx) {
+             ASSERT_TRUE(MakeEventsTable("KNOTAN"));
+             ASSERT_EQ(storagetest::AddEvent(MakeEvent("Ann", "Birthday", Annual, 1, 2), "notes"), 1);
+             ASSERT_EQ(storagetest::AddEvent(MakeEvent("Bob", "Birthday", Annual, 1, 2), ""), 2);
+             ASSERT_EQ(::truncate(fx.file("KNOTAN.DBF").c_str(), std::filesystem::file_size(fx.file("KNOTAN.DBF")) - 100), 0);
+         },
+         "damaged | KNOTAN.DBF is not an events table knot can read: the header counts 2 rows but the file holds "
+         "1 (it was cut short); it is left as it is | KNOTAN.DBF KNOTAN.DBT"},
+        {"a table without an event's columns",
+         [](auto& fx) { ASSERT_TRUE(Table::Create(fx.file("KNOTAN"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}})); },
+         "damaged | KNOTAN.DBF is not an events table knot can read: it has no column EVENT; it is left as it is "
+         "| KNOTAN.DBF KNOTAN.DBT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storagetest::ProgramDirFixture fx;
+        Set("LastDataAn", "KNOTAN");
+        c.prepare(fx);
+        std::map<std::string, std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+            if (entry.is_regular_file() && !entry.is_symlink()) before[entry.path().filename().string()] = ReadFile(entry.path());
+        const std::string state = StateText(EnsureEventsFile());
+        EXPECT_EQ(state + " | " + EventsFileNotice() + " | " + Directory(fx), c.expected);
+        // What was there is there still, byte for byte, under its own name or the one said.
+        for (const auto& [name, bytes] : before) {
+            std::string now = ReadFile(fx.file(name));
+            if (name == "KNOTAN.DBT" || name == "knotan.dbt")
+                now = ReadFile(fx.file(c.expected.find("-2.DBT") != std::string::npos ? "KNOTAN-notes-without-table-2.DBT"
+                                       : state == "created" ? "KNOTAN-notes-without-table.DBT" : name));
+            EXPECT_EQ(now, bytes) << name;
+        }
+    }
 }
 
 TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
@@ -126,7 +220,7 @@ TEST(EventsFiles, EnsureEventsFileFindsOrCreatesTheCurrentList) {
              std::string(48, 'L') + ".DBF " + std::string(48, 'L') + ".DBT rows=0"},
         {"existing table in lower case, current directory elsewhere",
          [ensure](storagetest::ProgramDirFixture& fx) {
-             (void)Table::Create(fx.file("knotan"), {{"NAME", 'C', 80, 0}, {"NOTES", 'M', 10, 0}});
+             (void)MakeEventsTable("knotan");
              ::rename(fx.file("knotan.DBF").c_str(), fx.file("knotan.dbf").c_str());
              ::rename(fx.file("knotan.DBT").c_str(), fx.file("knotan.dbt").c_str());
              Set("LastDataAn", "KNOTAN");

@@ -90,3 +90,68 @@ TEST(PackKill, EveryRowKeepsItsNotesWhereverThePackIsKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pack killed between its two renames, in a child; the table's directory then holds the new
+// memo file, the old table, the staged new table and the marker.
+void KillBetweenTheRenames() {
+    killAt = WriteStep::MemoRenamed;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Table::SetWriteStepHookForTesting(KillHere);
+        (void)PackEventNotes();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the pack did not reach its step";
+}
+
+std::string StagedTable(const storagetest::ProgramDirFixture& fx) {
+    for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path()))
+        if (entry.path().filename().string().rfind("KNOTAN.DBF.knot.tmp", 0) == 0) return entry.path().string();
+    return "";
+}
+
+TEST(PackKill, TheMarkerTellsTheFilesByContent) {
+    storagetest::ProgramDirFixture fx;
+    ASSERT_TRUE(CreateEventsTable("KNOTAN"));
+    for (int n = 1; n <= Rows; ++n) {
+        ASSERT_EQ(storagetest::AddEvent(storagetest::MakeEvent("Row" + std::to_string(n), "", 0, 1, 1), "old"), n);
+        EventRecord r;
+        ASSERT_TRUE(ReadEvent(n, r, nullptr));
+        NotesBuffer notes = NotesOf(n);
+        ASSERT_EQ(WriteEvent(n, r, &notes), 1);
+    }
+    const std::string table = ReadFile(fx.file("KNOTAN.DBF")), memo = ReadFile(fx.file("KNOTAN.DBT"));
+
+    {
+        SCOPED_TRACE("the staged table lost (swept as a stale file): the old memo file comes back from BAK");
+        KillBetweenTheRenames();
+        const std::string staged = StagedTable(fx);
+        ASSERT_NE(staged, "");
+        std::filesystem::remove(staged);
+        EXPECT_EQ(Damage(fx), "");
+        EXPECT_EQ(ReadFile(fx.file("KNOTAN.DBT")), memo);
+    }
+    {
+        SCOPED_TRACE("the table changed by hand since: neither pair, the open refuses and touches nothing");
+        WriteFile(fx.file("KNOTAN.DBF"), table);
+        WriteFile(fx.file("KNOTAN.DBT"), memo);
+        std::filesystem::remove(fx.file("KNOTAN.BAK"));
+        KillBetweenTheRenames();
+        std::filesystem::remove(StagedTable(fx));
+        std::string edited = ReadFile(fx.file("KNOTAN.DBF"));
+        edited[edited.size() - 3] ^= 1;  // same length, other bytes
+        WriteFile(fx.file("KNOTAN.DBF"), edited);
+        const std::string newMemo = ReadFile(fx.file("KNOTAN.DBT"));
+        const Table opened = Table::Open(fx.file("KNOTAN"));
+        EXPECT_EQ(opened.OpenResult().failure, TableFailure::Damaged);
+        EXPECT_EQ(ReadFile(fx.file("KNOTAN.DBF")), edited);
+        EXPECT_EQ(ReadFile(fx.file("KNOTAN.DBT")), newMemo);
+        EXPECT_TRUE(std::filesystem::exists(fx.file("KNOTAN.PCK")));
+    }
+}
+
+}  // namespace

@@ -402,13 +402,16 @@ TEST_F(TableTest, GenericRowsReadATableOfOneTextColumn) {
     EXPECT_EQ(storagetest::Describe(r), "||0 0 0 0 0 0|0") << "no column matches a field";
 }
 
-// The memo file takes its name before the table appears, so a creation cut short between the
-// two leaves a memo file without its table; the next creation replaces it. An existing table
-// keeps its own memo file.
-TEST(TableCreate, AMemoFileWithoutItsTableIsReplacedAndATablesOwnIsKept) {
+// A memo file without its table is never replaced: the creation fails Exists and leaves it (the
+// events files move it aside first). An existing table keeps its own memo file.
+TEST(TableCreate, AMemoFileWithoutItsTableAndATablesOwnAreKept) {
     storagetest::ProgramDirFixture fx;
     const std::vector<FieldSpec> columns = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}};
     testsupport::WriteFile(fx.file("LEFT.DBT"), std::string(1024, 'x'));
+    EXPECT_EQ(Table::Create(fx.file("LEFT"), columns).failure, TableFailure::Exists);
+    EXPECT_EQ(ReadFile(fx.file("LEFT.DBT")), std::string(1024, 'x'));
+    EXPECT_FALSE(testsupport::Exists(fx.file("LEFT.DBF")));
+    std::filesystem::remove(fx.file("LEFT.DBT"));
     ASSERT_TRUE(Table::Create(fx.file("LEFT"), columns));
     const std::string emptyMemoFile = ReadFile(fx.file("LEFT.DBT"));
     EXPECT_EQ(emptyMemoFile.size(), dbf::MemoBlockSize);

@@ -56,7 +56,11 @@ public:
         platform::SetHelpHook([](const platform::HelpRequest&) { return true; });
         w.AddEvents({MakeEvent("Ann", "Birthday", knot::Annual, 8, 5)});  // today
         w.AddQuotes({"A stitch in time saves nine."});
-        (void)knot::Table::Create(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0}});
+        (void)knot::Table::Create(w.programDir() + "HOLIDAY", {knot::FieldSpec{"NAME", 'C', 80, 0},
+                                                               knot::FieldSpec{"EVENT", 'C', 80, 0},
+                                                               knot::FieldSpec{"TYPE", 'N', 8, 0},
+                                                               knot::FieldSpec{"DAY", 'N', 8, 0},
+                                                               knot::FieldSpec{"MONTH", 'N', 8, 0}});
         // Found whatever the case of their names.
         testsupport::WriteFile(w.programDir() + "old.knt", OldRecord("05/08995", "Kim", "Wedding") +
                                                                OldRecord("12/25995", "Mom", "Birthday") +

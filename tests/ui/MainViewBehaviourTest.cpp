@@ -88,8 +88,9 @@ TEST(MainViewInitialUpdate, TellsOfANewEventsFileOnceAndOfMissingQuotesEveryTime
     EXPECT_TRUE(testsupport::Exists(world.programDir() + "KNOTAN.DBF"));
 }
 
-// An events list that cannot be made (a directory stands where its file would go) is not
-// announced as a new one: the window says it could not be made, and the list is empty.
+// An events list whose name is taken by something else (a directory stands where its file would
+// go) is not announced as a new one, nor made: the window says what is there and leaves it, and
+// the list is empty.
 TEST(MainViewInitialUpdate, SaysSoWhenTheEventsFileCannotBeMade) {
     MainViewWorld world;
     world.Ini("LastDataAn", "BROKEN");
@@ -97,9 +98,9 @@ TEST(MainViewInitialUpdate, SaysSoWhenTheEventsFileCannotBeMade) {
     world.Start();
     ASSERT_TRUE(world.started());
     EXPECT_EQ(world.Messages(),
-              "Oh Knot! | stop | OK | The events list could not be created in the program's directory: it may be "
-              "read-only or the disk may be full.  Nothing can be kept until it can be created. -> OK\n" +
+              "Oh Knot! | stop | OK | BROKEN.DBF is not a regular file but a directory; it is left as it is. -> OK\n" +
                   std::string(NoQuotesMessage));
+    EXPECT_TRUE(std::filesystem::is_directory(world.programDir() + "BROKEN.DBF"));
     EXPECT_FALSE(world.view().MissingListReported());
 }
 

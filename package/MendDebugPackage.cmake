@@ -1,0 +1,36 @@
+# Run by cpack after it made the packages (CPACK_POST_BUILD_SCRIPTS). The debug symbols' package
+# CPack makes (knot-dbgsym_<version>_<arch>.ddeb) lists its files in md5sums by their paths on
+# the build machine and has no documentation directory: it is made again with the paths inside
+# the package, its files not executable, and, as Debian's own -dbgsym packages have it, its
+# documentation directory a link to the main package's.
+foreach(ddeb ${CPACK_PACKAGE_FILES})
+  if(NOT ddeb MATCHES "-dbgsym_[^/]*\\.ddeb$")
+    continue()
+  endif()
+  get_filename_component(package "${ddeb}" NAME)
+  string(REGEX REPLACE "_.*" "" package "${package}")
+  string(REGEX REPLACE "-dbgsym$" "" main_package "${package}")
+  set(root "${CPACK_TOPLEVEL_DIRECTORY}/mended-dbgsym")
+  file(REMOVE_RECURSE "${root}")
+  execute_process(COMMAND dpkg-deb -R "${ddeb}" "${root}" RESULT_VARIABLE failed ERROR_VARIABLE said)
+  if(failed)
+    message(FATAL_ERROR "dpkg-deb -R ${ddeb}: ${said}")
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/usr/*")
+  list(SORT files)
+  set(sums "")
+  foreach(name ${files})
+    file(CHMOD "${root}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(MD5 "${root}/${name}" sum)
+    string(APPEND sums "${sum}  ${name}\n")
+  endforeach()
+  file(WRITE "${root}/DEBIAN/md5sums" "${sums}")
+  file(MAKE_DIRECTORY "${root}/usr/share/doc")
+  file(CREATE_LINK "${main_package}" "${root}/usr/share/doc/${package}" SYMBOLIC)
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz -b "${root}" "${ddeb}"
+    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE said)
+  if(failed)
+    message(FATAL_ERROR "dpkg-deb -b ${ddeb}: ${said}")
+  endif()
+  file(REMOVE_RECURSE "${root}")
+endforeach()
