@@ -863,13 +863,18 @@ bool ControlPanel::isControlEnabled(int id) const {
 void ControlPanel::setControlVisible(int id, bool visible) {
     if (Entry* e = entry(id)) {
         e->shown = visible;
-        e->applyVisibility();
+        if (e->isStatic())
+            e->applyVisibility();
+        else
+            e->widget->setHidden(!visible);
     }
 }
 
 bool ControlPanel::isControlVisible(int id) const {
     Entry* e = entry(id);
-    return e && e->shown;
+    if (!e) return false;
+    // A static's own flag: it is off the screen, too, while it has no text.
+    return e->isStatic() ? e->shown : !e->widget->isHidden();
 }
 
 void ControlPanel::setFocusTo(int id) {
