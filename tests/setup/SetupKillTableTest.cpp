@@ -38,9 +38,13 @@ std::map<std::string, int> CallCounts(const setuptest::Sandbox& box, const std::
     std::map<std::string, int> counts;
     std::istringstream lines(testsupport::ReadFile(log));
     for (std::string line; std::getline(lines, line);) {
-        // "1234 openat(AT_FDCWD, ..." (with -f every line starts with the process id)
-        const std::size_t name = line.find(' ') + 1, paren = line.find('(');
-        if (name == 0 || paren == std::string::npos || paren < name) continue;
+        // "1234  openat(AT_FDCWD, ..." (with -f every line starts with the process id, padded
+        // with blanks when it is short)
+        const std::size_t afterPid = line.find(' ');
+        if (afterPid == std::string::npos) continue;
+        const std::size_t name = line.find_first_not_of(' ', afterPid), paren = line.find('(');
+        if (name == std::string::npos || paren == std::string::npos || paren < name) continue;
+        if (line.find("<... ") != std::string::npos) continue;  // a resumed call, counted once already
         ++counts[line.substr(name, paren - name)];
     }
     fs::remove(log);
@@ -100,13 +104,8 @@ protected:
 
 TEST_F(SetupKillTable, AKilledInstallationsTemporaryFilesGoAtTheNextInstallation) {
     std::string said;
-    std::map<std::string, int> counts;
-    // The counting run is tried again (at most three times) when a loaded machine keeps strace
-    // from tracing it; each try starts from nothing installed.
-    for (int attempt = 0; attempt < 3 && counts.count("rename") == 0; ++attempt) {
-        Fresh();
-        counts = CallCounts(box, installArgs(), said);
-    }
+    Fresh();
+    const std::map<std::string, int> counts = CallCounts(box, installArgs(), said);
     ASSERT_GT(counts.count("rename"), 0u) << "no rename traced: strace did not trace setup: " << said;
     for (const auto& [call, count] : counts)
         for (int n : Points(count)) KillAndRunAgain([] {}, installArgs(), call, n, installArgs());
