@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
+#include "sync/ExportUids.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,7 +56,7 @@ std::string ExportBeside(const std::string& path, bool holidays, ExportOutcome& 
     ReplacementBuffer buffer(file);
     std::ostream out(&buffer);
     TableEventRows rows;
-    outcome = ExportCalendar(rows, holidays, LocalZoneName(), out);
+    outcome = ExportCalendar(rows, holidays, LocalZoneName(), out, sync::SideFileUids(EventsListPath(EventsList::Current)));
     errno = 0;
     if (buffer.Flush() && file.Commit()) return {};
     return std::strerror(errno != 0 ? errno : EIO);
@@ -70,7 +71,7 @@ int RunExportCommand(const std::string& path, bool holidays, std::ostream& out, 
     std::string error;
     if (path == "-") {
         TableEventRows rows;
-        outcome = ExportCalendar(rows, holidays, LocalZoneName(), out);
+        outcome = ExportCalendar(rows, holidays, LocalZoneName(), out, sync::SideFileUids(EventsListPath(EventsList::Current)));
         out.flush();
     } else {
         error = ExportBeside(path, holidays, outcome);

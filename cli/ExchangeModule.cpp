@@ -1,7 +1,8 @@
-// The calendar exchange's module: the commands that need libical (knot --export-ics and
-// --import-ics) and --import-vcard beside them, each run only by its name in the command table.
+// The calendar exchange's module: the commands that need libical (knot --export-ics, --import-ics
+// and --sync-vdir) and --import-vcard beside them, each run only by its name in the command table.
 #include "cli/ExchangeCommand.h"
 #include "cli/Modules.h"
+#include "cli/SyncCommand.h"
 
 #include <iostream>
 
@@ -14,11 +15,13 @@ int ExportIcs(const CommandLine& line) {
 }
 int ImportIcs(const CommandLine& line) { return knot::RunImportCommand(*line.file, std::cout, std::cerr); }
 int ImportVCard(const CommandLine& line) { return knot::RunVCardImportCommand(*line.file, std::cout, std::cerr); }
+int SyncVdir(const CommandLine& line) { return knot::RunSyncCommand(*line.file, std::cout, std::cerr); }
 
 constexpr knot::ModuleEntry Entries[] = {
     {"export-ics", ExportIcs},
     {"import-ics", ImportIcs},
     {"import-vcard", ImportVCard},
+    {"sync-vdir", SyncVdir},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ constexpr std::string_view HelpText =
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
     "       knot --import-vcard FILE\n"
+    "       knot --sync-vdir DIR\n"
     "       knot --print [--day MM-DD] [--all] --output FILE.pdf\n"
     "       knot --notify\n"
     "       knot --help-window\n"
@@ -41,6 +42,8 @@ constexpr std::string_view HelpText =
     "  --holidays     with --export-ics: the holidays too\n"
     "  --import-ics FILE  add the events of an iCalendar file to the events list\n"
     "  --import-vcard FILE  add the birthdays and anniversaries of an address book (.vcf)\n"
+    "  --sync-vdir DIR  keep DIR, a folder of one .ics file an event (as vdirsyncer\n"
+    "                 keeps in step with a CalDAV server), and the events list in step\n"
     "  --print        print the list into a PDF file, as Print Today's List does, and exit\n"
     "  --all          with --print: the whole list, not only today's part\n"
     "                 (without it the TodayOnly setting decides)\n"
@@ -107,6 +110,7 @@ constexpr Command Commands[] = {
     {"--export-ics", true, true, false, Module::Exchange, "export-ics"},
     {"--import-ics", true, true, false, Module::Exchange, "import-ics"},
     {"--import-vcard", true, true, false, Module::Exchange, "import-vcard"},
+    {"--sync-vdir", true, true, false, Module::Exchange, "sync-vdir"},
     {"--notify", false, true, false, Module::Window, "notify"},
     {"--help-window", false, false, true, Module::Window, "help-window"},
     {"--text-window", true, false, true, Module::Window, "text-window"},

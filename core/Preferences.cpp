@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 
 #include <string_view>
+#include <vector>
 
 namespace knot {
 namespace {
@@ -24,6 +25,7 @@ Preferences ReadPreferences() {
     p.bigPictures = settings::PicSz.IsOne();
     p.archive = settings::Archive.IsOne();
     p.purgeWarn = settings::PurgeWarn.IsOne();
+    p.syncDir = settings::SyncDir.Text();
     return p;
 }
 
@@ -44,7 +46,8 @@ bool WritePreferences(const Preferences& p) {
     const auto entry = [](const settings::Setting& s, std::string_view value) {
         return platform::ProfileEntry{s.section, s.key, value};
     };
-    return platform::WriteProfileTexts({
+    const std::string syncDir = Cut(p.syncDir, SyncDirTextLimit);
+    std::vector<platform::ProfileEntry> entries = {
         entry(settings::DaysAhead, daysAhead),
         entry(settings::Datetyp, p.dayFirst ? "2" : "1"),
         entry(settings::Datesep, separator),
@@ -54,7 +57,9 @@ bool WritePreferences(const Preferences& p) {
         entry(settings::TodayOnly, flag(p.todayOnly)),
         entry(settings::Archive, flag(p.archive)),
         entry(settings::PurgeWarn, flag(p.purgeWarn)),
-    });
+    };
+    if (syncDir != settings::SyncDir.StoredText()) entries.push_back(entry(settings::SyncDir, syncDir));
+    return platform::WriteProfileTexts(entries);
 }
 
 }  // namespace knot

@@ -7,6 +7,7 @@
 namespace knot {
 
 // Longest texts the dialog's boxes take and store.
+inline constexpr std::size_t SyncDirTextLimit = 1024;
 inline constexpr std::size_t LookAheadTextLimit = 13;   // DaysAhead, PurgeDays, Datesep
 inline constexpr std::size_t PrintHeadTextLimit = 73;
 // The most days the list may look ahead.
@@ -22,6 +23,7 @@ struct Preferences {
     bool bigPictures = true;    // PicSz, Archive, PurgeWarn: checked when the text reads as 1
     bool archive = true;
     bool purgeWarn = true;
+    std::string syncDir;        // SyncDir: the folder kept in step, empty for none
     friend bool operator==(const Preferences&, const Preferences&) = default;
 };
 
@@ -38,8 +40,8 @@ PreferencesFault CheckPreferences(const Preferences& preferences);
 
 // Writes the nine keys in the order DaysAhead, Datetyp ("2" or "1"), Datesep, PrintHead,
 // PurgeDays, PicSz, TodayOnly, Archive, PurgeWarn ("1" or "0"), texts cut to their box's limit,
-// in one replacement of the settings file: false, with the file as it was, when it could not be
-// written.
+// in one replacement of the settings file, and SyncDir after them when it differs from what is
+// stored: false, with the file as it was, when it could not be written.
 bool WritePreferences(const Preferences& preferences);
 
 }  // namespace knot

@@ -69,6 +69,8 @@ inline constexpr Setting m_Sorted{Knot, "m_Sorted", "", 255, ReadAs::Text};  // 
 inline constexpr Setting TodayOnly{Knot, "TodayOnly", "1", 2, ReadAs::FirstChar};  // '1': today's part only
 inline constexpr Setting PrintHead{Knot, "PrintHead", "Knot! Keepmind! Things to remember...", 73, ReadAs::Text};
 inline constexpr Setting ClrNm{Knot, "ClrNm", "0", 4, ReadAs::Number};
+// The folder of calendar files the window keeps in step with the events list (none when empty).
+inline constexpr Setting SyncDir{Knot, "SyncDir", "", 1024, ReadAs::Text};
 
 // The calendar's month names (default: the key itself) and weekday headings, by index.
 inline constexpr Setting MonthNames[12] = {

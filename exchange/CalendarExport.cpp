@@ -84,7 +84,8 @@ public:
 
     // Writes the calendar's opening lines; each row then follows as it is added.
     void Begin() { out_ << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//knot//knot reminder//EN\r\nCALSCALE:GREGORIAN\r\n"; }
-    void AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row);
+    // uid, when not empty, is the event's UID in place of the one made from its identity.
+    void AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row, const std::string& uid = {});
     void End() { out_ << "END:VCALENDAR\r\n"; }
 
 private:
@@ -153,7 +154,7 @@ void Exporter::Write(icalcomponent* component) {
     if (const IcalTextPtr text{icalcomponent_as_ical_string_r(component)}) out_ << text.get();
 }
 
-void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row) {
+void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool holiday, int row, const std::string& uid) {
     std::string why;
     const std::optional<CalendarRule> rule = CalendarRuleOf(record, why);
     if (!rule) {
@@ -162,7 +163,7 @@ void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool 
         return;
     }
     const IcalComponentPtr event(icalcomponent_new_vevent());
-    icalcomponent_add_property(event.get(), icalproperty_new_uid(Uid(record, holiday).c_str()));
+    icalcomponent_add_property(event.get(), icalproperty_new_uid((uid.empty() ? Uid(record, holiday) : uid).c_str()));
     icalcomponent_add_property(event.get(),
                                icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
     icalcomponent_add_property(event.get(), StartProperty(*rule, zone_));
@@ -183,7 +184,8 @@ void Exporter::AddRow(const EventRecord& record, const NotesBuffer& notes, bool 
 
 }  // namespace
 
-ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, std::ostream& out) {
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, std::ostream& out,
+                             const EventUids& uids) {
     PrepareIcalLibrary();
     ExportOutcome outcome;
     Exporter exporter(zoneName, out, outcome);
@@ -192,7 +194,7 @@ ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zo
     const int count = rows.EventCount();
     for (int n = 1; n <= count; ++n) {
         EventRecord record;
-        if (rows.ReadEvent(n, record, &notes)) exporter.AddRow(record, notes, false, n);
+        if (rows.ReadEvent(n, record, &notes)) exporter.AddRow(record, notes, false, n, uids ? uids(n, record, notes) : "");
     }
     if (holidays) {
         const int holidayCount = rows.HolidayCount();
@@ -205,11 +207,27 @@ ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zo
     return outcome;
 }
 
-ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName) {
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, const EventUids& uids) {
     std::ostringstream text;
-    ExportOutcome outcome = ExportCalendar(rows, holidays, zoneName, text);
+    ExportOutcome outcome = ExportCalendar(rows, holidays, zoneName, text, uids);
     outcome.calendar = text.str();
     return outcome;
+}
+
+std::string ExportEventItem(const EventRecord& record, const NotesBuffer& notes, const std::string& uid,
+                            std::string_view zoneName, std::string& why) {
+    PrepareIcalLibrary();
+    std::ostringstream text;
+    ExportOutcome outcome;
+    Exporter exporter(zoneName, text, outcome);
+    exporter.Begin();
+    exporter.AddRow(record, notes, false, 1, uid);
+    exporter.End();
+    if (outcome.written == 0) {
+        why = outcome.skipped.empty() ? "it cannot be written" : outcome.skipped.front();
+        return {};
+    }
+    return text.str();
 }
 
 }  // namespace knot

@@ -3,6 +3,7 @@
 
 #include "core/EventRows.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -26,8 +27,19 @@ struct ExportOutcome {
 // and its VTIMEZONE for a zone libical knows, else as floating local time.
 // The calendar is written to out as the rows are read, one event at a time; the VTIMEZONE goes
 // before the first event that refers to it. outcome.calendar stays empty.
-ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, std::ostream& out);
+// uids, when given, names the UID of an events row (row number, record, notes); an empty answer
+// keeps the one made from its identity.
+using EventUids = std::function<std::string(int row, const EventRecord& record, const NotesBuffer& notes)>;
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, std::ostream& out,
+                             const EventUids& uids = {});
 // The same into outcome.calendar.
-ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName);
+ExportOutcome ExportCalendar(EventRows& rows, bool holidays, std::string_view zoneName, const EventUids& uids = {});
+
+// One events row as a calendar of its own, as a folder of one event a file keeps it: the opening
+// lines, the VTIMEZONE of a timed event in a named zone, the VEVENT (as ExportCalendar writes it)
+// under the given UID, and the closing line. Empty, with the reason in why, for a row the list
+// never shows.
+std::string ExportEventItem(const EventRecord& record, const NotesBuffer& notes, const std::string& uid,
+                            std::string_view zoneName, std::string& why);
 
 }  // namespace knot

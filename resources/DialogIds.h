@@ -112,6 +112,7 @@ inline constexpr int Archive = 1039;
 inline constexpr int PurgeDays = 1040;
 inline constexpr int PurgeWarn = 1041;
 inline constexpr int PrintHead = 1042;
+inline constexpr int SyncDir = 1043;
 inline constexpr int Help = HelpButton;
 }  // namespace prefctl
 

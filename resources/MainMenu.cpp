@@ -17,6 +17,7 @@ const res::RegisterMenu mainMenu{res::Menu{2, {
     Popup("&File", {
         Item("&Open an Events List.", 32790),
         Item("&Import Birthdays...", 32800),
+        Item("Sync &Now", 32801),
         Separator(),
         Item("&Print Today's List", 32788),
         Separator(),

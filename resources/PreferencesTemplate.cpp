@@ -10,7 +10,7 @@ using res::ControlTemplate;
 constexpr unsigned EditStyle = res::StyleBorder | res::StyleTabStop | res::StyleAutoHScroll;
 
 const res::RegisterDialog preferences{res::DialogTemplate{
-    knot::PreferencesTemplate, "Preferences", 30, 24, 271, 130, "MS Sans Serif", 8,
+    knot::PreferencesTemplate, "Preferences", 30, 24, 271, 148, "MS Sans Serif", 8,
     res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
     {
         ControlTemplate{-1, ControlKind::StaticRight, "Days to look ahead:", 14, 12, 70, 10},
@@ -26,6 +26,8 @@ const res::RegisterDialog preferences{res::DialogTemplate{
         ControlTemplate{-1, ControlKind::StaticLeft, "Days", 131, 91, 30, 10},
         ControlTemplate{-1, ControlKind::StaticRight, "Printout Heading", 11, 111, 61, 9},
         ControlTemplate{knot::prefctl::PrintHead, ControlKind::Edit, "", 78, 110, 133, 12, EditStyle},
+        ControlTemplate{-1, ControlKind::StaticRight, "Sync Folder", 11, 129, 61, 9},
+        ControlTemplate{knot::prefctl::SyncDir, ControlKind::Edit, "", 78, 128, 133, 12, EditStyle},
         ControlTemplate{-1, ControlKind::GroupBox, "Date Setup", 131, 9, 77, 51},
         // Below the group box's title and inside its frame.
         ControlTemplate{knot::prefctl::MonthDay, ControlKind::AutoRadioButton, "Month/Day", 142, 21, 62, 10,

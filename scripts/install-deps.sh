@@ -16,7 +16,7 @@ PACKAGES=(
   libxcb-xfixes0-dev
   dpkg-dev lintian appstream man-db bash-completion file gdb
   at-spi2-core python3-pyatspi dbus dunst
-  strace
+  radicale vdirsyncer curl
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "core/Dates.h"
 #include "core/HeaderLine.h"
 #include "core/Wording.h"
+#include "exchange/LocalZone.h"
 #include "exchange/VCardImport.h"
 #include "framework/FrameWindow.h"
 #include "platform/windowing/FileDialogs.h"
@@ -13,6 +14,7 @@
 #include "storage/EventsFiles.h"
 #include "storage/Purge.h"
 #include "storage/Quotations.h"
+#include "sync/SyncRound.h"
 #include "ui/CKnotApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/Printing.h"
@@ -110,6 +112,7 @@ CMainView::CMainView() : fw::FormView(MainViewTemplate) {
         {viewcmd::PrintList, viewcmd::PrintList, [this](int) { PrintList(); }},
         {viewcmd::OpenEventsList, viewcmd::OpenEventsList, [this](int) { OnOpenEventsList(); }},
         {viewcmd::ImportAddressBook, viewcmd::ImportAddressBook, [this](int) { OnImportAddressBook(); }},
+        {viewcmd::SyncNow, viewcmd::SyncNow, [this](int) { SyncWithFolder(true); }},
         {viewcmd::ViewCalendar, viewcmd::ViewCalendar, [this](int) { OnViewCalendar(); }},
         {appcmd::StartupActions, appcmd::StartupActions, [this](int) { StartupActions(); }},
         {appcmd::ShowQuotation, appcmd::ShowQuotation, [this](int) { ShowQuotation(); }},
@@ -128,6 +131,8 @@ CMainView::~CMainView() {
                               platform::MessageButtons::Ok, platform::BeepKind::Question);
     }
     if (purge.failed()) platform::ShowMessage(nullptr, PurgeFailureText(purge), PurgeCaption);
+    // After the purge, so its appointments are marked archived in the folder's side file.
+    SyncWithFolder(false, true);
     AdvanceQuote(quoteNumber_);
     settings::LstMo.Write(CurrentMonth());
     settings::LstDa.Write(CurrentDay());
@@ -194,6 +199,31 @@ void CMainView::OnInitialUpdate() {
         SetQuotesOn(false);
     }
     if (QuotesOn()) ShowQuotation();
+    SyncWithFolder(false);
+}
+
+void CMainView::SyncWithFolder(bool tellSummary, bool atEnd) {
+    std::string dir = settings::SyncDir.Text();
+    if (fw::FrameWindow* frame = atEnd ? nullptr : GetParentFrame()) frame->EnableMenuItem(viewcmd::SyncNow, !dir.empty());
+    // The archive and the holiday list, when one is opened as the list, are not the events kept in step.
+    if (dir.empty() || ListModeOf(knot::CurrentListName()) != ListMode::Events) return;
+    if (dir == "~" || dir.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        dir = std::string(home ? home : "") + dir.substr(1);
+    }
+    QWidget* owner = atEnd ? nullptr : messageOwner();
+    const sync::SyncResult round = sync::SyncRound(dir, LocalZoneName());
+    std::string text;
+    for (std::size_t i = 0; i < round.lines.size() && i < 10; ++i) text += (i ? "\n" : "") + round.lines[i];
+    if (round.lines.size() > 10) text += "\n...";
+    if (!round.ok) {
+        Tell(owner, "Sync with " + dir + ": " + round.error + "." + (text.empty() ? "" : "\n" + text));
+    } else if (tellSummary || !text.empty()) {
+        platform::ShowMessage(owner, sync::SyncSummary(round.counts) + "." + (text.empty() ? "" : "\n" + text),
+                              "Sync Now", platform::MessageIcon::Information);
+    }
+    const sync::SyncCounts& c = round.counts;
+    if (!atEnd && c.rowsChanged + c.added + c.rowsRemoved > 0) BuildComingList();
 }
 
 void CMainView::BuildComingList() {
@@ -355,6 +385,7 @@ void CMainView::OnSortEvents() {
     CSortEventsDlg sort;
     sort.DoModal();
     BuildComingList();  // the lines refer to rows by number, whatever the sort did
+    SyncWithFolder(false);
 }
 
 void CMainView::OnEditEvents() {
@@ -363,6 +394,9 @@ void CMainView::OnEditEvents() {
     // Whatever the editor returns, the list is rebuilt: its lines refer to rows by number.
     CEventEditorDlg(start).DoModal();
     BuildComingList();
+    // The editor's saves and deletes, once it is closed: a round while it is open could move
+    // the rows its position counts.
+    SyncWithFolder(false);
     PlayDaySound(TodayHasEvents());
 }
 
@@ -373,6 +407,7 @@ void CMainView::OnPreferences() {
         SetQuotesOn(false);
     }
     dateSeparator_ = DateSeparator();
+    if (fw::FrameWindow* frame = GetParentFrame()) frame->EnableMenuItem(viewcmd::SyncNow, !settings::SyncDir.Text().empty());
     // "Big Pictures" takes effect at once: the other set of pictures, and lines of its height.
     if ((settings::PicSz.Text() != "0") != pictures_.IsLarge()) {
         pictures_.Release();

@@ -22,6 +22,7 @@ inline constexpr int ViewDifferentDay = 32793;
 inline constexpr int SortEvents = 32796;
 inline constexpr int ViewCalendar = 32797;
 inline constexpr int ImportAddressBook = 32800;
+inline constexpr int SyncNow = 32801;
 }  // namespace viewcmd
 
 // Caption of the program's messages.
@@ -60,6 +61,12 @@ public:
     // the current events list (those not there already), tells the outcome and rebuilds.
     virtual void OnImportAddressBook();
     virtual void OnEditEvents();
+    // One round between the SyncDir folder and the events list, when SyncDir is set (File, Sync
+    // Now; after the start-up build, the editor, a sort; at the end of the run). The list is
+    // built again when the round changed the table; the round's lines and a failure are told,
+    // and its summary too when asked for (Sync Now). Nothing without SyncDir, nor while the
+    // archive or the holiday list is the list shown.
+    void SyncWithFolder(bool tellSummary, bool atEnd = false);
     virtual void PrintList();
     virtual void LoadPictures();
     virtual void OnViewCalendar();

@@ -308,7 +308,7 @@ TEST_F(CalendarExchangeTest, CommandLineOfTheExchange) {
         {"import without a file", "--import-ics", 2, "knot: --import-ics needs a file name (try 'knot --help')\n"},
         {"holidays without export", "--list --holidays", 2, "knot: --holidays works with --export-ics (try 'knot --help')\n"},
         {"two at a time", "--list --export-ics -", 2,
-         "knot: --list, --print, --export-ics, --import-ics, --import-vcard and --notify go one at a time (try 'knot --help')\n"},
+         "knot: --list, --print, --export-ics, --import-ics, --import-vcard, --sync-vdir and --notify go one at a time (try 'knot --help')\n"},
         {"into a missing directory", "--export-ics " + ShellQuote(program_.file("no/such/dir.ics")), 1,
          "knot: cannot write " + program_.file("no/such/dir.ics") + ": No such file or directory\n"},
     };

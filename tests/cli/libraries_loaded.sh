@@ -2,9 +2,9 @@
 # Which shared libraries each command of knot loads, as the dynamic loader reports them
 # (LD_DEBUG=libs): the command-line commands no Qt library, --list, --version and --help no
 # libical either; the calendar exchange loads libical and --print loads Qt, each only then;
-# --import-vcard runs in the exchange module, without Qt. Every run has one C++ runtime (the
-# shared one), and every symbol a module takes from the program is there (LD_BIND_NOW binds them
-# all when the module is loaded). The same for KNOT.EXE, which carries its modules inside itself.
+# --import-vcard and --sync-vdir run in the exchange module, without Qt. Every run has one C++
+# runtime (the shared one), and every symbol a module takes from the program is there
+# (LD_BIND_NOW binds them all when the module is loaded). The same for KNOT.EXE, which carries its modules inside itself.
 # Usage: libraries_loaded.sh PROGRAM_DIR KNOT.EXE
 set -uo pipefail
 program_dir=$1
@@ -17,6 +17,7 @@ cp "$program_dir/knot" "$program_dir/knot-window.so" "$program_dir/knot-exchange
 cp "$dist_program" "$work/dist/KNOT.EXE"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
 failures=0
+mkdir -p "$work/vdir"
 printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nBDAY:1980-03-04\r\nEND:VCARD\r\n' > "$work/contacts.vcf"
 
 # One row a command: its arguments, then the libraries it must load (+name) and must not
@@ -28,6 +29,7 @@ rows=(
   "--export-ics $work/out.ics|-libQt6 +libical +knot-exchange"
   "--import-ics $work/out.ics|-libQt6 +libical +knot-exchange"
   "--import-vcard $work/contacts.vcf|-libQt6 +knot-exchange"
+  "--sync-vdir $work/vdir|-libQt6 +libical +knot-exchange"
   "--print --output $work/out.pdf|+libQt6Gui +knot-window"
 )
 for knot in "$work/program/knot" "$work/dist/KNOT.EXE"; do

@@ -38,6 +38,7 @@ TEST(AppResources, MainMenu) {
               "&File\n"
               "  &Open an Events List. 32790\n"
               "  &Import Birthdays... 32800\n"
+              "  Sync &Now 32801\n"
               "  ---\n"
               "  &Print Today's List 32788\n"
               "  ---\n"

@@ -11,6 +11,7 @@
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "storage/EventsFiles.h"
+#include "sync/SideFile.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
 #include "ui/dialogs/CEventListDlg.h"
@@ -387,8 +388,11 @@ bool CEventEditorDlg::writeShownEvent(int position, EventRecord& event, const No
     event.NOTES = notes.empty() ? 0 : stored_.NOTES;
     const NotesBuffer none;
     // All or none: a failed write leaves the row and its notes as they were.
+    const sync::SyncRow before = sync::MakeSyncRow(stored_, storedNotes_);
     const TableResult written = ChangeEvent(position, event, notesChanged ? &notes : &none);
     if (written) {
+        // A rename or a moved date stays the same event for the folder kept in step.
+        (void)sync::RecordRowEdit(EventsListPath(EventsList::Current), before, sync::MakeSyncRow(event, notes));
         CopyEvent(stored_, event);
         storedNotes_ = notes;
         form_.Saved(event, notes);

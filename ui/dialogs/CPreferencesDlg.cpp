@@ -41,6 +41,8 @@ bool CPreferencesDlg::OnInitDialog() {
     GetControl(prefctl::BigPictures).SetCheck(p.bigPictures ? 1 : 0);
     GetControl(prefctl::Archive).SetCheck(p.archive ? 1 : 0);
     GetControl(prefctl::PurgeWarn).SetCheck(p.purgeWarn ? 1 : 0);
+    GetControl(prefctl::SyncDir).SetTextLimit(static_cast<int>(SyncDirTextLimit));
+    GetControl(prefctl::SyncDir).SetText(p.syncDir);
     return true;
 }
 
@@ -55,6 +57,7 @@ Preferences CPreferencesDlg::FromControls() {
     p.bigPictures = GetControl(prefctl::BigPictures).GetCheck() == 1;
     p.archive = GetControl(prefctl::Archive).GetCheck() == 1;
     p.purgeWarn = GetControl(prefctl::PurgeWarn).GetCheck() == 1;
+    p.syncDir = GetControl(prefctl::SyncDir).GetText();
     return p;
 }
 
