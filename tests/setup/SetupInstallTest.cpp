@@ -282,7 +282,8 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
 }
 
 TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
-    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory.
+    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory;
+    // the user's own (a tmpfs is everybody's, 1777, unless told otherwise).
     if (testsupport::RunCommand("unshare -rm true").exitCode != 0) GTEST_SKIP() << "no mount namespaces here";
     const std::string dir = box.root() + "small";
     fs::create_directories(dir);
@@ -293,7 +294,7 @@ TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
     for (const Case& c : {Case{"the first copy", "KNOT.EXE"}, Case{"a middle copy", "README.DOC"}}) {
         SCOPED_TRACE(c.name);
         WriteFile(box.dist() + "/" + c.big, std::string(100000, 'x'));
-        const std::string inside = "mount -t tmpfs -o size=64k tmpfs " + ShellQuote(dir) + " && " +
+        const std::string inside = "mount -t tmpfs -o size=64k,mode=0755 tmpfs " + ShellQuote(dir) + " && " +
                                    ShellQuote(box.dist() + "/setup") + " --install " + ShellQuote(dir) +
                                    "; echo \"status $?\"; ls -A " + ShellQuote(dir);
         auto r = testsupport::RunCommand("unshare -rm sh -c " + ShellQuote(inside));

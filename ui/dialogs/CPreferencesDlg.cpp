@@ -29,6 +29,7 @@ std::string OwnProgramPath() {
 CPreferencesDlg::CPreferencesDlg(QWidget* owner) : fw::ResultDialog<Preferences>(PreferencesTemplate, owner) {
     AddCommands({
         CMainFrame::HelpButtonCommand(prefctl::Help, PreferencesHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, PreferencesHelpContext),  // F1
     });
 }
 

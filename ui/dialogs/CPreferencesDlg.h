@@ -7,24 +7,6 @@
 
 namespace knot {
 
-// Template 108 and its controls.
-inline constexpr int PreferencesTemplate = 108;
-namespace prefctl {
-inline constexpr int DaysAhead = 1033;
-inline constexpr int MonthDay = 1034;
-inline constexpr int DayMonth = 1035;
-inline constexpr int Separator = 1036;
-inline constexpr int BigPictures = 1037;
-inline constexpr int TodayOnly = 1038;
-inline constexpr int Archive = 1039;
-inline constexpr int PurgeDays = 1040;
-inline constexpr int PurgeWarn = 1041;
-inline constexpr int PrintHead = 1042;
-inline constexpr int SyncDir = 1043;
-inline constexpr int RemindAtTimes = 1044;
-inline constexpr int LeadTime = 1045;
-inline constexpr int Help = HelpButton;
-}  // namespace prefctl
 inline constexpr int PreferencesHelpContext = 7;
 
 // Opens with the settings as KNOT.INI holds them now, and "Remind me at appointment times" checked
