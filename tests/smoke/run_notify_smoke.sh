@@ -76,10 +76,16 @@ CONF
 # The clock knot sees: the real one plus the offset in $WORK/clock, which the test moves.
 for FAKETIME_LIBRARY in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$FAKETIME_LIBRARY" ] && break; done
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime is not installed"
-ON_CLOCK=(env LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
+# (A FAKETIME from outside, which would win over the file, is left out.)
+ON_CLOCK=(env -u FAKETIME LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
           FAKETIME_DONT_FAKE_MONOTONIC=1)
-set_clock() { echo "+$(( $(date -d "$1" +%s) - $(date +%s) ))" > "$WORK/clock"; }
-offset() { tr -d '+' < "$WORK/clock"; }
+# The file's offset is from the real clock; a test run on a faked day (FAKETIME=+N or -N from
+# outside, which date here sees too) takes that offset out.
+OUTSIDE_OFFSET=0
+[[ ${FAKETIME:-} =~ ^[+-]?[0-9]+$ ]] && OUTSIDE_OFFSET=$((FAKETIME))
+set_clock() { printf '%+d\n' $(( $(date -d "$1" +%s) - $(date +%s) + OUTSIDE_OFFSET )) > "$WORK/clock"; }
+# The offset of knot's clock from the clock this script sees.
+offset() { echo $(( $(tr -d '+' < "$WORK/clock") - OUTSIDE_OFFSET )); }
 
 # The bodies of the notifications received, one a line (a body of several lines joined by " / ").
 bodies() { awk '/^at=/{body=""; next} /^----$/{print body; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD"; }
