@@ -1,5 +1,5 @@
 // Tests of the table object: exact bytes written, liberal reading, row removal, memo packing.
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 
@@ -51,7 +51,7 @@ public:
 
     // "live|deleted NAME|...|block [failure:notes]" of row n read through a table object.
     std::string ReadThroughTable(int n) const {
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         if (!t.IsOpen()) return "no table";
         EventRecord r;
         bool deleted = false;
@@ -217,7 +217,7 @@ TEST_F(TableTest, RemoveRowMovesLaterRowsUpAndShrinksTheFile) {
         SCOPED_TRACE(c.name);
         WriteFile(dbf(), table);
         for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         TableLock lock = t.Lock();
         EXPECT_EQ(t.RemoveRow(c.row).failure, c.result);
         EXPECT_TRUE(lock.End());
@@ -257,7 +257,7 @@ TEST_F(TableTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     const std::string before = ReadFile(dbt());
     ASSERT_EQ(before.size(), 5u * 512) << "the first note stays as dead space until packed";
 
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     TableLock lock = t.Lock();
     ASSERT_TRUE(t.PackMemos());
     // Still open and locked by the same object, on the new files.
@@ -302,7 +302,7 @@ TEST_F(TableTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
 
 TEST_F(TableTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
     for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     ASSERT_EQ(t.RowCount(), 3);
     // Meanwhile another writer removes a row (a new file takes the name) and appends two.
     ASSERT_TRUE(RemoveEvent(1));
@@ -333,7 +333,7 @@ TEST_F(TableTest, TheDateOfChangeIsWrittenOnlyWhenChanged) {
     ASSERT_TRUE(ReadEvent(1, r, &notes));
     EXPECT_EQ(EventCount(), 1);
     {
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         TableLock lock = t.Lock();
         std::vector<EventRow> rows;
         ASSERT_TRUE(t.ReadAll(rows));
@@ -360,7 +360,7 @@ TEST_F(TableTest, MemoTextLimitsAndMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         ASSERT_TRUE(t.Append({NewRow{storagetest::MakeEvent("Ann", "", 0, 1, 1), c.text}}));
         EventRecord r;
         ASSERT_TRUE(t.ReadRow(t.RowCount(), r));
@@ -368,7 +368,7 @@ TEST_F(TableTest, MemoTextLimitsAndMarks) {
         ASSERT_TRUE(t.ReadMemo(r.NOTES, back));
         EXPECT_EQ(std::to_string(back.size()) + " " + back.substr(0, 3), c.expected);
     }
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     const std::string memoFile = ReadFile(dbt());
     EventRecord r = storagetest::MakeEvent("Bob", "", 0, 1, 1);
     r.NOTES = 7;
@@ -388,7 +388,7 @@ TEST_F(TableTest, GenericRowsReadATableOfOneTextColumn) {
     EXPECT_EQ(Table::Create(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}).failure, TableFailure::Exists)
         << "never overwrites";
 
-    Table t = Table::Open(fx.file("knotq"));
+    EventsTable t = EventsTable::Open(fx.file("knotq"));
     ASSERT_TRUE(t.IsOpen());
     TableRow row(1);
     row[0].text = "  Haste makes waste.\r\n";
@@ -418,7 +418,7 @@ TEST(TableCreate, AMemoFileWithoutItsTableAndATablesOwnAreKept) {
     EXPECT_EQ(Hex(emptyMemoFile, 0, 4), "01 00 00 00");
 
     {
-        Table t = Table::Open(fx.file("LEFT"));
+        EventsTable t = EventsTable::Open(fx.file("LEFT"));
         TableRow row{TableValue{"Ann", 0, 0}, TableValue{"", 0, 0}};
         ASSERT_TRUE(t.Append(std::vector<TableRow>{row}));
         EventRecord r;
