@@ -62,7 +62,7 @@ enum class WriteStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRename
 
 class TableLock;
 
-// An open table. It owns its table file, its memo file (opened when notes are first read or
+// An open table. It owns its table file, its memo file (opened when memos are first read or
 // written, so the rows of a table whose memo file is missing stay readable) and its lock. It
 // is moved, never copied; a moved-from, closed or never-opened object touches no file: every
 // operation on it fails with TableFailure::Closed. Paths are given without extension (".DBF"
@@ -150,7 +150,7 @@ public:
     TableResult ReadAll();
     TableResult ReadAll(RowCodec& codec);
 
-    // Appends the rows at the end, with their notes, all or none: the header is marked (byte
+    // Appends the rows at the end, with their memos, all or none: the header is marked (byte
     // 14), the memos go past the memo file's end and the rows past the last row, then the memo
     // file's next free block, and last the header's row count and date with the mark taken away
     // in one write. When anything fails, both files are cut back (ftruncate) to their lengths
@@ -166,7 +166,7 @@ public:
     TableResult Append(const std::vector<TableRow>& rows);
 
     // Rewrites the table with the rows of the given numbers, in the given order; rows not named
-    // are left out. Each row's bytes are kept as stored, its memo number included, so notes stay
+    // are left out. Each row's bytes are kept as stored, its memo number included, so memos stay
     // with their rows. The new table is written beside the old one and renamed into place, so a
     // failure or a kill leaves either the old or the new table. NoSuchRow, with nothing changed,
     // for a number outside 1..count or named twice.

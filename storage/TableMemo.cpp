@@ -40,7 +40,7 @@ MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::str
 }
 
 // Opens the memo file of a table that has one, when it is first needed. A missing memo file
-// leaves the rows readable; only the notes are out of reach.
+// leaves the rows readable; only the memos are out of reach.
 TableResult OpenMemo(State& t) {
     if (t.memoFd >= 0) return TableOk;
     if (!t.header.hasMemo()) return Failed(TableFailure::NotesMissing);

@@ -1,4 +1,4 @@
-// The pack of a table's notes: both files written beside the old ones, then renamed in under a marker.
+// The pack of a table's memos: both files written beside the old ones, then renamed in under a marker.
 #include "storage/TableState.h"
 
 #include "platform/Clock.h"

@@ -22,7 +22,7 @@ struct Table::State {
     std::string basePath;  // as opened, without extension
     std::string dbfPath, dbtPath;
     int fd = -1;
-    int memoFd = -1;       // opened on first use: most reads want no notes
+    int memoFd = -1;       // opened on first use: most reads want no memos
     bool writable = false;
     bool memoWritable = false;
     dbf::Header header;
@@ -231,7 +231,7 @@ TableResult ReleaseLock(State& t);
 MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::string& text);
 
 // Opens the memo file of a table that has one, when it is first needed. A missing memo file
-// leaves the rows readable; only the notes are out of reach.
+// leaves the rows readable; only the memos are out of reach.
 TableResult OpenMemo(State& t);
 
 // Gets the memo file ready for an append: opened, its length and word noted.
