@@ -1,5 +1,6 @@
-// knot --notify: today's events, then each of today's coming appointments at its time, handed to
-// the desktop's notification service without a window.
+// knot --notify: the notifier of the session. It hands today's events to the desktop's
+// notification service when it starts and when a new day begins, and each of the day's
+// appointments a lead time before it, following the events list and KNOT.INI as they change.
 #pragma once
 
 #include <iosfwd>
@@ -13,26 +14,28 @@ namespace knot {
 // The summary of every notification knot sends.
 inline constexpr const char* NotificationSummary = "Knot! Keepmind!";
 
-// One of today's appointments still to come: when it is due (seconds after midnight) and its
-// line as the list words it.
+// One of today's appointments: when it is due (seconds after midnight) and its line as the list
+// words it.
 struct DueAppointment {
     int dueSecond = 0;
     std::string text;
 };
 
-// What --notify sends for a build of today: the body of the first notification (today's lines
+// What --notify sends for a build of today: the body of the day's notification (today's lines
 // as the list words them, one a line, or "Nothing To Remember Today!"), and today's
-// appointments due after nowSecond (seconds after midnight), earliest first.
+// appointments due after nowSecond (seconds after midnight; -1 for all of them), earliest first.
 struct TodaysNotifications {
     std::string body;
     std::vector<DueAppointment> coming;
 };
 TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& result, int nowSecond);
 
-// Runs --notify: connects to the notification service (without one: a line on err, status 1),
-// builds today's list as --list does, sends its notification, then waits for each coming
-// appointment and sends its own notification when it is due; returns after the last one.
-// Nothing of the end-of-run sequence runs. Returns the exit status.
+// Runs --notify for the session: one notifier per user and display (a later start asks the
+// running one to give the day's list again, and ends). It gives the day's list, then each
+// appointment LeadTime minutes before it, the day's list again when a new day begins, and the
+// appointments whose time passed while the machine slept once on waking. Without a session bus
+// a line on err and status 1; without a notification service one line on err, and it waits for
+// one. Runs until it is stopped.
 int RunNotifyCommand(std::ostream& err);
 
 }  // namespace knot

@@ -26,6 +26,7 @@ Preferences ReadPreferences() {
     p.archive = settings::Archive.IsOne();
     p.purgeWarn = settings::PurgeWarn.IsOne();
     p.syncDir = settings::SyncDir.Text();
+    p.leadTime = settings::LeadTime.Text();
     return p;
 }
 
@@ -59,6 +60,8 @@ bool WritePreferences(const Preferences& p) {
         entry(settings::PurgeWarn, flag(p.purgeWarn)),
     };
     if (syncDir != settings::SyncDir.StoredText()) entries.push_back(entry(settings::SyncDir, syncDir));
+    const std::string leadTime = Cut(p.leadTime, LeadTimeTextLimit);
+    if (!p.leadTime.empty() && leadTime != settings::LeadTime.Text()) entries.push_back(entry(settings::LeadTime, leadTime));
     return platform::WriteProfileTexts(entries);
 }
 

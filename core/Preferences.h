@@ -10,6 +10,7 @@ namespace knot {
 inline constexpr std::size_t SyncDirTextLimit = 1024;
 inline constexpr std::size_t LookAheadTextLimit = 13;   // DaysAhead, PurgeDays, Datesep
 inline constexpr std::size_t PrintHeadTextLimit = 73;
+inline constexpr std::size_t LeadTimeTextLimit = 4;
 // The most days the list may look ahead.
 inline constexpr int MaxLookAheadDays = 365;
 
@@ -24,6 +25,7 @@ struct Preferences {
     bool archive = true;
     bool purgeWarn = true;
     std::string syncDir;        // SyncDir: the folder kept in step, empty for none
+    std::string leadTime;       // LeadTime as typed: minutes before an appointment its reminder comes
     friend bool operator==(const Preferences&, const Preferences&) = default;
 };
 
@@ -40,8 +42,8 @@ PreferencesFault CheckPreferences(const Preferences& preferences);
 
 // Writes the nine keys in the order DaysAhead, Datetyp ("2" or "1"), Datesep, PrintHead,
 // PurgeDays, PicSz, TodayOnly, Archive, PurgeWarn ("1" or "0"), texts cut to their box's limit,
-// in one replacement of the settings file, and SyncDir after them when it differs from what is
-// stored: false, with the file as it was, when it could not be written.
+// in one replacement of the settings file, and SyncDir and LeadTime after them when they differ
+// from what is stored: false, with the file as it was, when it could not be written.
 bool WritePreferences(const Preferences& preferences);
 
 }  // namespace knot

@@ -71,6 +71,8 @@ inline constexpr Setting PrintHead{Knot, "PrintHead", "Knot! Keepmind! Things to
 inline constexpr Setting ClrNm{Knot, "ClrNm", "0", 4, ReadAs::Number};
 // The folder of calendar files the window keeps in step with the events list (none when empty).
 inline constexpr Setting SyncDir{Knot, "SyncDir", "", 1024, ReadAs::Text};
+// The notifier (knot --notify): minutes before an appointment its reminder comes (0: at its time).
+inline constexpr Setting LeadTime{Knot, "LeadTime", "5", 13, ReadAs::Count};
 
 // The calendar's month names (default: the key itself) and weekday headings, by index.
 inline constexpr Setting MonthNames[12] = {

@@ -53,7 +53,12 @@ bool Dialog::makeWindow(QWidget* owner) {
     platform::ControlPanel& panel = window_->panel();
     std::weak_ptr<bool> alive = alive_;
     panel.setCommandCallback([this, alive](int id, Notify code) {
-        if (!alive.expired() && *alive.lock()) RouteCommand(id, code);
+        if (alive.expired() || !*alive.lock()) return;
+        if (RouteCommand(id, code)) return;
+        // The Help key of a dialog with no help of its own opens the main window's.
+        if (id == cmd::Help && code == Notify::Command)
+            if (Application* app = Application::Instance())
+                if (FrameWindow* frame = app->MainFrame()) frame->RouteCommand(cmd::Help, code);
     });
     panel.setDrawItemCallback([this](const platform::OwnerDrawItem& item) {
         DeviceContext dc(*item.canvas, item.canvasOrigin);

@@ -7,6 +7,7 @@
 #include "framework/ToolBar.h"
 #include "framework/View.h"
 #include "platform/Text.h"
+#include "platform/windowing/ControlPanel.h"
 #include "platform/windowing/HelpViewer.h"
 #include "platform/windowing/WindowHints.h"
 
@@ -172,7 +173,21 @@ void FrameWindow::SetActiveView(View* view) {
         int at = toolBar_ ? 1 : 0;
         layout->insertWidget(at, view_, 1);
         view_->show();
+        nameContainers();
     }
+}
+
+void FrameWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) nameContainers();
+}
+
+void FrameWindow::nameContainers() {
+    const QString caption = windowTitle();
+    centralWidget()->setAccessibleName(caption);
+    if (!view_) return;
+    view_->setAccessibleName(caption);
+    for (auto* form : view_->findChildren<platform::ControlPanel*>(Qt::FindDirectChildrenOnly)) form->setAccessibleName(caption);
 }
 
 void FrameWindow::SetToolBar(ToolBar* bar) {

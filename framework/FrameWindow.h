@@ -106,8 +106,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The frame's plain containers (its client area, the view, the view's form) are named by
+    // the frame's caption, so that a screen reader stops at no part without a name.
+    void nameContainers();
     void buildMenu(const res::Menu& menu);
     void hovered(QAction* action);
     int barsHeight() const;

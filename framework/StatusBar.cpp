@@ -2,10 +2,12 @@
 #include "framework/StatusBar.h"
 
 #include "framework/FrameWindow.h"
+#include "platform/windowing/AccessibleRoles.h"
 #include "platform/windowing/Appearance.h"
 #include "platform/windowing/DialogUnits.h"
 
 #include <QPainter>
+#include <QStringList>
 
 namespace fw {
 
@@ -22,6 +24,9 @@ StatusBar::StatusBar(FrameWindow* frame) : QWidget(frame) {
     // The panes are drawn in the dialog font, as the prompts were written for it.
     setFont(platform::TemplateFont(PaneFace, PanePointSize));
     setFixedHeight(fontMetrics().height() + 2 * Margin + 2 * Border + 2);
+    // A screen reader reads the bar as a status bar named by what its panes say.
+    platform::SetAccessibleRole(this, QAccessible::StatusBar);
+    setAccessibleName(QStringLiteral("Status"));
 }
 
 StatusBar::~StatusBar() = default;
@@ -55,6 +60,10 @@ void StatusBar::SetPaneText(int index, std::string_view text) {
     if (current == text) return;
     current = std::string(text);
     update(PaneRect(index));
+    QStringList said;
+    for (const Pane& pane : panes_)
+        if (!pane.text.empty()) said << QString::fromStdString(pane.text);
+    setAccessibleName(said.isEmpty() ? QStringLiteral("Status") : said.join(QStringLiteral("  ")));
 }
 
 std::string StatusBar::GetPaneText(int index) const {

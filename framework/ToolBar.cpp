@@ -23,6 +23,7 @@ constexpr int SeparatorWidth = 8;
 
 ToolBar::ToolBar(FrameWindow* frame) : QWidget(frame), frame_(frame) {
     ToolBarAccessible::Install();
+    setAccessibleName(QStringLiteral("Toolbar"));
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setAutoFillBackground(true);

@@ -80,4 +80,80 @@ namespace daytoviewctl {
 inline constexpr int SetToTodayButton = 1048;
 }  // namespace daytoviewctl
 
+// Template 100 (the About box) and 115 (the splash window), which show the large icon alike.
+inline constexpr int AboutTemplate = 100;
+inline constexpr int SplashTemplate = 115;
+inline constexpr int LargeIconControl = 1008;
+
+// Controls of template 100 that show the system lines.
+namespace aboutctl {
+inline constexpr int Memory = 101;
+inline constexpr int Resources = 102;
+inline constexpr int Coprocessor = 106;
+inline constexpr int Disk = 107;
+}  // namespace aboutctl
+
+// Template 102, the main view's form, and its controls.
+inline constexpr int MainViewTemplate = 102;
+inline constexpr int EventListControl = 1000;
+inline constexpr int HeaderLineControl = 1001;
+inline constexpr int QuotationControl = 1002;
+
+// Template 108 and its controls besides Help.
+inline constexpr int PreferencesTemplate = 108;
+namespace prefctl {
+inline constexpr int DaysAhead = 1033;
+inline constexpr int MonthDay = 1034;
+inline constexpr int DayMonth = 1035;
+inline constexpr int Separator = 1036;
+inline constexpr int BigPictures = 1037;
+inline constexpr int TodayOnly = 1038;
+inline constexpr int Archive = 1039;
+inline constexpr int PurgeDays = 1040;
+inline constexpr int PurgeWarn = 1041;
+inline constexpr int PrintHead = 1042;
+inline constexpr int SyncDir = 1043;
+inline constexpr int RemindAtTimes = 1044;
+inline constexpr int LeadTime = 1045;
+inline constexpr int Help = HelpButton;
+}  // namespace prefctl
+
+// Template 109 and its controls.
+inline constexpr int MissedAppointmentsTemplate = 109;
+namespace missedctl {
+inline constexpr int PurgeAllNow = 1;  // IdOk
+inline constexpr int LookLater = 2;    // IdCancel
+inline constexpr int List = 1000;
+inline constexpr int Help = HelpButton;
+}  // namespace missedctl
+
+// Template 111 and its controls.
+inline constexpr int LoadEventsListTemplate = 111;
+namespace loadlistctl {
+inline constexpr int FileList = 1000;
+inline constexpr int Name = 1022;
+inline constexpr int Help = HelpButton;
+}  // namespace loadlistctl
+
+// Template 114, the calendar, and its paging buttons.
+inline constexpr int CalendarTemplate = 114;
+namespace calendarctl {
+inline constexpr int PreviousMonth = 1052;  // "<"
+inline constexpr int NextMonth = 1053;      // ">"
+}  // namespace calendarctl
+
+// Template 117, the event detail, and its controls.
+inline constexpr int EventDetailTemplate = 117;
+namespace detailctl {
+inline constexpr int Help = HelpButton;
+inline constexpr int Details = 1022;
+inline constexpr int Notes = 1023;
+inline constexpr int Print = 1031;
+inline constexpr int Picture = 1040;
+}  // namespace detailctl
+
+// Template 118, the sort's progress, and its text.
+inline constexpr int SortEventsTemplate = 118;
+inline constexpr int SortProgressControl = 208;
+
 }  // namespace knot

@@ -12,15 +12,15 @@ constexpr unsigned DetailEdit = res::StyleMultiLine | res::StyleReadOnly | res::
                                 res::StyleAutoHScroll | res::StyleTabStop;
 
 const res::RegisterDialog eventDetail{res::DialogTemplate{
-    117, "Event...", 0, 0, 262, 146, "MS Sans Serif", 8,
+    knot::EventDetailTemplate, "Event...", 0, 0, 262, 146, "MS Sans Serif", 8,
     res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
     {
         ControlTemplate{1, ControlKind::DefPushButton, "&OK", 221, 9, 36, 14, res::StyleTabStop | res::StyleGroup},
-        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 207, 125, 50, 14, res::StyleTabStop},
-        ControlTemplate{1022, ControlKind::Edit, "", 6, 9, 197, 63, DetailEdit},
-        ControlTemplate{1023, ControlKind::Edit, "", 6, 76, 197, 63, DetailEdit},
-        ControlTemplate{1031, ControlKind::PushButton, "&Print", 207, 32, 50, 14, res::StyleTabStop},
-        ControlTemplate{1040, ControlKind::OwnerDrawButton, "BITBUT", 207, 9, 14, 14, res::StyleDisabled},
+        ControlTemplate{knot::detailctl::Help, ControlKind::PushButton, "&Help", 207, 125, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::detailctl::Details, ControlKind::Edit, "", 6, 9, 197, 63, DetailEdit},
+        ControlTemplate{knot::detailctl::Notes, ControlKind::Edit, "", 6, 76, 197, 63, DetailEdit},
+        ControlTemplate{knot::detailctl::Print, ControlKind::PushButton, "&Print", 207, 32, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::detailctl::Picture, ControlKind::OwnerDrawButton, "BITBUT", 207, 9, 14, 14, res::StyleDisabled},
     },
 }};
 

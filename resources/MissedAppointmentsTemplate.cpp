@@ -8,19 +8,19 @@ using res::ControlKind;
 using res::ControlTemplate;
 
 const res::RegisterDialog missedAppointments{res::DialogTemplate{
-    109, "Oh Knot!", 20, 20, 335, 146, "MS Sans Serif", 8,
+    knot::MissedAppointmentsTemplate, "Oh Knot!", 20, 20, 335, 146, "MS Sans Serif", 8,
     res::DialogPopup | res::DialogCaption | res::DialogSysMenu | res::DialogModalFrame,
     {
-        ControlTemplate{1, ControlKind::DefPushButton, "&Purge All Now", 45, 122, 50, 14,
+        ControlTemplate{knot::missedctl::PurgeAllNow, ControlKind::DefPushButton, "&Purge All Now", 45, 122, 50, 14,
                         res::StyleTabStop | res::StyleGroup},
-        ControlTemplate{2, ControlKind::PushButton, "&I'll Look At Them Later", 128, 122, 79, 14, res::StyleTabStop},
+        ControlTemplate{knot::missedctl::LookLater, ControlKind::PushButton, "&I'll Look At Them Later", 128, 122, 79, 14, res::StyleTabStop},
         ControlTemplate{-1, ControlKind::StaticCenter, "The appointments listed here may have been missed:", 0, 13,
                         334, 11},
         // Not sorted by the list box: the dialog adds the lines in date order, across the year end too.
-        ControlTemplate{1000, ControlKind::ListBox, "", 4, 33, 321, 77,
+        ControlTemplate{knot::missedctl::List, ControlKind::ListBox, "", 4, 33, 321, 77,
                         res::StyleNotify | res::StyleVScroll | res::StyleBorder |
                             res::StyleNoIntegralHeight | res::StyleTabStop},
-        ControlTemplate{knot::HelpButton, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
+        ControlTemplate{knot::missedctl::Help, ControlKind::PushButton, "&Help", 240, 122, 50, 14, res::StyleTabStop},
     },
 }};
 

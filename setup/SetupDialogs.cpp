@@ -99,8 +99,19 @@ std::optional<std::string> ChooseInstallDir(QWidget& backdrop, std::vector<std::
         if (code != Notify::Command) return;
         if (id == IdCancel) dialog.end(IdCancel);
         if (id != IdOk) return;
-        chosen = MakeInstallDir(panel.text(InstallDirEdit), made);
-        if (chosen) dialog.end(IdOk);
+        InstallDirRefusal refusal;
+        const std::string typed = panel.text(InstallDirEdit);
+        chosen = MakeInstallDir(typed, made, &refusal);
+        if (chosen) {
+            dialog.end(IdOk);
+            return;
+        }
+        // A directory that can not be made keeps the dialog open without a word; a name or a
+        // place refused is said, and the dialog stays open for another.
+        if (!refusal.notMade)
+            platform::ShowMessage(&dialog, "Setup can not install into " + typed + ": " + refusal.reason + ".",
+                                  "Fernware Installation", platform::MessageIcon::Exclamation);
+        panel.setFocusTo(InstallDirEdit);
     });
     if (dialog.runModal() != IdOk) return std::nullopt;
     return chosen;
@@ -162,7 +173,7 @@ SetupOutcome RunSetup(QWidget& backdrop, const std::string& sourceDir) {
         std::vector<std::string> made;
         const std::optional<std::string> installDir = ChooseInstallDir(backdrop, &made);
         if (!installDir) continue;
-        RemoveLeftovers(*installDir);
+        RemoveInstallLeftovers(*installDir);
         if (!SameDirectory(sourceDir, *installDir)) {
             InstallCopy copy(sourceDir, *installDir);
             const CopyEnd end = CopyDistributionFiles(backdrop, copy);

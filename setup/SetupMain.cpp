@@ -39,7 +39,9 @@ constexpr std::string_view HelpText =
     "                    and the automatic start, and note DIR for uninstalling; the events,\n"
     "                    quotations and holidays of an earlier installation there are kept,\n"
     "                    and a file there that setup did not write is never replaced (the\n"
-    "                    installation then fails, changing nothing)\n"
+    "                    installation then fails, changing nothing); refused, with the\n"
+    "                    reason, when another user owns DIR or can write in it, or in a\n"
+    "                    directory on the way to it that is not sticky like /tmp\n"
     "  --autostart MODE  with --install: once (the first desktop start of each day, the\n"
     "                    default), every (each desktop start) or none (an earlier automatic\n"
     "                    start stays as it was)\n"
@@ -58,13 +60,13 @@ bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 int InstallCommand(const std::string& typed, AutostartMode mode) {
     std::vector<std::string> made;
-    const std::optional<std::string> dir = MakeInstallDir(typed, &made);
+    InstallDirRefusal refusal;
+    const std::optional<std::string> dir = MakeInstallDir(typed, &made, &refusal);
     if (!dir) {
-        std::cerr << "setup: can not install into '" << typed
-                  << "': it can not be made or entered, or it is the root or home directory\n";
+        std::cerr << "setup: can not install into '" << typed << "': " << refusal.reason << "\n";
         return 1;
     }
-    RemoveLeftovers(*dir);
+    RemoveInstallLeftovers(*dir);
     const std::string source = SourceDirectory();
     if (!SameDirectory(source, *dir)) {
         InstallCopy copy(source, *dir);

@@ -14,7 +14,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include <cstdio>
+#include <cstring>
+
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,10 +68,90 @@ bool IsRootOrHome(const std::string& path) {
     return real == "/" || (!home.empty() && real == RealPath(home));
 }
 
-bool HasUnsafeCharacter(std::string_view text) {
-    for (char c : text)
-        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
+// What is wrong with a typed name's characters, or empty: a double quote would end the quoted
+// paths of the menu entries, and control characters (a line break above all) would split them.
+std::string UnsafeCharacterReason(std::string_view text) {
+    for (char c : text) {
+        if (c == '"') return "its name holds a double quote (\"), which a folder name for Knot! can not hold";
+        if (c == '\n' || c == '\r') return "its name holds a line break, which a folder name for Knot! can not hold";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "its name holds a control character (such as a tab), which a folder name for Knot! can not hold";
+    }
+    return {};
+}
+
+std::string UserName(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return "user " + std::string(pw->pw_name);
+    return "user " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    if (const group* gr = ::getgrgid(gid); gr && gr->gr_name) return "group " + std::string(gr->gr_name);
+    return "group " + std::to_string(gid);
+}
+
+// Whether the group is the user's own private one (named after the user, the user's primary
+// group, no other member listed), whose write permission gives nobody else anything.
+bool IsPrivateGroup(gid_t gid) {
+    if (gid != ::getegid()) return false;
+    const passwd* pw = ::getpwuid(::geteuid());
+    const group* gr = ::getgrgid(gid);
+    return pw && gr && pw->pw_name && gr->gr_name && std::string_view(pw->pw_name) == gr->gr_name &&
+           (gr->gr_mem == nullptr || gr->gr_mem[0] == nullptr);
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Why the symbolic link `path` could be turned elsewhere by another user (it is theirs), or empty
+// when it is no link or one of the user's or root's.
+std::string LinkOwnerReason(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    if (st.st_uid == ::geteuid() || st.st_uid == 0) return {};
+    return path + " is a symbolic link that belongs to " + UserName(st.st_uid);
+}
+
+// Why another user could change what is installed through the directory `path` (a directory on
+// the way to the installation directory, or that directory itself when `last`), or empty when
+// nobody but the user (and root) can. A path that does not exist yet is made by setup itself.
+std::string SharedDirectoryReason(const std::string& path, bool last) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    const uid_t me = ::geteuid();
+    const auto trusted = [me](uid_t owner) { return owner == me || owner == 0; };
+    if (S_ISLNK(st.st_mode)) {
+        if (std::string why = LinkOwnerReason(path); !why.empty()) return why;
+        if (::stat(path.c_str(), &st) != 0) return {};
+    }
+    if (!S_ISDIR(st.st_mode)) return {};
+    if (last ? st.st_uid != me : !trusted(st.st_uid)) return path + " belongs to " + UserName(st.st_uid);
+    const bool sticky = (st.st_mode & S_ISVTX) != 0;
+    if ((st.st_mode & S_IWOTH) && (last || !sticky))
+        return path + " can be written by every user (mode " + ModeText(st.st_mode) + ")";
+    if ((st.st_mode & S_IWGRP) && (last || !sticky) && !IsPrivateGroup(st.st_gid))
+        return path + " can be written by the members of " + GroupName(st.st_gid) + " (mode " + ModeText(st.st_mode) +
+               ")";
+    return {};
+}
+
+// The first directory from the root down to `path` (all of them, by their real places) through
+// which another user could change what is installed, with why; empty when there is none.
+// `installDir`: path is the installation directory itself, not one on the way to it.
+std::string SharedPathReason(const std::string& path, bool installDir) {
+    const std::string real = RealPath(path);
+    if (std::string why = SharedDirectoryReason("/", installDir && real == "/"); !why.empty()) return why;
+    if (real == "/") return {};
+    for (std::size_t at = real.find('/', 1); ; at = real.find('/', at + 1)) {
+        const bool last = at == std::string::npos;
+        if (std::string why = SharedDirectoryReason(last ? real : real.substr(0, at), last && installDir); !why.empty())
+            return why;
+        if (last) break;
+    }
+    return {};
 }
 
 std::string GroupCommandText(std::string_view verb, const std::vector<std::string>& args) {
@@ -130,13 +215,15 @@ bool IsKeptDataFile(std::string_view name) {
     return false;
 }
 
-std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* madeOut) {
-    if (HasUnsafeCharacter(typed)) return std::nullopt;
+std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* madeOut,
+                                          InstallDirRefusal* refusal) {
     std::vector<std::string> made;
-    const auto refuse = [&made]() -> std::optional<std::string> {
+    const auto refuse = [&made, refusal](std::string reason, bool notMade = false) -> std::optional<std::string> {
         RemoveMadeDirectories(made);
+        if (refusal) *refusal = InstallDirRefusal{std::move(reason), notMade};
         return std::nullopt;
     };
+    if (std::string why = UnsafeCharacterReason(typed); !why.empty()) return refuse(why);
     std::string built;
     std::string_view rest = typed;
     if (!typed.empty() && typed.front() == '/') {
@@ -144,26 +231,39 @@ std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<st
     } else if (typed.size() >= 2 && typed[1] == ':' &&
                ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z'))) {
         // Only drive C: exists: the home directory.
-        if (platform::ResolvePath(typed.substr(0, 2)).empty()) return std::nullopt;
+        if (platform::ResolvePath(typed.substr(0, 2)).empty())
+            return refuse("there is no drive " + std::string(typed.substr(0, 2)) + " (C: stands for your home directory)",
+                          true);
         built = WithoutTrailingSlash(platform::HomeDirectory());
         if (built == "/") built.clear();
         rest = typed.substr(2);
     } else {
         built = CurrentDirectory();
-        if (built.empty()) return std::nullopt;
+        if (built.empty()) return refuse("the current directory can not be found", true);
         if (built == "/") built.clear();
     }
     const std::vector<std::string> pieces = Pieces(rest);
-    if (std::find(pieces.begin(), pieces.end(), "..") != pieces.end()) return std::nullopt;
+    if (std::find(pieces.begin(), pieces.end(), "..") != pieces.end())
+        return refuse("its name holds \"..\"; type the folder's path without it");
+    const std::string tooLong = "its path is longer than " + std::to_string(MaxInstallDirLength) + " characters";
     for (const std::string& piece : pieces) {
         if (piece == ".") continue;
-        built = platform::ResolvePath(built + "/" + piece);
-        if (built.empty() || built.size() > MaxInstallDirLength) return refuse();
+        // Nothing is made inside a directory others could change it in.
+        if (std::string why = SharedPathReason(built.empty() ? "/" : built, false); !why.empty()) return refuse(why);
+        const std::string next = platform::ResolvePath(built + "/" + piece);
+        if (next.empty()) return refuse(built + "/" + piece + " can not be made", true);
+        if (next.size() > MaxInstallDirLength) return refuse(tooLong);
+        if (std::string why = LinkOwnerReason(next); !why.empty()) return refuse(why);
+        built = next;
         if (::mkdir(built.c_str(), 0755) == 0) made.push_back(built);  // existing directories pass
     }
     built = WithoutTrailingSlash(built.empty() ? std::string("/") : built);
-    if (built.size() > MaxInstallDirLength || IsRootOrHome(built)) return refuse();
-    if (::chdir(built.c_str()) != 0) return refuse();
+    if (built.size() > MaxInstallDirLength) return refuse(tooLong);
+    if (RealPath(built) == "/") return refuse("it is the root directory");
+    if (IsRootOrHome(built)) return refuse("it is your home directory");
+    if (std::string why = SharedPathReason(built, true); !why.empty()) return refuse(why);
+    if (::chdir(built.c_str()) != 0)
+        return refuse(built + " can not be made or entered (" + std::string(std::strerror(errno)) + ")", true);
     if (madeOut != nullptr) *madeOut = made;
     return built;
 }
@@ -173,6 +273,11 @@ void RemoveMadeDirectories(const std::vector<std::string>& made) {
 }
 
 void RemoveLeftovers(const std::string& directory) { platform::RemoveStaleReplacements(directory); }
+
+void RemoveInstallLeftovers(const std::string& installDir) {
+    RemoveLeftovers(installDir);
+    RemoveLeftovers(platform::DirectoryOf(platform::ProfilePath()));
+}
 
 bool SameDirectory(const std::string& a, const std::string& b) {
     struct stat sa{}, sb{};
@@ -189,6 +294,9 @@ std::vector<std::string> ProgramGroupCommands(const std::string& dir, AutostartM
         texts.push_back("[creategroup(Startup)]");
         texts.push_back("[DeleteItem(Knot!)]");
         texts.push_back(GroupCommandText("AddItem", {mode == AutostartMode::OnceADay ? exe + " ONCE" : exe, "Knot!"}));
+        // The notifier beside the window: the day's events and each appointment's reminder.
+        texts.push_back("[DeleteItem(Knot! Reminders)]");
+        texts.push_back(GroupCommandText("AddItem", {exe + " --notify", "Knot! Reminders"}));
     }
     texts.push_back("[creategroup(Knot!, knot)]");
     texts.push_back("[DeleteItem(Knot!)]");
@@ -201,7 +309,8 @@ std::vector<std::string> ProgramGroupCommands(const std::string& dir, AutostartM
 }
 
 std::vector<std::string> RemoveGroupCommands() {
-    return {"[showgroup(Startup,1)]", "[DeleteItem(Knot!)]", "[showgroup(Startup,6)]", "[DeleteGroup(Knot!)]"};
+    return {"[showgroup(Startup,1)]", "[DeleteItem(Knot!)]", "[DeleteItem(Knot! Reminders)]", "[showgroup(Startup,6)]",
+            "[DeleteGroup(Knot!)]"};
 }
 
 std::string RemoveFromWriteError() {

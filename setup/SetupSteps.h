@@ -32,16 +32,31 @@ std::string SourceDirectory();
 // upper-cased name contains "KNOTAN", "KNOTQ" or "HOLIDAY".
 bool IsKeptDataFile(std::string_view name);
 
+// Why a typed installation directory was refused.
+struct InstallDirRefusal {
+    std::string reason;    // what is wrong, as the end of a sentence: "its name holds a line break"
+    // The directory could not be made or entered (the dialog stays open without a word); the
+    // other refusals are told.
+    bool notMade = false;
+};
+
 // Makes the installation directory from a typed text and changes to it. The text is split at
 // "\" and "/" (empty pieces dropped); a leading drive "C:" is the home directory and any other
 // drive fails as a missing one; a text starting with "/" is a Linux path, any other is taken
 // from the current directory. Each level is created when missing (an existing one of the same
 // name in another letter case is used). Fails (nullopt) when the directory cannot be made
-// current, when the text holds "..", '"' or control characters, and when the result is the
-// root directory, the home directory or longer than MaxInstallDirLength; a refused text leaves
-// no directory it made behind. Returns the absolute path, without a trailing "/"; `made`, when
-// given, receives the directories this call created, outermost first.
-std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* made = nullptr);
+// current, when the text holds "..", '"' or control characters, when the result is the root
+// directory, the home directory or longer than MaxInstallDirLength, and when another user could
+// change what is installed: a directory on the way that another user than root owns, or that
+// others can write without the sticky bit (as /tmp has; the user's own private group is no
+// others), a symbolic link on the way that
+// another user than root owns, or an installation directory that is not the user's own or that
+// anybody else can write, sticky or not. Nothing is made inside a directory so refused, and a
+// refused text leaves no directory it made behind. Returns the absolute path, without a
+// trailing "/"; `made`, when given, receives the directories this call created, outermost
+// first; `refusal`, when given, why it failed.
+std::optional<std::string> MakeInstallDir(std::string_view typed, std::vector<std::string>* made = nullptr,
+                                          InstallDirRefusal* refusal = nullptr);
 
 // Removes the directories MakeInstallDir made, innermost first, as far as they are empty.
 void RemoveMadeDirectories(const std::vector<std::string>& made);
@@ -49,6 +64,10 @@ void RemoveMadeDirectories(const std::vector<std::string>& made);
 // Removes what a killed setup or knot left while writing a file beside its place (names ending
 // in ".knot.tmp<pid>-<n>" of a process that no longer runs) in the directory.
 void RemoveLeftovers(const std::string& directory);
+
+// Removes, before an installation, what a killed setup or knot left in the installation
+// directory and in the settings directory (a half-written KNOT.INI of its own).
+void RemoveInstallLeftovers(const std::string& installDir);
 
 // Whether two directory paths name the same directory (both must exist).
 bool SameDirectory(const std::string& a, const std::string& b);

@@ -442,6 +442,8 @@ void TableEventRows::Close(PassTable& pass) {
     pass.ended = true;
 }
 
+bool TableEventRows::EventsRead() const { return events_->read; }
+
 int TableEventRows::EventCount() {
     return Open(*events_) ? events_->table.RowCount() : 0;
 }

@@ -152,6 +152,9 @@ public:
     std::string CurrentListName() override;
     bool RowsWritable() override;
     void EndPass() override;
+    // Whether the pass read the events table's rows (false when the table could not be opened
+    // or read: the list was built without them).
+    bool EventsRead() const;
 
 private:
     struct PassTable;

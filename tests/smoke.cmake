@@ -44,3 +44,5 @@ while(KNOT_SMOKE_TESTS)
   list(APPEND KNOT_SMOKE_TEST_NAMES ${name})
 endwhile()
 set_tests_properties(${KNOT_SMOKE_TEST_NAMES} PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+# The notifier's run waits for its clock to reach a reminder and for a wake-up after a clock jump.
+set_tests_properties(knot_notify_smoke_x11 PROPERTIES TIMEOUT 300)

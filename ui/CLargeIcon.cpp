@@ -19,6 +19,8 @@ const QColor ShadowGrey(64, 64, 64);
 void CLargeIcon::Attach(fw::Dialog& dialog, int controlId) {
     dialog_ = &dialog;
     controlId_ = controlId;
+    if (QWidget* widget = dialog.GetControl(controlId).Widget())
+        widget->setAccessibleName(QStringLiteral("Knot! Keepmind! icon"));
 }
 
 QSize CLargeIcon::ContentSize() { return QSize(2 * SystemIconSize + 8, 2 * SystemIconSize + 8); }

@@ -39,7 +39,7 @@ public:
     // Opens the help file at topic `context`.
     static void ShowHelpTopic(int context);
     // The command row of a dialog's Help button: button `buttonId` opens the help file at topic
-    // `context`.
+    // `context`. Every dialog with a topic gives fw::cmd::Help (the F1 key) a row too.
     static fw::CommandEntry HelpButtonCommand(int buttonId, int context);
 };
 

@@ -159,6 +159,8 @@ void CMainView::DoDataExchange(fw::DataExchange& dx) {
 }
 
 void CMainView::OnInitialUpdate() {
+    // The form has no caption and the list no label: a screen reader names the list this way.
+    if (QWidget* list = GetControl(EventListControl).Widget()) list->setAccessibleName(QStringLiteral("Events"));
     if (fw::FrameWindow* frame = GetParentFrame()) {
         frame->RecalcLayout();
         // The frame is made to fit the form exactly (it may grow or shrink); a second fit that
@@ -472,10 +474,56 @@ std::string CMainView::GetPrintLine(EventRows& rows, int index) {
 }
 
 void CMainView::OnViewCalendar() {
-    // Asked from a dialog over the list (the editor's calendar button), the days are marked as
-    // the table now is, with what the dialog wrote since the list was built.
+    // Asked from a dialog over the list, the days are marked as the table now is, with what the
+    // dialog wrote since the list was built.
     if (QApplication::activeModalWidget()) BuildComingList();
     CCalendarDlg().DoModal();
+}
+
+namespace {
+
+// The current events rows with one row as the editor's form has it, read only: the build over
+// them writes nothing back (no marking, no roll-over) and only fills the calendar's day map.
+class FormOverlayRows : public EventRows {
+public:
+    FormOverlayRows(EventRows& table, int row, const std::optional<EventRecord>& shown)
+        : table_(table), row_(row), shown_(shown) {}
+    int EventCount() override { return table_.EventCount(); }
+    bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) override {
+        if (n != row_) return table_.ReadEvent(n, record, notes);
+        if (!shown_) {
+            ClearEvent(record);
+            return false;
+        }
+        CopyEvent(record, *shown_);
+        return true;
+    }
+    int WriteEvent(int, EventRecord&, const NotesBuffer*) override { return 0; }
+    int HolidayCount() override { return table_.HolidayCount(); }
+    bool ReadHoliday(int n, EventRecord& record, NotesBuffer* notes) override {
+        return table_.ReadHoliday(n, record, notes);
+    }
+    std::string CurrentListName() override { return table_.CurrentListName(); }
+    bool RowsWritable() override { return false; }
+    void EndPass() override { table_.EndPass(); }
+
+private:
+    EventRows& table_;
+    int row_;
+    const std::optional<EventRecord>& shown_;
+};
+
+}  // namespace
+
+void CMainView::ShowCalendarWithForm(int row, const std::optional<EventRecord>& shown) {
+    {
+        TableEventRows table;
+        FormOverlayRows rows(table, row, shown);
+        knot::BuildComingList(rows);
+    }
+    CCalendarDlg().DoModal();
+    // The list, and the values each build records, are the table's again.
+    BuildComingList();
 }
 
 void CMainView::StartupActions() {

@@ -3,8 +3,10 @@
 
 #include "core/ComingList.h"
 #include "framework/FormView.h"
+#include "resources/DialogIds.h"
 #include "ui/TransparentBitmap.h"
 
+#include <optional>
 #include <string>
 
 namespace knot {
@@ -22,12 +24,6 @@ inline constexpr int ViewCalendar = 32797;
 inline constexpr int ImportAddressBook = 32800;
 inline constexpr int SyncNow = 32801;
 }  // namespace viewcmd
-
-// Template 102 and its controls.
-inline constexpr int MainViewTemplate = 102;
-inline constexpr int EventListControl = 1000;
-inline constexpr int HeaderLineControl = 1001;
-inline constexpr int QuotationControl = 1002;
 
 // Caption of the program's messages.
 inline constexpr const char* MessageCaption = "Oh Knot!";
@@ -74,6 +70,11 @@ public:
     virtual void PrintList();
     virtual void LoadPictures();
     virtual void OnViewCalendar();
+    // The calendar asked from the event editor: its days are marked from the table as it is now,
+    // with row `row` as the editor's form stands (`shown`, saved or not; nullopt when the form
+    // makes no event yet, so that row marks nothing). The list is built from the table again
+    // when the calendar closes.
+    virtual void ShowCalendarWithForm(int row, const std::optional<EventRecord>& shown);
     virtual void RefreshHeader();
     virtual TransparentBitmap& PictureFor(int code);
     // The printed form of line `index` of the list (PrintList's only helper), its row read

@@ -38,18 +38,7 @@ bool PlainStart(int argc, char** argv) {
 
 // The running copy is one per user and display: a window is brought to the front on its own
 // display only.
-std::string InstanceName() {
-    std::string name = "knot";
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    if (wayland && *wayland)
-        name += std::string("-wayland-") + wayland;
-    else if (x11 && *x11)
-        name += std::string("-x11-") + x11;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
+std::string InstanceName() { return platform::RunningInstance::NameForDisplay("knot"); }
 
 // The running window comes to the front with the keyboard: the modal dialog on it if one is open.
 void BringToFront(CKnotApp& app) {

@@ -1,6 +1,8 @@
 // The controls of a template as Qt widgets, with values and notifications addressed by id.
 #include "platform/windowing/ControlPanel.h"
 
+#include "platform/windowing/AccessibleRoles.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStringList>
 
 #include <algorithm>
@@ -36,7 +39,17 @@ struct ControlPanel::Entry {
     int lineHeight = 0;               // owner-drawn lists
     int textLimit = 0;
     int programmatic = 0;             // > 0 while the program (not the user) changes the control
+    bool shown = true;                // the control's own visibility, as asked (statics: with text)
     bool has(unsigned style) const { return (tpl.style & style) != 0; }
+    bool isStatic() const {
+        return tpl.kind == ControlKind::StaticLeft || tpl.kind == ControlKind::StaticCenter ||
+               tpl.kind == ControlKind::StaticRight;
+    }
+    // A static text that has no text is kept off the screen, where it showed nothing, and so out
+    // of a screen reader's way; it comes back with its text unless it was hidden.
+    void applyVisibility() const {
+        widget->setHidden(!shown || (isStatic() && tpl.text.empty()));
+    }
 };
 
 namespace {
@@ -227,6 +240,8 @@ ControlPanel::~ControlPanel() {
 
 void ControlPanel::build(const res::DialogTemplate& t) {
     templateId_ = t.id;
+    caption_ = Q(t.caption);
+    if (!caption_.isEmpty()) setAccessibleName(caption_);
     font_ = TemplateFont(t.fontName, t.pointSize);
     units_ = MeasureBaseUnits(font_);
     templateSize_ = QSize(DialogXToPixels(t.cx, units_), DialogYToPixels(t.cy, units_));
@@ -259,7 +274,8 @@ void ControlPanel::build(const res::DialogTemplate& t) {
         if (c.kind == ControlKind::ComboBoxDropDownList) r.setHeight(w->sizeHint().height());
         w->setGeometry(r);
         if (c.style & res::StyleDisabled) w->setEnabled(false);
-        if (c.style & res::StyleHidden) w->setHidden(true);
+        e->shown = !(c.style & res::StyleHidden);
+        e->applyVisibility();
         if (c.id != -1 && !byId_.count(c.id)) byId_[c.id] = e.get();
         entries_.push_back(std::move(e));
     }
@@ -289,18 +305,43 @@ void ControlPanel::build(const res::DialogTemplate& t) {
 void ControlPanel::nameInputsByTheirLabels() {
     // A screen reader names an edit or a drop-down list by its label: the static texts right
     // before it in the template (a label of two lines is two statics), joined by a blank.
-    auto isStatic = [](ControlKind k) {
-        return k == ControlKind::StaticLeft || k == ControlKind::StaticCenter || k == ControlKind::StaticRight;
-    };
+    // A list without a label of its own is named by its window's caption.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
-        if (e.tpl.kind != ControlKind::Edit && e.tpl.kind != ControlKind::ComboBoxDropDownList) continue;
+        const bool list = e.tpl.kind == ControlKind::ListBox;
+        if (e.tpl.kind != ControlKind::Edit && e.tpl.kind != ControlKind::ComboBoxDropDownList && !list) continue;
         QStringList parts;
-        for (std::size_t j = i; j > 0 && isStatic(entries_[j - 1]->tpl.kind); --j)
+        for (std::size_t j = i; j > 0 && entries_[j - 1]->isStatic(); --j)
             parts.prepend(StripMnemonic(Q(entries_[j - 1]->tpl.text)).simplified());
         parts.removeAll(QString());
-        if (!parts.isEmpty()) e.widget->setAccessibleName(parts.join(QLatin1Char(' ')));
+        if (!parts.isEmpty())
+            e.widget->setAccessibleName(parts.join(QLatin1Char(' ')));
+        else if (list && !caption_.isEmpty())
+            e.widget->setAccessibleName(caption_);
+        nameScrollParts(e.widget);
     }
+}
+
+void ControlPanel::nameScrollParts(QWidget* widget) {
+    // The parts of a scrolling box (its text area, its scroll bars) are named after it.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    if (!area) return;
+    area->viewport()->setAccessibleName(widget->accessibleName());
+    const std::pair<QScrollBar*, QString> bars[] = {
+        {area->verticalScrollBar(), QStringLiteral("Vertical scroll bar")},
+        {area->horizontalScrollBar(), QStringLiteral("Horizontal scroll bar")},
+    };
+    for (const auto& [bar, barName] : bars) {
+        bar->setAccessibleName(barName);
+        if (QWidget* holder = bar->parentWidget(); holder && holder != area) holder->setAccessibleName(barName);
+    }
+}
+
+void ControlPanel::setControlName(int id, std::string_view name) {
+    QWidget* w = control(id);
+    if (!w) return;
+    w->setAccessibleName(Q(name));
+    nameScrollParts(w);
 }
 
 QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
@@ -342,11 +383,18 @@ QWidget* ControlPanel::makeControl(const res::ControlTemplate& c, Entry& e) {
     case ControlKind::OwnerDrawButton: {
         auto* button = new OwnerDrawButton(this, &e, this);
         button->setText(text);
+        // One that can not be pressed shows a picture: a graphic to a screen reader (named by
+        // its dialog).
+        if (c.style & res::StyleDisabled) SetAccessibleRole(button, QAccessible::Graphic);
         return notifyOnClick(button, c.id);
     }
     case ControlKind::BlackRect:
-    case ControlKind::BlackFrame:
-        return new SolidFrame(c.kind == ControlKind::BlackRect, this);
+    case ControlKind::BlackFrame: {
+        // A drawn line or frame: a separator to a screen reader.
+        auto* frame = new SolidFrame(c.kind == ControlKind::BlackRect, this);
+        SetAccessibleRole(frame, QAccessible::Separator);
+        return frame;
+    }
     case ControlKind::Icon: {
         auto* label = new QLabel(this);
         label->setPixmap(QApplication::windowIcon().pixmap(32, 32));
@@ -541,9 +589,10 @@ void ControlPanel::setText(int id, std::string_view value) {
     }
     if (qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w)) return;
     e->tpl.text = std::string(value);
-    if (auto* label = qobject_cast<QLabel*>(w))
+    if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(label->buddy() ? t : StripMnemonic(t));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (e->isStatic()) e->applyVisibility();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(t);
         button->update();
     } else if (auto* box = qobject_cast<QGroupBox*>(w))
@@ -812,12 +861,20 @@ bool ControlPanel::isControlEnabled(int id) const {
 }
 
 void ControlPanel::setControlVisible(int id, bool visible) {
-    if (QWidget* w = control(id)) w->setHidden(!visible);
+    if (Entry* e = entry(id)) {
+        e->shown = visible;
+        if (e->isStatic())
+            e->applyVisibility();
+        else
+            e->widget->setHidden(!visible);
+    }
 }
 
 bool ControlPanel::isControlVisible(int id) const {
-    QWidget* w = control(id);
-    return w && !w->isHidden();
+    Entry* e = entry(id);
+    if (!e) return false;
+    // A static's own flag: it is off the screen, too, while it has no text.
+    return e->isStatic() ? e->shown : !e->widget->isHidden();
 }
 
 void ControlPanel::setFocusTo(int id) {

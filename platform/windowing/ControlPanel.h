@@ -140,6 +140,9 @@ public:
     void setControlEnabled(int id, bool enabled);
     bool isControlEnabled(int id) const;
     void setControlVisible(int id, bool visible);
+    // The name a screen reader speaks for the control (and the parts it scrolls with), where
+    // no label before it in the template names it.
+    void setControlName(int id, std::string_view name);
     bool isControlVisible(int id) const;   // the control's own flag, whatever the window's state
     void setFocusTo(int id);
     int focusedControlId() const;          // 0 when the focus is on no addressed control
@@ -167,6 +170,7 @@ private:
     void build(const res::DialogTemplate& t);
     QWidget* makeControl(const res::ControlTemplate& c, Entry& e);
     void nameInputsByTheirLabels();
+    void nameScrollParts(QWidget* widget);
     // One maker for each kind of control that needs more than its constructor.
     QWidget* makeStatic(const res::ControlTemplate& c);
     QWidget* makeMultiLineEdit(const res::ControlTemplate& c, Entry& e);
@@ -177,6 +181,7 @@ private:
     QAbstractButton* notifyOnClick(QAbstractButton* button, int id);
 
     int templateId_ = 0;
+    QString caption_;
     QFont font_;
     BaseUnits units_;
     QSize templateSize_;

@@ -185,7 +185,11 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 // so that the title bar can show it whole.
 void DialogWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowTitleChange) fitCaption();
+    if (event->type() == QEvent::WindowTitleChange) {
+        fitCaption();
+        // The form inside is named by the caption, as it now reads.
+        if (panel_ && !windowTitle().isEmpty()) panel_->setAccessibleName(windowTitle());
+    }
 }
 
 void DialogWindow::fitCaption() {

@@ -258,6 +258,8 @@ HelpWindow::HelpWindow() {
 
 HelpWindow::~HelpWindow() = default;
 
+void HelpWindow::focusText() { body_->setFocus(Qt::OtherFocusReason); }
+
 void HelpWindow::keyPressEvent(QKeyEvent* event) {
     // Escape closes the window, from whichever of its parts has the focus.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -419,6 +421,7 @@ bool ShowHelp(std::string_view file, HelpRequestKind kind, int context) {
     w.show();
     w.raise();
     w.activateWindow();
+    w.focusText();
     return ok;
 }
 

@@ -73,7 +73,8 @@ struct HelpRequest {
 // contents topic, or the topic on using help; Quit closes the window. The window stays open
 // and is reused by the next request. A window that is not on screen yet comes up centred over
 // the program's main window (the top-level owner of the active window, else the main window
-// on screen), else over the screen. Its caption is the help file's title; Escape closes it.
+// on screen), else over the screen. Its caption is the help file's title; the keyboard is in
+// the topic's text (Page Down, the arrows, Home and End scroll it) and Escape closes it.
 // Asked for while a modal dialog runs, the window belongs to that dialog, so that it comes to
 // the front and takes the mouse and keyboard while the dialog stays open.
 // Returns false when the file cannot be loaded (the window then says so) or, for a context
@@ -101,6 +102,8 @@ public:
     const HelpDocument& document() const { return doc_; }
     // Puts the window's centre over the centre of `over` (the screen's when null).
     void centreOver(QWidget* over);
+    // Gives the keyboard to the topic's text, where the page and arrow keys scroll it.
+    void focusText();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

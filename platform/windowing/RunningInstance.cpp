@@ -69,6 +69,19 @@ RunningInstance::~RunningInstance() {
     if (lockFd_ >= 0) ::close(lockFd_);  // the lock goes with the descriptor
 }
 
+std::string RunningInstance::NameForDisplay(const std::string& program) {
+    std::string name = program;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (wayland && *wayland)
+        name += std::string("-wayland-") + wayland;
+    else if (x11 && *x11)
+        name += std::string("-x11-") + x11;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
 std::string RunningInstance::RuntimeDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/' && PrivateDirectory(runtime)) return runtime;

@@ -33,6 +33,10 @@ public:
     // After Running, with a Qt application: calls activate for each later start's request.
     void Listen(std::function<void()> activate);
 
+    // The name of program's running copy on this display: program, then "-wayland-" or "-x11-"
+    // and the display's name ('/' made '_'); program alone without a display.
+    static std::string NameForDisplay(const std::string& program);
+
     // The directory of the lock and the socket (made private to the user when missing); empty
     // when there is none.
     static std::string RuntimeDirectory();

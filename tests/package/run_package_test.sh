@@ -54,6 +54,13 @@ appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$APP.metainfo.xml" > "$
     fail "appstreamcli validate: $(cat "$WORK/as.log")"
 said=$(desktop-file-validate "$ROOT/usr/share/applications/$APP.desktop" 2>&1)
 [ -z "$said" ] || fail "desktop-file-validate: $said"
+# The notifier's autostart entry, for every session, which a user's own entry may turn off.
+AUTOSTART="$ROOT/etc/xdg/autostart/$APP-notify.desktop"
+[ -s "$AUTOSTART" ] || fail "the package has no autostart entry of the notifier"
+said=$(desktop-file-validate "$AUTOSTART" 2>&1)
+[ -z "$said" ] || fail "desktop-file-validate (autostart): $said"
+grep -qx "Exec=knot --notify" "$AUTOSTART" && grep -qx "X-GNOME-Autostart-enabled=true" "$AUTOSTART" ||
+    fail "the autostart entry does not start knot --notify: $(cat "$AUTOSTART")"
 grep -qx "StartupWMClass=knot" "$ROOT/usr/share/applications/$APP.desktop" || fail "the desktop entry has no StartupWMClass=knot"
 warnings=$(MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
 [ -z "$warnings" ] || fail "man --warnings: $warnings"

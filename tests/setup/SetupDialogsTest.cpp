@@ -116,6 +116,28 @@ TEST_F(SetupDialogs, ADirectoryThatCanNotBeMadeKeepsTheDialogOpenAndCancelGoesBa
     EXPECT_TRUE(platform::ShownMessages().empty());
 }
 
+TEST_F(SetupDialogs, ARefusedNameIsSaidAndTheDialogStaysOpenForAnother) {
+    bool stayedOpen = false;
+    int optionsShown = 0;
+    const SetupRun run = RunWithActions(box.dist(), {
+        {setup::OptionsDialog, [&](DialogWindow& d) {
+             d.panel().click(++optionsShown == 1 ? platform::IdOk : platform::IdCancel);
+         }},
+        {setup::InstallDirDialog, [&](DialogWindow& d) {
+             d.panel().typeText(setup::InstallDirEdit, "C:\\say \"hi\"");
+             d.panel().click(platform::IdOk);
+             stayedOpen = d.isRunningModal();
+             d.panel().click(platform::IdCancel);
+         }},
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(run.outcome, SetupOutcome::NothingChosen);
+    ASSERT_EQ(platform::ShownMessages().size(), 1u);
+    EXPECT_EQ(platform::DescribeMessage(platform::ShownMessages()[0]),
+              "Fernware Installation | exclamation | OK | Setup can not install into C:\\say \"hi\": its name holds a "
+              "double quote (\"), which a folder name for Knot! can not hold. -> OK");
+}
+
 TEST_F(SetupDialogs, AnAbortedCopyStopsAndWritesNoEntriesAndNoRemoveFrom) {
     const SetupRun run = RunWithActions(box.dist(), {
         {setup::OptionsDialog, [](DialogWindow& d) { d.panel().click(platform::IdOk); }},

@@ -75,6 +75,7 @@ protected:
 };
 
 const std::string AllEntries =
+    "config/autostart/fernware-knot-reminders.desktop\n"
     "config/autostart/fernware-knot.desktop\n"
     "config/menus/applications-merged/fernware-knot.menu\n"
     "data/applications/fernware-knot/knot.desktop\n"
@@ -101,6 +102,7 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(ReadFile(box.ini()), "[REMOVE]\nRemoveFrom=" + installDir() + "\n");
     EXPECT_EQ(EntryFiles(),
+              "config/autostart/fernware-knot-reminders.desktop\n"
               "config/autostart/fernware-knot.desktop\n"
               "config/autostart/other.desktop\n"
               "config/menus/applications-merged/fernware-knot.menu\n"
@@ -110,9 +112,12 @@ TEST_F(SetupInstall, InstallsAndUninstallsExactlyWhatItMade) {
               "data/applications/mine.desktop\n"
               "data/desktop-directories/fernware-knot.directory\n");
     EXPECT_EQ(AutostartExec(), installDir() + "/KNOT.EXE ONCE");
+    EXPECT_NE(ReadFile(box.config() + "/autostart/fernware-knot-reminders.desktop")
+                  .find("\nExec=" + installDir() + "/KNOT.EXE --notify\n"),
+              std::string::npos);
     auto valid = testsupport::RunCommand(
         "cd " + ShellQuote(box.root()) +
-        " && desktop-file-validate config/autostart/fernware-knot.desktop data/applications/fernware-knot/*.desktop "
+        " && desktop-file-validate config/autostart/fernware-knot*.desktop data/applications/fernware-knot/*.desktop "
         "data/desktop-directories/fernware-knot.directory");
     EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out.find("error:"), std::string::npos) << valid.out;
@@ -277,7 +282,8 @@ TEST_F(SetupInstall, AnInstallationWhoseCopiesFailLeavesNothingAndSaysSo) {
 }
 
 TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
-    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory.
+    // A disk of 64 KiB (a tmpfs, in a mount namespace of the command's own) at the directory;
+    // the user's own (a tmpfs is everybody's, 1777, unless told otherwise).
     if (testsupport::RunCommand("unshare -rm true").exitCode != 0) GTEST_SKIP() << "no mount namespaces here";
     const std::string dir = box.root() + "small";
     fs::create_directories(dir);
@@ -288,7 +294,7 @@ TEST_F(SetupInstall, AFullDiskFailsTheInstallationAndLeavesTheDiskEmpty) {
     for (const Case& c : {Case{"the first copy", "KNOT.EXE"}, Case{"a middle copy", "README.DOC"}}) {
         SCOPED_TRACE(c.name);
         WriteFile(box.dist() + "/" + c.big, std::string(100000, 'x'));
-        const std::string inside = "mount -t tmpfs -o size=64k tmpfs " + ShellQuote(dir) + " && " +
+        const std::string inside = "mount -t tmpfs -o size=64k,mode=0755 tmpfs " + ShellQuote(dir) + " && " +
                                    ShellQuote(box.dist() + "/setup") + " --install " + ShellQuote(dir) +
                                    "; echo \"status $?\"; ls -A " + ShellQuote(dir);
         auto r = testsupport::RunCommand("unshare -rm sh -c " + ShellQuote(inside));

@@ -2,6 +2,9 @@
 # Walks knot's accessible tree through AT-SPI, as a screen reader finds it, and checks the names.
 # Usage: atspi_check.py main LISTING   (LISTING: what knot --list printed on the same day)
 #        atspi_check.py editor
+#        atspi_check.py names WINDOW [suffix]   (every part on screen of the window named WINDOW,
+#                                                or ending in it, has a name)
+#        atspi_check.py dump WINDOW [suffix]    (prints the window's tree, to look at)
 import sys
 import time
 
@@ -96,9 +99,74 @@ def check_editor():
     checks = [n.name for n in with_role(editor, pyatspi.ROLE_CHECK_BOX)]
     if any(name in kinds for name in checks):
         fail("kind buttons found as check boxes: %r" % checks)
-    print("editor: edit boxes %r, radio buttons %r" % (edits, radios))
+    buttons = {n.name: n.description for n in with_role(editor, pyatspi.ROLE_PUSH_BUTTON)}
+    for name in ["First Event", "Previous Event", "Next Event", "Last Event"]:
+        if name not in buttons:
+            fail("no browse button named %r in the editor; its buttons are %r" % (name, sorted(buttons)))
+        if buttons[name] != name:
+            fail("the browse button %r has the tip %r, want %r" % (name, buttons[name], name))
+    print("editor: edit boxes %r, radio buttons %r, browse buttons named and tipped" % (edits, radios))
 
 
+# Roles a screen reader announces by their kind alone: lines, the menu bar and its menus (whose
+# items are named).
+UNNAMED_ROLES = (pyatspi.ROLE_SEPARATOR, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_POPUP_MENU)
+
+
+def nameless(root):
+    """The parts on screen under root that have no name, as 'role at path' texts."""
+    found = []
+
+    def walk(node, path):
+        if not node.getState().contains(pyatspi.STATE_SHOWING):
+            return
+        role = node.getRole()
+        # A blank line of the list is a line of the list (the main check compares them with --list).
+        if not node.name and role not in UNNAMED_ROLES and role != pyatspi.ROLE_LIST_ITEM:
+            found.append("%s at %s" % (node.getRoleName(), path))
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                walk(child, "%s/%s[%d]" % (path, node.getRoleName(), i))
+    walk(root, root.name)
+    return found
+
+
+def check_names(window, suffix):
+    app = find_app("knot")
+    root = frame_named(app, window, suffix)
+    # A change just made (a line emptied, a dialog's layout) may reach the tree a moment later.
+    for _ in range(30):
+        missing = nameless(root)
+        if not missing:
+            break
+        time.sleep(0.1)
+    if missing:
+        fail("parts of %r without a name for a screen reader:\n  %s" % (root.name, "\n  ".join(missing)))
+    print("%s: every part on screen has a name" % root.name)
+
+
+def dump(window, suffix):
+    app = find_app("knot")
+    root = frame_named(app, window, suffix)
+
+    def walk(node, depth):
+        showing = node.getState().contains(pyatspi.STATE_SHOWING)
+        print("%s%s %r desc=%r%s" % ("  " * depth, node.getRoleName(), node.name, node.description,
+                                     "" if showing else " (not showing)"))
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                walk(child, depth + 1)
+    walk(root, 0)
+
+
+if sys.argv[1] == "names":
+    check_names(sys.argv[2], len(sys.argv) > 3 and sys.argv[3] == "suffix")
+    sys.exit(0)
+if sys.argv[1] == "dump":
+    dump(sys.argv[2], len(sys.argv) > 3)
+    sys.exit(0)
 if sys.argv[1] == "main":
     check_main(sys.argv[2])
 elif sys.argv[1] == "editor":

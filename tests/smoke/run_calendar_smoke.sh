@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smoke test of knot's calendar (F2) and events-list chooser (a long name refused, one of 16 characters kept) in a real X window, driven by the keyboard; screenshots kept.
+# Smoke test of knot's calendar (F2, and from the editor over a typed, unsaved event) and events-list chooser (a long name refused, one of 16 characters kept) in a real X window, driven by the keyboard; screenshots kept.
 # Usage: run_calendar_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
@@ -8,6 +8,7 @@ SHOT="$ARTIFACTS/knot-calendar.png"
 NEXT_SHOT="$ARTIFACTS/knot-calendar-june.png"
 CHOOSER_SHOT="$ARTIFACTS/knot-open-list.png"
 REFUSED_SHOT="$ARTIFACTS/knot-open-list-too-long.png"
+TYPED_SHOT="$ARTIFACTS/knot-calendar-typed-event.png"
 require_tools convert
 copy_program
 require_demo_events
@@ -44,6 +45,31 @@ cmp -s <(month_of "$SHOT") <(month_of "$WORK/back.png") || fail "\"<\" did not p
 # Escape closes it.
 xdotool key --clearmodifiers Escape
 wait_window_gone "Calendar" 50 || fail "Escape did not close the calendar"
+
+# From the editor, the calendar marks the event as typed: a new annual event on 27 May (a day
+# the list has nothing on), not saved, adds an orange day to May.
+actions_menu e
+EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open"
+press "$EDITOR" alt+w
+sleep 0.5
+xdotool type --delay 30 "5"
+xdotool key Tab
+xdotool type --delay 30 "27"
+xdotool key --clearmodifiers alt+v
+CALENDAR=$(find_window "Calendar" 50) || fail "View Calendar in the editor opened no calendar"
+sleep 0.5
+screenshot "$CALENDAR" "$TYPED_SHOT" "the calendar over the typed event"
+orange_before=$(count_colour "$SHOT" 'rgb(255,96,0)')
+orange_typed=$(count_colour "$TYPED_SHOT" 'rgb(255,96,0)')
+[ "$orange_typed" -gt "$orange_before" ] ||
+    fail "the typed, unsaved 27 May is not marked ($orange_typed orange pixels, $orange_before without it)"
+xdotool key --clearmodifiers Escape
+wait_window_gone "Calendar" 50 || fail "Escape did not close the calendar over the editor"
+# Escape and No: the typed event goes, and the table keeps no row of it.
+press "$EDITOR" Escape
+QUESTION=$(find_window "Save Event!" 50) || fail "Escape after typing did not ask whether to save"
+press "$QUESTION" alt+n
+wait_windows_gone 'Event\.\.\.$' 50 || fail "No did not close the editor"
 
 # File, Open an Events List.: a new list typed into the name box.
 menu "$MAIN" alt+f o

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entries setup writes, run as a desktop would: each passes desktop-file-validate
 # without a word and names an icon that exists; "Knot!", "Read Me" and "Using KNOT!" open windows
-# whose WM_CLASS is the entries' StartupWMClass and which carry an icon; Read Me shows README.DOC
+# whose WM_CLASS is the entries' StartupWMClass; the notifier's autostart entry runs KNOT.EXE --notify and which carry an icon; Read Me shows README.DOC
 # as text (the window's text itself is checked by the windowing tests). Screenshots kept.
 # Usage: run_desktop_smoke.sh DIST_DIR ARTIFACT_DIR
 set -uo pipefail
@@ -14,7 +14,8 @@ mkdir -p "$HOME"
     fail "setup --install failed: $(cat "$WORK/setup.out")"
 
 entries=("$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/applications/fernware-knot/*.desktop)
-[ ${#entries[@]} -eq 4 ] || fail "setup wrote ${#entries[@]} entries, want 4: ${entries[*]}"
+# The window's and the notifier's autostart entries, and the three of the menu.
+[ ${#entries[@]} -eq 5 ] || fail "setup wrote ${#entries[@]} entries, want 5: ${entries[*]}"
 key() { sed -n "s/^$2=//p" "$1" | head -n 1; }
 for entry in "${entries[@]}"; do
     said=$(desktop-file-validate "$entry" 2>&1)
@@ -24,6 +25,8 @@ for entry in "${entries[@]}"; do
     [ "$(key "$entry" StartupWMClass)" = knot ] || fail "$entry has StartupWMClass '$(key "$entry" StartupWMClass)'"
 done
 
+notifier_exec=$(key "$XDG_CONFIG_HOME/autostart/fernware-knot-reminders.desktop" Exec)
+[[ $notifier_exec == *'/KNOT.EXE'*' --notify' ]] || fail "the notifier's autostart entry runs '$notifier_exec'"
 start_xvfb
 # The WM_CLASS of the window $1 (its class, the second of the two names), and whether it has an icon.
 window_class() { xprop -id "$1" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p'; }

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Smoke test of help inside knot's dialogs in a real X window: from each dialog the help window comes up over it, has the keyboard, and Escape there closes it and not the dialog; fixed-size windows offer no maximizing; at scale 1 and 2; screenshots kept.
+# Smoke test of help inside knot's dialogs in a real X window: from each dialog (F1 at scale 1, its Help button at scale 2; F1 in the calendar) the help window comes up over it with the keyboard in its text, Page Down scrolls a long topic at once, and Escape there closes it and not the dialog; fixed-size windows offer no maximizing; at scale 1 and 2; screenshots kept.
 # Usage: run_help_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh" help-smoke "$@"
 HELP_TITLE="Knot! Keepmind! Help"
-require_tools xwininfo xprop
+require_tools xwininfo xprop convert
 set_day '@2026-05-19 09:41:00'
 start_xvfb
 
 # The dialog window $1 (named $2 in messages) is up: the keys $3 ... ask for its help. The help
 # window must come up with the keyboard focus; Escape typed then (to whatever has the focus)
 # must close the help window and leave the dialog open; a second Escape closes the dialog.
+# With HELP_SCROLLS=1 the topic is longer than the window: Page Down, the first key typed into
+# the help window, must scroll it.
 help_from() {
     local dialog=$1 name=$2 shot=$3
     shift 3
@@ -28,8 +30,18 @@ help_from() {
     focus=$(xdotool getwindowfocus)
     [ "$focus" = "$help" ] || fail "$name: the keyboard is on window $focus, not on the help window $help"
     # Page Down scrolls the topic; Escape from there closes the help window.
+    screenshot "$help" "$WORK/help-top.png" "the help window over $name"
     xdotool key Next
-    sleep 0.2
+    if [ -n "${HELP_SCROLLS:-}" ]; then
+        local scrolled="$ARTIFACTS/${shot%.png}-page-down.png"
+        help_moved() {
+            import -window "$help" "$scrolled" 2>/dev/null || return 1
+            ! cmp -s <(convert "$WORK/help-top.png" rgb:-) <(convert "$scrolled" rgb:-)
+        }
+        wait_until 30 help_moved || fail "$name: Page Down in the help window did not scroll its topic"
+    else
+        sleep 0.2
+    fi
     xdotool key Escape
     wait_window_gone "$HELP_TITLE" 30 || fail "$name: Escape did not reach the help window"
     sleep 0.3
@@ -38,6 +50,9 @@ help_from() {
 }
 
 for scale in 1 2; do
+    # F1 at scale 1, the Help button (Alt+H) at scale 2.
+    HELP_KEY=F1
+    [ "$scale" = 2 ] && HELP_KEY=alt+h
     copy_program
     # Appointments of 17 May, missed since the last run on 15 May, bring the dialog at start.
     /usr/bin/python3 - "$WORK/program/KNOTAN.DBF" <<'PY' || fail "python3-dbf could not add an appointment"
@@ -54,7 +69,7 @@ PY
     DIALOG=$(find_window "Oh Knot!" 80) || fail "scale $scale: the missed-appointments dialog did not appear"
     offers_fixed_size_only "$MAIN" || fail "the main window offers resizing or maximizing ($(xprop -id "$MAIN" _MOTIF_WM_HINTS))"
     sleep 0.5
-    help_from "$DIALOG" "the missed appointments" "knot-help-missed-x$scale.png" alt+h
+    help_from "$DIALOG" "the missed appointments" "knot-help-missed-x$scale.png" "$HELP_KEY"
     wait_window_gone "Oh Knot!" 30 || fail "scale $scale: the missed-appointments dialog stayed"
     sleep 0.5
 
@@ -65,16 +80,16 @@ PY
 
     press "$MAIN" Return
     DIALOG=$(find_window_matching "^This .*Event" 50) || fail "scale $scale: Enter opened no event detail"
-    help_from "$DIALOG" "the event detail" "knot-help-detail-x$scale.png" alt+h
+    help_from "$DIALOG" "the event detail" "knot-help-detail-x$scale.png" "$HELP_KEY"
 
     menu "$MAIN" alt+o p
     DIALOG=$(find_window "Preferences" 50) || fail "scale $scale: no Preferences"
-    help_from "$DIALOG" "the preferences" "knot-help-preferences-x$scale.png" alt+h
+    help_from "$DIALOG" "the preferences" "knot-help-preferences-x$scale.png" "$HELP_KEY"
     wait_window_gone "Preferences" 30 || fail "scale $scale: Preferences stayed"
 
     menu "$MAIN" alt+f o
     DIALOG=$(find_window "Load or Create Events List" 50) || fail "scale $scale: no events-list chooser"
-    help_from "$DIALOG" "the events-list chooser" "knot-help-chooser-x$scale.png" alt+h
+    help_from "$DIALOG" "the events-list chooser" "knot-help-chooser-x$scale.png" "$HELP_KEY"
     wait_window_gone "Load or Create Events List" 30 || fail "scale $scale: the chooser stayed"
 
     actions_menu e
@@ -86,10 +101,25 @@ PY
     xdotool key w
     sleep 0.3
     screenshot "$CHOOSE" "$ARTIFACTS/knot-choose-w-x$scale.png" "the Choose list"
-    help_from "$CHOOSE" "the Choose list" "knot-help-choose-x$scale.png" alt+h
+    HELP_SCROLLS=1 help_from "$CHOOSE" "the Choose list" "knot-help-choose-x$scale.png" "$HELP_KEY"
     wait_window_gone "Event List" 30 || fail "scale $scale: the Choose list stayed"
-    help_from "$DIALOG" "the event editor" "knot-help-editor-x$scale.png" alt+h
+    # &Age on the anniversary shown: the Year Finder; &Search: Search For.
+    press "$DIALOG" alt+a
+    FINDER=$(find_window "Year Finder" 50) || fail "scale $scale: Age opened no Year Finder"
+    HELP_SCROLLS=1 help_from "$FINDER" "the Year Finder" "knot-help-yearfinder-x$scale.png" "$HELP_KEY"
+    wait_window_gone "Year Finder" 30 || fail "scale $scale: the Year Finder stayed"
+    press "$DIALOG" alt+s
+    SEARCH=$(find_window "Search For\.\.\." 50) || fail "scale $scale: Search opened no Search For"
+    help_from "$SEARCH" "Search For" "knot-help-search-x$scale.png" "$HELP_KEY"
+    wait_window_gone "Search For\.\.\." 30 || fail "scale $scale: Search For stayed"
+    HELP_SCROLLS=1 help_from "$DIALOG" "the event editor" "knot-help-editor-x$scale.png" "$HELP_KEY"
     wait_windows_gone " Event\.\.\.$" 30 || fail "scale $scale: the editor stayed"
+
+    actions_menu v
+    DIALOG=$(find_window "Day To View" 50) || fail "scale $scale: no Day To View"
+    # Its Help button has no mnemonic: F1 at both scales.
+    help_from "$DIALOG" "Day To View" "knot-help-day-to-view-x$scale.png" F1
+    wait_window_gone "Day To View" 30 || fail "scale $scale: Day To View stayed"
 
     # Day To View: Set To Today by the keyboard, then Enter ends it with OK.
     actions_menu v

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# knot --notify against a real dunst under Xvfb, on a session bus of its own: today's lines as
-# one notification, then the coming appointment's own at its time; "Nothing To Remember Today!"
-# on a day without events; without a notification service a message and status 1.
+# knot --notify through a session against a real dunst under Xvfb, on a session bus of its own
+# and a clock libfaketime moves (an offset in a file knot's clock reads): started without a
+# notification service it says so once and waits; the day's list when the service comes and
+# again after midnight; a changed lead time (KNOT.INI) and a row another program adds are seen;
+# each reminder its lead time before the appointment; a second start hands over; "Later" gives a
+# reminder again once 10 minutes are over; a jump of the clock past an appointment (a sleep)
+# gives it as missed;
+# the default action opens the window; a table it cannot read is told once; it is still running
+# at the end.
 set -uo pipefail
 . "$(dirname "$0")/smoke_lib.sh" knot_notify_smoke_x11 "$1" "$2"
-require_tools dunst dbus-run-session dbus-daemon
+require_tools dunst dunstctl dbus-daemon dbus-send
 MAKE_TABLES="$PROGRAM_DIR/../tools/make_tables"
 [ -x "$MAKE_TABLES" ] || fail "no make_tables beside $PROGRAM_DIR"
 copy_program
 export TZ=UTC LANG=C.UTF-8
+# The running copies' locks and sockets of this test only.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+BUS_PID="" DUNST_PID="" NOTIFIER_PID="" WINDOW_PID=""
+stop_all() {
+    local pid
+    for pid in "$WINDOW_PID" "$NOTIFIER_PID" "$DUNST_PID" "$BUS_PID"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null; done
+    cleanup
+}
+trap stop_all EXIT
 
 # A session bus that starts no service by itself (dunst's own activation file is not seen), so
 # the service is there exactly when the test starts dunst.
@@ -27,92 +43,172 @@ cat > "$WORK/bus.conf" <<CONF
 </busconfig>
 CONF
 
-# dunst runs this for every notification of knot: one record a notification.
-cat > "$WORK/record.sh" <<'SCRIPT'
+# dunst runs this for every notification of knot: one record a notification, with the real time
+# it came and dunst's id of it.
+RECORD="$WORK/record.txt"
+: > "$RECORD"
+cat > "$WORK/record.sh" <<SCRIPT
 #!/bin/sh
-{ printf 'app=%s\nsummary=%s\nicon=%s\n' "$1" "$2" "$4"; printf '%s\n' "$3"; printf '%s\n' '----'; } >> "$RECORD"
+{ printf 'at=%s id=%s summary=%s icon=%s\n' "\$(date +%s.%N)" "\$DUNST_ID" "\$2" "\$4"; printf '%s\n' "\$3"; printf '%s\n' '----'; } >> "$RECORD"
 SCRIPT
-chmod +x "$WORK/record.sh"
+# dunst's context menu: the action chosen is "Later" of the notification whose dunst id is in
+# $WORK/choose (what dunst offered is kept in $WORK/menu.txt).
+cat > "$WORK/menu.sh" <<SCRIPT
+#!/bin/sh
+cat > "$WORK/menu.offered"
+grep -F "[\$(cat "$WORK/choose"),later]" "$WORK/menu.offered" | head -n 1
+mv "$WORK/menu.offered" "$WORK/menu.txt"
+SCRIPT
+chmod +x "$WORK/record.sh" "$WORK/menu.sh"
 cat > "$WORK/dunstrc" <<CONF
 [global]
     monitor = 0
     follow = none
+    notification_limit = 0
+    stack_duplicates = false
+    dmenu = $WORK/menu.sh
 [knot]
     appname = knot
     script = $WORK/record.sh
+    timeout = 0
 CONF
 
-# 1. No notification service on the bus.
-out=$(dbus-run-session --config-file="$WORK/bus.conf" -- "$KNOT" --notify 2>&1)
-status=$?
-[ "$status" -eq 1 ] || fail "without a notification service: status $status, want 1 ($out)"
-require_text "$out" "without a notification service" "knot: no notification service on the session bus"
+# The clock knot sees: the real one plus the offset in $WORK/clock, which the test moves.
+for FAKETIME_LIBRARY in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$FAKETIME_LIBRARY" ] && break; done
+[ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime is not installed"
+ON_CLOCK=(env LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
+          FAKETIME_DONT_FAKE_MONOTONIC=1)
+set_clock() { echo "+$(( $(date -d "$1" +%s) - $(date +%s) ))" > "$WORK/clock"; }
+offset() { tr -d '+' < "$WORK/clock"; }
 
-start_xvfb
-
-# Runs knot --notify ($2 ... before it: the run's day, ON_DAY) with dunst on a bus of its own; the
-# notifications dunst showed are in $WORK/$1.
-notify_run() {
-    local record="$WORK/$1"
-    shift
-    : > "$record"
-    RECORD="$record" dbus-run-session --config-file="$WORK/bus.conf" -- bash -c '
-        dunst -config "$0" > "$1/dunst.log" 2>&1 &
-        dunst_pid=$!
-        for _ in $(seq 1 100); do
-            dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-                org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
-                grep -q "boolean true" && break
-            sleep 0.1
-        done
-        (cd "$1/program" && "${@:2}" ./knot --notify) > "$1/knot.out" 2> "$1/knot.err"
-        status=$?
-        sleep 0.5   # dunst runs its script for the last notification
-        kill $dunst_pid
-        exit $status' "$WORK/dunstrc" "$WORK" "$@"
+# The bodies of the notifications received, one a line (a body of several lines joined by " / ").
+bodies() { awk '/^at=/{body=""; next} /^----$/{print body; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD"; }
+count_of() { bodies | grep -cxF -- "$1"; }
+has_count() { [ "$(count_of "$1")" -ge "$2" ]; }
+# Waits up to $2 seconds for the notification with body $1 to have come $3 times (once by default).
+wait_for_body() {
+    local want=${3:-1}
+    wait_until $(( $2 * 10 )) has_count "$1" "$want" ||
+        fail "no notification \"$1\" (${want} wanted) within $2 s; dunst received:
+$(bodies)"
+}
+# The time on knot's clock (HH:MM:SS) when the notification with body $1 came (the first such).
+came_at() {
+    local real
+    real=$(awk -v want="$1" '/^at=/{split($1, a, "="); at=a[2]; body=""; next} /^----$/{if (body == want) {print at; exit}; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD")
+    date -u -d "@$(( ${real%.*} + $(offset) ))" +%T
+}
+dunst_id_of() {
+    awk -v want="$1" '/^at=/{split($2, a, "="); id=a[2]; body=""; next} /^----$/{if (body == want) {print id; exit}; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD"
 }
 
-# 2. A day with a birthday, an appointment already past and one due two seconds after the start.
 cat > "$WORK/events.txt" <<'EVENTS'
 annual      | 03-10       | Mike   | Birthday             | 1979
-appointment | 03-10 09:00 | Dr. Lee | Dentist Appointment |
-appointment | 03-10 10:01 |        | Call the Bank        |
-appointment | 03-12 11:00 |        | Eye Exam Appointment |
+appointment | 03-11 00:02 |        | Call the Bank        |
+appointment | 03-11 09:30 |        | Dentist              |
 EVENTS
 "$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
-set_day '@2027-03-10 10:00:58'
-start=$(date +%s)
-notify_run today.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
-took=$(( $(date +%s) - start ))
-cp "$WORK/today.txt" "$ARTIFACTS/knot_notify_today.txt"
-expected="app=knot
-summary=Knot! Keepmind!
-icon=org.fernware.knot
-03/10  Mike's 48th Birthday
-03/10 09:00am  Dr. Lee Dentist Appointment
-03/10 10:01am  Call the Bank
-----
-app=knot
-summary=Knot! Keepmind!
-icon=org.fernware.knot
-03/10 10:01am  Call the Bank
-----"
-[ "$(cat "$WORK/today.txt")" = "$expected" ] || fail "dunst received:
-$(cat "$WORK/today.txt")
-want:
-$expected"
-[ "$took" -ge 2 ] || fail "the appointment's notification came before it was due (after ${took}s)"
-[ "$took" -le 20 ] || fail "knot --notify did not end after the last appointment (${took}s)"
-[ ! -s "$WORK/knot.err" ] || fail "knot --notify wrote to standard error: $(cat "$WORK/knot.err")"
+mkdir -p "$XDG_CONFIG_HOME/knot"
+printf '[KNOT]\r\nLeadTime=1\r\n' > "$(knot_ini)"
 
-# 3. A day without events: one notification, and knot ends at once.
-set_day '@2027-03-11 12:00:00'
-notify_run nothing.txt "${ON_DAY[@]}" || fail "knot --notify failed: $(cat "$WORK/knot.err")"
-expected="app=knot
-summary=Knot! Keepmind!
-icon=org.fernware.knot
-Nothing To Remember Today!
-----"
-[ "$(cat "$WORK/nothing.txt")" = "$expected" ] || fail "dunst received on a day without events:
-$(cat "$WORK/nothing.txt")"
+start_xvfb
+dbus-daemon --config-file="$WORK/bus.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log" &
+BUS_PID=$!
+wait_until 50 test -s "$WORK/bus.address" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+
+# 1. Started at 23:59:45 without a notification service: one line, and it waits.
+set_clock '2027-03-10 23:59:45'
+(cd "$WORK/program" && exec "${ON_CLOCK[@]}" ./knot --notify) > "$WORK/knot.out" 2> "$WORK/knot.err" &
+NOTIFIER_PID=$!
+wait_until 100 grep -q "no notification service" "$WORK/knot.err" || fail "no word of the missing notification service"
+kill -0 "$NOTIFIER_PID" 2>/dev/null || fail "knot --notify ended without a notification service"
+dunst -config "$WORK/dunstrc" > "$WORK/dunst.log" 2>&1 &
+DUNST_PID=$!
+wait_for_body "03/10  Mike's 48th Birthday" 20
+[ "$(grep -c "no notification service" "$WORK/knot.err")" -eq 1 ] || fail "the missing service was told more than once"
+grep -q '^at=.* summary=Knot! Keepmind! icon=org.fernware.knot$' "$RECORD" || fail "summary or icon wrong: $(head -n 1 "$RECORD")"
+
+# 2. Midnight: the new day's list.
+DAY2="03/11 00:02am  Call the Bank / 03/11 09:30am  Dentist"
+wait_for_body "$DAY2" 30
+[ "$(bodies | head -n 1)" = "03/10  Mike's 48th Birthday" ] || fail "the first notification was not the day's list: $(bodies)"
+
+# 3. A lead time of 2 minutes in KNOT.INI: "Call the Bank" (00:02) is due at once.
+printf '[KNOT]\r\nLeadTime=2\r\n' > "$(knot_ini).new" && mv "$(knot_ini).new" "$(knot_ini)"
+wait_for_body "03/11 00:02am  Call the Bank" 10
+
+# 4. Another program adds an appointment at 00:03: its reminder comes at 00:01:00.
+cat > "$WORK/added.ics" <<'ICS'
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//test//notify//EN
+BEGIN:VEVENT
+UID:added-1@test
+DTSTART:20270311T000300
+SUMMARY:Added Later
+END:VEVENT
+END:VCALENDAR
+ICS
+(cd "$WORK/program" && "${ON_CLOCK[@]}" ./knot --import-ics "$WORK/added.ics") > "$WORK/import.out" 2>&1 ||
+    fail "knot --import-ics failed: $(cat "$WORK/import.out")"
+ADDED="03/11 00:03am  Added Later"
+wait_for_body "$ADDED" 90
+at=$(came_at "$ADDED")
+[[ "$at" > "00:00:59" && "$at" < "00:01:04" ]] || fail "the reminder of 00:03 came at $at, want 00:01:00 (two minutes before)"
+
+# 5. A second start hands over: the running notifier gives the day's list again.
+(cd "$WORK/program" && exec "${ON_CLOCK[@]}" ./knot --notify) > "$WORK/second.out" 2>&1 &
+second=$!
+wait_until 100 bash -c "! kill -0 $second 2>/dev/null" || fail "a second knot --notify did not hand over and end"
+wait "$second" || fail "the second knot --notify ended with status $?"
+DAY2B="$DAY2 / $ADDED"
+wait_for_body "$DAY2B" 10
+
+# 6. "Later" on the added reminder, then the machine "sleeps" until 09:45 (the clock jumps): the
+#    dentist at 09:30 is told as missed, once, and not as a reminder; the added reminder comes
+#    again, its 10 minutes being over.
+dunst_id_of "$ADDED" > "$WORK/choose"
+[ -s "$WORK/choose" ] || fail "dunst told no id of the reminder"
+dunstctl context
+wait_until 50 test -f "$WORK/menu.txt" || fail "dunst's context menu did not open"
+grep -qF "[$(cat "$WORK/choose"),later]" "$WORK/menu.txt" || fail "dunst's context menu offered no Later: $(cat "$WORK/menu.txt")"
+set_clock '2027-03-11 09:45:00'
+MISSED="03/11 09:30am  Dentist (missed while the computer was asleep)"
+wait_for_body "$MISSED" 75
+wait_for_body "$ADDED" 10 2
+[ "$(count_of "03/11 09:30am  Dentist")" -eq 0 ] || fail "the missed dentist was also given as a reminder"
+
+# 7. The default action opens knot's window.
+dunstctl action 0
+window=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the default action opened no window"
+WINDOW_PID=$(xdotool getwindowpid "$window")
+screenshot root "$ARTIFACTS/knot_notify_opened_window.png" "the window the notification opened"
+kill "$WINDOW_PID"; WINDOW_PID=""
+
+# 8. A table it cannot read: told in one notification, also when the table changes again.
+cp "$WORK/program/KNOTAN.DBF" "$WORK/KNOTAN.DBF.good"
+printf 'not a table' > "$WORK/program/KNOTAN.DBF"
+# The notification names the table and says why (the words of the table's reader).
+faults() { bodies | grep -c 'KNOTAN.DBF.*\(cannot read\|not an events table\)'; }
+has_fault() { [ "$(faults)" -ge 1 ]; }
+wait_until 100 has_fault ||
+    fail "no notification of the table it cannot read: $(bodies)"
+# Damaged otherwise: said again on standard error (its reason changed), not in a notification.
+said_twice() { [ "$(grep -c 'KNOTAN.DBF' "$WORK/knot.err")" -ge 2 ]; }
+head -c 600 /dev/urandom > "$WORK/program/KNOTAN.DBF"
+wait_until 100 said_twice || fail "the table damaged otherwise was not looked at again: $(cat "$WORK/knot.err")"
+cp "$WORK/KNOTAN.DBF.good" "$WORK/program/KNOTAN.DBF.back" && mv "$WORK/program/KNOTAN.DBF.back" "$WORK/program/KNOTAN.DBF"
+# The table readable again: a new day's list later is how it shows; here, a hand-over asks for it.
+(cd "$WORK/program" && "${ON_CLOCK[@]}" ./knot --notify) > "$WORK/third.out" 2>&1 || fail "a third knot --notify failed"
+wait_for_body "$DAY2B" 10 2
+[ "$(faults)" -eq 1 ] || fail "the unreadable table was told $(faults) times: $(bodies)"
+
+# 9. Still running after all of it; then stopped.
+kill -0 "$NOTIFIER_PID" 2>/dev/null || fail "knot --notify is no longer running"
+kill "$NOTIFIER_PID"
+wait "$NOTIFIER_PID"
+NOTIFIER_PID=""
+cp "$RECORD" "$ARTIFACTS/knot_notify_received.txt"
+grep -v "no notification service\|KNOTAN.DBF.*\(cannot read\|not an events table\)" "$WORK/knot.err" | grep -q . && fail "knot --notify wrote to standard error: $(cat "$WORK/knot.err")"
 echo "knot_notify_smoke_x11: passed"

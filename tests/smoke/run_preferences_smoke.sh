@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smoke test of the Preferences dialog in a real X window: opened from the Options menu, the look-ahead set to 30 by the keyboard, the coming heading redrawn; screenshots kept.
+# Smoke test of the Preferences dialog in a real X window: opened from the Options menu, the look-ahead set to 30 by the keyboard, the coming heading redrawn; "Remind me at appointment times" checked and the lead time set to 10 by the keyboard, the notifier's autostart entry written; screenshots kept.
 # Usage: run_preferences_smoke.sh PROGRAM_DIR ARTIFACT_DIR
 set -uo pipefail
 # shellcheck source=smoke_lib.sh
@@ -9,6 +9,8 @@ DIALOG="$ARTIFACTS/knot-preferences-dialog.png"
 AFTER="$ARTIFACTS/knot-preferences-after.png"
 require_tools convert compare
 copy_program
+# No autostart entry of a package: the user's own is written.
+export XDG_CONFIG_DIRS="$WORK/xdg"
 
 # Tuesday 19 May 2026: within 21 days come the piano classes and the water bill; 30 days reach
 # David's birthday on 8 June.
@@ -24,6 +26,12 @@ PREFS=$(find_window "Preferences" 50) || fail "the Preferences dialog did not op
 sleep 0.5
 press "$PREFS" ctrl+a
 xdotool type --delay 50 "30"
+# Eight tabs on, past the four boxes, the purge days, the heading and the sync folder: "Remind me at appointment
+# times", then its minutes.
+for _ in 1 2 3 4 5 6 7 8; do xdotool key Tab; sleep 0.1; done
+xdotool key space
+xdotool key Tab ctrl+a
+xdotool type --delay 50 "10"
 sleep 0.3
 screenshot root "$DIALOG" "the Preferences dialog"
 # OK is the default button.
@@ -37,6 +45,12 @@ headings_redrawn() {
 wait_until 50 headings_redrawn
 
 ini_has "DaysAhead=30" || fail "KNOT.INI lacks DaysAhead=30 after OK"
+ini_has "LeadTime=10" || fail "KNOT.INI lacks LeadTime=10 after OK"
+ENTRY="$XDG_CONFIG_HOME/autostart/org.fernware.knot-notify.desktop"
+[ -f "$ENTRY" ] || fail "no autostart entry of the notifier after checking \"Remind me at appointment times\""
+grep -qx "Exec=$WORK/program/knot --notify" "$ENTRY" && grep -qx "X-GNOME-Autostart-enabled=true" "$ENTRY" ||
+    fail "the notifier's autostart entry does not start it: $(cat "$ENTRY")"
+said=$(desktop-file-validate "$ENTRY" 2>&1) && [ -z "$said" ] || fail "desktop-file-validate: $said"
 
 # The headings are blue; the coming heading's "21" became "30", and the longer look-ahead
 # lists more lines, so the blue pixels sit elsewhere and differ in number.

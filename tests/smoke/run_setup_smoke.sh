@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of setup in a real X window, all by the keyboard: install with the once-a-day start,
-# uninstall (keeping the events list at its question), an installation aborted in the copy, one
+# a folder name refused with its reason, uninstall (keeping the events list at its question), an
+# installation aborted in the copy, one
 # whose copy fails, one that finds another program's entry in its place, an uninstall that
 # deletes the events list (Yes), and an uninstall with nothing installed; screenshots of the
 # backdrop and of every dialog kept.
@@ -9,7 +10,7 @@ set -uo pipefail
 DIST_DIR=$1
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh" setup-smoke "$@"
-require_tools desktop-file-validate
+require_tools desktop-file-validate xwininfo
 
 # A copy of the distribution whose README.DOC is a pipe: the copy waits there until the test
 # feeds it, so the copy dialog can be seen in the middle of its work.
@@ -53,7 +54,20 @@ press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear"
 sleep 0.3
 import -window root "$ARTIFACTS/setup-directory.png"
-press "$DIR" Return
+# A name with a double quote is refused, and the message says why; the dialog stays for another.
+press "$DIR" ctrl+a
+xdotool type --delay 20 'C:\say "hi"'
+xdotool key Return
+REFUSAL=$(find_other_window "Fernware Installation" "$DIR" 50) || fail "the name with a double quote was not refused with a message"
+sleep 0.3
+import -window root "$ARTIFACTS/setup-directory-refused.png"
+press "$REFUSAL" Return
+wait_until 50 sh -c "! xwininfo -id $REFUSAL 2>/dev/null | grep -q IsViewable" || fail "the refusal did not close with Enter"
+xwininfo -id "$DIR" 2>/dev/null | grep -q IsViewable || fail "the directory dialog closed on a refused name"
+[ -e "$HOME/say \"hi\"" ] && fail "a directory was made for the refused name"
+press "$DIR" ctrl+a
+xdotool type --delay 20 'C:\KNOT4W'
+xdotool key Return
 
 COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear"
 sleep 1

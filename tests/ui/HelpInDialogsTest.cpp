@@ -15,23 +15,27 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWindow>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using viewtest::MainViewWorld;
 using viewtest::MakeEvent;
 
-constexpr int EditorTemplate = 103;
-constexpr int EventListTemplate = 105;
-constexpr int DayToViewTemplate = 112;
-constexpr int EventListHelp = 1021;
-constexpr int DayToViewHelp = 1005;
+using knot::DayToViewTemplate;
+using knot::EditorTemplate;
+using knot::EventListTemplate;
+using knot::SearchForTemplate;
+using knot::YearFinderTemplate;
+constexpr int AboutTemplate = 100;
 
 // The help window's push button with this text, or null.
 QPushButton* HelpButtonNamed(platform::HelpWindow& help, const QString& text) {
@@ -49,6 +53,10 @@ struct Seen {
     bool helpShown = false;
     int topicShown = -1;
     bool active = false;             // the help window is the active window
+    bool keysInText = false;         // the keyboard is in the topic's text
+    int scrollRange = 0;             // how far the topic scrolls in the window
+    bool pageDownScrolls = false;    // Page Down, typed at once, scrolls the topic down ...
+    bool homeGoesBack = false;       // ... and Home back to its top
     int afterContentsClick = -1;     // a click on its Contents button: the contents topic
     int afterBackClick = -1;         // then one on its Back button: the dialog's topic again
     bool closedByEscape = false;     // Escape typed into it closes the help window ...
@@ -75,6 +83,18 @@ Seen HelpFrom(int templateId, const std::function<void(platform::DialogWindow&)>
             seen.topicShown = help->currentContext();
             seen.active = QApplication::activeWindow() == help;
             QWindow* window = help->windowHandle();
+            auto* text = help->findChild<QTextBrowser*>();
+            seen.keysInText = text && QApplication::focusWidget() == text;
+            if (text) {
+                QScrollBar* bar = text->verticalScrollBar();
+                seen.scrollRange = bar->maximum();
+                QTest::keyClick(window, Qt::Key_PageDown);
+                apptest::ProcessEvents();
+                seen.pageDownScrolls = bar->value() > 0;
+                QTest::keyClick(window, Qt::Key_Home);
+                apptest::ProcessEvents();
+                seen.homeGoesBack = bar->value() == 0;
+            }
             auto clickOn = [&](const char* text) {
                 QPushButton* button = HelpButtonNamed(*help, QString::fromUtf8(text));
                 if (!button) return -1;
@@ -99,33 +119,51 @@ Seen HelpFrom(int templateId, const std::function<void(platform::DialogWindow&)>
 
 TEST(HelpInDialogs, TheHelpWindowTakesKeysAndClicksWhileTheDialogIsOpen) {
     auto click = [](int id) { return [id](platform::DialogWindow& d) { d.panel().click(id); }; };
+    // F1 typed where the keyboard is in the dialog, as a user types it.
     auto pressF1 = [](platform::DialogWindow& d) {
+        QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.panel().control(platform::IdOk), &f1);
+        QCoreApplication::sendEvent(focus, &f1);
     };
     struct Case {
         const char* name;
         int templateId;
-        std::function<void(platform::DialogWindow&)> askHelp;
+        int helpButton;           // 0: the dialog has none, only F1
         int topic;
         int command;              // opens the dialog from the main window; 0: at start-up
         int nestedIn = 0;         // the dialog it is opened from, and the button that opens it
         int nestedButton = 0;
     };
-    const Case cases[] = {
-        {"the editor's Help", EditorTemplate, click(knot::editorctl::HelpButton), 9, knot::viewcmd::EditEvents},
-        {"F1 in the calendar", knot::CalendarTemplate, pressF1, 18, knot::viewcmd::ViewCalendar},
-        {"the missed appointments' Help", knot::MissedAppointmentsTemplate, click(knot::missedctl::Help), 8, 0},
-        {"the event detail's Help", knot::EventDetailTemplate, click(knot::detailctl::Help), 5, knot::viewcmd::ShowEvent},
-        {"the preferences' Help", knot::PreferencesTemplate, click(knot::prefctl::Help), 7, knot::viewcmd::Preferences},
-        {"the events-list chooser's Help", knot::LoadEventsListTemplate, click(knot::loadlistctl::Help), 6,
+    const Case dialogs[] = {
+        {"the editor", EditorTemplate, knot::editorctl::HelpButton, 9, knot::viewcmd::EditEvents},
+        {"the calendar", knot::CalendarTemplate, 0, 18, knot::viewcmd::ViewCalendar},
+        {"the missed appointments", knot::MissedAppointmentsTemplate, knot::missedctl::Help, 8, 0},
+        {"the event detail", knot::EventDetailTemplate, knot::detailctl::Help, 5, knot::viewcmd::ShowEvent},
+        {"the preferences", knot::PreferencesTemplate, knot::prefctl::Help, 7, knot::viewcmd::Preferences},
+        {"the events-list chooser", knot::LoadEventsListTemplate, knot::loadlistctl::Help, 6,
          knot::viewcmd::OpenEventsList},
-        {"Day To View's Help", DayToViewTemplate, click(DayToViewHelp), 11, knot::viewcmd::ViewDifferentDay},
-        {"the Choose list's Help over the editor", EventListTemplate, click(EventListHelp), 9,
+        {"Day To View", DayToViewTemplate, knot::HelpButton, 11, knot::viewcmd::ViewDifferentDay},
+        {"the About box (the main window's topic)", AboutTemplate, 0, 3, fw::cmd::AppAbout},
+        {"the Choose list over the editor", EventListTemplate, knot::eventlistctl::HelpButton, 9,
          knot::viewcmd::EditEvents, EditorTemplate, knot::editorctl::ChooseButton},
+        {"Search For over the editor", SearchForTemplate, knot::searchforctl::HelpButton, 10,
+         knot::viewcmd::EditEvents, EditorTemplate, knot::editorctl::SearchButton},
+        {"the Year Finder over the editor", YearFinderTemplate, knot::HelpButton, 9, knot::viewcmd::EditEvents,
+         EditorTemplate, knot::editorctl::AgeButton},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    struct Asked {
+        const Case* dialog;
+        bool byF1;
+    };
+    std::vector<Asked> cases;
+    for (const Case& c : dialogs) {
+        cases.push_back({&c, true});
+        if (c.helpButton != 0) cases.push_back({&c, false});
+    }
+    int scrolledTopics = 0;
+    for (const Asked& asked : cases) {
+        const Case& c = *asked.dialog;
+        SCOPED_TRACE(std::string(asked.byF1 ? "F1 in " : "the Help button of ") + c.name);
         MainViewWorld world;
         std::filesystem::copy_file(std::string(KNOT_PROGRAM_DIR) + "KNOT.HLP", world.programDir() + "KNOT.HLP");
         platform::SetHelpHook(nullptr);
@@ -147,7 +185,8 @@ TEST(HelpInDialogs, TheHelpWindowTakesKeysAndClicksWhileTheDialogIsOpen) {
             nested = [](platform::DialogWindow& d) {
                 if (d.templateId() == knot::MissedAppointmentsTemplate) Escape(d);
             };
-        const Seen seen = HelpFrom(c.templateId, c.askHelp, nested, [&] {
+        const auto askHelp = asked.byF1 ? std::function<void(platform::DialogWindow&)>(pressF1) : click(c.helpButton);
+        const Seen seen = HelpFrom(c.templateId, askHelp, nested, [&] {
             world.Start();
             world.EndSplash();
             if (c.command == 0) return;
@@ -158,11 +197,19 @@ TEST(HelpInDialogs, TheHelpWindowTakesKeysAndClicksWhileTheDialogIsOpen) {
         ASSERT_TRUE(seen.helpShown);
         EXPECT_EQ(seen.topicShown, c.topic);
         EXPECT_TRUE(seen.active) << "the help window is the active window";
+        EXPECT_TRUE(seen.keysInText) << "the keyboard is in the topic's text";
+        if (seen.scrollRange > 0) {
+            ++scrolledTopics;
+            EXPECT_TRUE(seen.pageDownScrolls) << "Page Down scrolls the topic at once";
+            EXPECT_TRUE(seen.homeGoesBack) << "Home goes back to the topic's top";
+        }
         EXPECT_EQ(seen.afterContentsClick, 1) << "a click on Contents shows the contents";
         EXPECT_EQ(seen.afterBackClick, c.topic) << "a click on Back goes back to the dialog's topic";
         EXPECT_TRUE(seen.closedByEscape) << "Escape in the help window closes it";
         EXPECT_TRUE(seen.dialogStillOpen) << "the dialog stays open under its help";
     }
+    // The editor's and the main window's topics are longer than the window.
+    EXPECT_GE(scrolledTopics, 2) << "no topic was long enough to try Page Down on";
 }
 
 }  // namespace

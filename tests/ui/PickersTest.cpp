@@ -2,6 +2,8 @@
 #include "EditorTestSupport.h"
 
 #include "core/Dates.h"
+#include "ui/CMainView.h"
+#include "ui/dialogs/CCalendarDlg.h"
 #include "ui/dialogs/CDayToViewDlg.h"
 #include "ui/dialogs/CEventListDlg.h"
 #include "ui/dialogs/CSearchForDlg.h"
@@ -300,6 +302,7 @@ class CalendarWatchingView : public knot::CMainView {
 public:
     explicit CalendarWatchingView(int* calendars) : calendars_(calendars) {}
     void OnViewCalendar() override { ++*calendars_; }
+    void ShowCalendarWithForm(int, const std::optional<knot::EventRecord>&) override { ++*calendars_; }
 
 private:
     int* calendars_;
@@ -321,6 +324,51 @@ TEST(MainViewPickers, TheEditorsViewCalendarAsksTheMainViewAndChangesNothing) {
     world.Command(32774);
     EXPECT_EQ(calendars, 1);
     EXPECT_EQ(editortest::RowsByDbfread(world.programDir()), "Ann|Birthday|0 8 5 0 0 0|\n");
+}
+
+// Today is Monday 8 May 1995 and the list looks 21 days ahead, to 29 May.
+TEST(MainViewPickers, TheEditorsCalendarMarksTheEventAsTypedWithTheStoredOnes) {
+    EditorWorld world;
+    world.AddEvents({viewtest::MakeEvent("Trash", "Pick-up", knot::Weekly, 3, 0)});  // Wednesdays
+    world.Start();
+    struct Marks {
+        bool typedDay = false;      // 20 May, the typed annual event
+        bool storedDays = false;    // 10, 17 and 24 May, the stored weekly one
+        bool anySunday = false;     // 14, 21 or 28 May, the blank weekly row New stored
+    };
+    std::optional<Marks> seen;
+    std::string rowsWhileOpen;
+    platform::ScopedModalDialogHook hook([&](DialogWindow& d) {
+        if (d.templateId() == knot::CalendarTemplate) {
+            seen = Marks{knot::IsDayMarked(5, 20, 1995),
+                         knot::IsDayMarked(5, 10, 1995) && knot::IsDayMarked(5, 17, 1995) &&
+                             knot::IsDayMarked(5, 24, 1995),
+                         knot::IsDayMarked(5, 14, 1995) || knot::IsDayMarked(5, 21, 1995) ||
+                             knot::IsDayMarked(5, 28, 1995)};
+            rowsWhileOpen = editortest::RowsByDbfread(world.programDir());
+            d.panel().notify(platform::IdCancel, platform::Notify::Command);
+            return;
+        }
+        d.panel().click(knot::editorctl::NewButton);
+        d.panel().typeText(knot::editorctl::NameBox, "Bea");
+        d.panel().typeText(knot::editorctl::EventBox, "Party");
+        d.panel().click(knot::editorctl::AnnualButton);
+        d.panel().typeText(knot::editorctl::MonthBox, "5");
+        d.panel().typeText(knot::editorctl::DayBox, "20");
+        d.panel().click(knot::editorctl::CalendarButton);
+        EXPECT_TRUE(d.isVisible()) << "the editor stays open under the calendar";
+        EXPECT_EQ(d.panel().text(knot::editorctl::DayBox), "20");
+        world.answer = platform::IdNo;  // the typed event is not saved
+        d.panel().notify(platform::IdCancel, platform::Notify::Command);
+    });
+    world.Command(knot::viewcmd::EditEvents);
+    ASSERT_TRUE(seen.has_value()) << "the calendar did not open";
+    EXPECT_TRUE(seen->typedDay) << "the typed, unsaved day is marked";
+    EXPECT_TRUE(seen->storedDays) << "the stored event's days are marked with it";
+    EXPECT_FALSE(seen->anySunday) << "the row as New stored it is not marked";
+    EXPECT_EQ(rowsWhileOpen.find("Bea"), std::string::npos) << "the calendar wrote the typed event: " << rowsWhileOpen;
+    EXPECT_EQ(editortest::RowsByDbfread(world.programDir()), "Trash|Pick-up|4 3 0 0 0 0|\n");
+    EXPECT_FALSE(knot::IsDayMarked(5, 20, 1995)) << "after the editor, the list is the table's again";
 }
 
 TEST(EditorHelp, EachHelpButtonOpensItsTopicOfTheHelpFile) {

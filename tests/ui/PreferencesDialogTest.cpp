@@ -6,10 +6,13 @@
 #include "core/Preferences.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/HelpViewer.h"
+#include "platform/Autostart.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/CPreferencesDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -265,6 +268,86 @@ TEST(PreferencesDialog, HelpOpensItsTopicAndTheDialogStaysOpen) {
     ASSERT_EQ(platform::RequestedHelp().size(), 1u);
     EXPECT_EQ(platform::RequestedHelp()[0].context, 7);
     EXPECT_NE(platform::RequestedHelp()[0].file.find("KNOT.HLP"), std::string::npos);
+}
+
+// "Remind me at appointment times": the notifier's start with the session, as the package's
+// autostart entry gives it and the user's own entry turns it off and on; the lead time beside it.
+TEST(PreferencesDialog, RemindMeAtAppointmentTimesTurnsTheNotifiersAutostartOffAndOn) {
+    testsupport::TempDir system;
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", system.path());
+    const std::string packaged = system.path() + "/autostart/" + std::string(platform::NotifierAutostartName);
+    std::filesystem::create_directories(system.path() + "/autostart");
+    testsupport::WriteFile(packaged, platform::NotifierAutostartEntry("knot"));
+    PreferencesWorld knot;
+    const std::string own = platform::UserAutostartDirectory() + "/" + std::string(platform::NotifierAutostartName);
+    const auto shownChecked = [&] {
+        int checked = -1;
+        knot.Open([&](platform::ControlPanel& p) { checked = p.checked(ctl::RemindAtTimes) ? 1 : 0; });
+        return checked;
+    };
+    const auto setTo = [&](bool on, const char* lead) {
+        knot.Open([&](platform::ControlPanel& p) {
+            p.setChecked(ctl::RemindAtTimes, on ? 1 : 0);
+            if (lead) p.typeText(ctl::LeadTime, lead);
+            p.click(platform::IdOk);
+        });
+    };
+    const auto validate = [](const std::string& file) {
+        const testsupport::CommandResult r = testsupport::RunCommand("desktop-file-validate " + testsupport::ShellQuote(file));
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+    };
+
+    EXPECT_EQ(shownChecked(), 1) << "the package's entry starts the notifier";
+    EXPECT_FALSE(testsupport::Exists(own)) << "opening writes nothing";
+    setTo(true, nullptr);
+    EXPECT_FALSE(testsupport::Exists(own)) << "on, as the package has it: no entry of the user's";
+
+    setTo(false, "0");
+    EXPECT_EQ(settings::LeadTime.Text(), "0");
+    ASSERT_TRUE(testsupport::Exists(own));
+    const std::string off = testsupport::ReadFile(own);
+    EXPECT_NE(off.find("\nHidden=true\n"), std::string::npos) << off;
+    EXPECT_NE(off.find("\nX-GNOME-Autostart-enabled=false\n"), std::string::npos) << off;
+    EXPECT_NE(off.find("\nExec=knot --notify\n"), std::string::npos) << off;
+    EXPECT_FALSE(platform::NotifierStartsWithSession());
+    validate(own);
+    EXPECT_EQ(testsupport::ReadFile(packaged), platform::NotifierAutostartEntry("knot")) << "the package's entry stays";
+    EXPECT_EQ(shownChecked(), 0);
+
+    setTo(true, nullptr);
+    const std::string on = testsupport::ReadFile(own);
+    EXPECT_NE(on.find("\nHidden=false\n"), std::string::npos) << on;
+    EXPECT_NE(on.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << on;
+    EXPECT_TRUE(platform::NotifierStartsWithSession());
+    EXPECT_EQ(shownChecked(), 1);
+    EXPECT_EQ(settings::LeadTime.Text(), "0") << "the lead time stays";
+
+    // Without the package's entry (a program run from where it was built or set up): an entry of
+    // the user's own runs this program.
+    std::filesystem::remove(packaged);
+    std::filesystem::remove(own);
+    EXPECT_EQ(shownChecked(), 0);
+    setTo(true, nullptr);
+    ASSERT_TRUE(testsupport::Exists(own));
+    const std::string made = testsupport::ReadFile(own);
+    EXPECT_NE(made.find(" --notify\n"), std::string::npos) << made;
+    EXPECT_TRUE(platform::NotifierStartsWithSession());
+    validate(own);
+
+    // Setup's entry is switched where it lies, keeping the program it names.
+    std::filesystem::remove(own);
+    const std::string setupEntry =
+        platform::UserAutostartDirectory() + "/" + std::string(platform::SetupNotifierAutostartName);
+    testsupport::WriteFile(setupEntry, platform::NotifierAutostartEntry("/home/u/KNOT4W/KNOT.EXE") + "X-Fernware-Setup-Item=Knot! Reminders\n");
+    EXPECT_EQ(shownChecked(), 1);
+    setTo(false, nullptr);
+    const std::string switched = testsupport::ReadFile(setupEntry);
+    EXPECT_NE(switched.find("\nHidden=true\n"), std::string::npos) << switched;
+    EXPECT_NE(switched.find("\nExec=/home/u/KNOT4W/KNOT.EXE --notify\n"), std::string::npos) << switched;
+    EXPECT_NE(switched.find("\nX-Fernware-Setup-Item=Knot! Reminders\n"), std::string::npos) << switched;
+    EXPECT_FALSE(testsupport::Exists(own)) << "no second entry";
+    EXPECT_EQ(shownChecked(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "support/WindowingTestSupport.h"
 
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QListWidget>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +92,60 @@ TEST(WindowingAccessibility, DrawnListItemsSpeakTheirTexts) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"***   TODAY   ***", "12/29  Trash Day", ""}));
     EXPECT_EQ(p.itemText(140, 1), "");  // the list's own texts stay as they were
+}
+
+}  // namespace
+
+namespace {
+
+const res::RegisterDialog kPartsDialog({39021, "Parts", 10, 10, 200, 160, "MS Sans Serif", 8, Popup,
+    {
+        {200, ControlKind::StaticLeft, "Notes", 4, 4, 40, 8},
+        {201, ControlKind::Edit, "", 4, 14, 100, 40,
+         res::StyleBorder | res::StyleMultiLine | res::StyleVScroll | res::StyleAutoHScroll},
+        {1, ControlKind::DefPushButton, "OK", 140, 6, 50, 14},
+        {202, ControlKind::ListBox, "", 4, 60, 100, 60, res::StyleBorder | res::StyleVScroll},
+        {-1, ControlKind::BlackRect, "", 120, 4, 1, 150},
+        {203, ControlKind::StaticCenter, "", 4, 130, 100, 8},
+    }});
+
+TEST(WindowingAccessibility, NoPartIsLeftWithoutANameOrARole) {
+    wintest::EnsureQt();
+    DialogWindow dialog(*res::FindDialog(39021), nullptr);
+    ControlPanel& p = dialog.panel();
+    EXPECT_EQ(NameOf(&p), "Parts") << "the form is named by its window's caption";
+    dialog.setWindowTitle(QStringLiteral("Weekly Parts..."));
+    EXPECT_EQ(NameOf(&p), "Weekly Parts...") << "and follows the caption";
+    EXPECT_EQ(NameOf(p.control(202)), "Parts") << "a list without a label is named by the caption it was made with";
+
+    auto* notes = qobject_cast<QAbstractScrollArea*>(p.control(201));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(NameOf(notes->viewport()), "Notes");
+    EXPECT_EQ(NameOf(notes->verticalScrollBar()), "Vertical scroll bar");
+    EXPECT_EQ(NameOf(notes->verticalScrollBar()->parentWidget()), "Vertical scroll bar");
+    EXPECT_EQ(NameOf(notes->horizontalScrollBar()), "Horizontal scroll bar");
+
+    QWidget* line = nullptr;
+    for (QWidget* child : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->geometry().width() <= 3 && child->geometry().height() > 100) line = child;
+    ASSERT_NE(line, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Separator) << "a drawn line is a separator";
+
+    // An empty static is off the screen until it has a text, and stays off when it was hidden.
+    QWidget* empty = p.control(203);
+    EXPECT_TRUE(empty->isHidden());
+    EXPECT_TRUE(p.isControlVisible(203)) << "its own flag is as the template says";
+    p.setText(203, "3 of 4");
+    EXPECT_FALSE(empty->isHidden());
+    p.setControlVisible(203, false);
+    p.setText(203, "");
+    p.setText(203, "4 of 4");
+    EXPECT_TRUE(empty->isHidden()) << "a hidden static does not come back with its text";
+    EXPECT_FALSE(p.isControlVisible(203));
+    p.setControlVisible(203, true);
+    EXPECT_FALSE(empty->isHidden());
 }
 
 }  // namespace

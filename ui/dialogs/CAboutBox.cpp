@@ -20,9 +20,6 @@
 namespace knot {
 namespace {
 
-constexpr int AboutTemplate = 100;
-constexpr int LargeIconControl = 1008;
-
 // The About box's strings.
 constexpr int UnavailableString = 1008;
 constexpr int DiskFormatString = 1009;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "ui/CLargeIcon.h"
 
 #include <cstdint>
@@ -10,14 +11,6 @@
 #include <string_view>
 
 namespace knot {
-
-// Controls of template 100 that show the system lines.
-namespace aboutctl {
-inline constexpr int Memory = 101;
-inline constexpr int Resources = 102;
-inline constexpr int Coprocessor = 106;
-inline constexpr int Disk = 107;
-}  // namespace aboutctl
 
 // The figures behind the four lines; nullopt where this system gives none.
 struct SystemFigures {

@@ -72,6 +72,14 @@ bool CCalendarDlg::OnInitDialog() {
     for (int i = 0; i < 12; ++i) monthNames_[i] = settings::MonthNames[i].Text();
     for (int i = 0; i < 7; ++i) headings_[i] = settings::WeekdayHeadings[i].Text();
     showMonth(ViewedDay().month, CurrentYear());
+    // The paging buttons show arrows; a screen reader and the tips say what they do.
+    const std::pair<int, const char*> paging[] = {{calendarctl::PreviousMonth, "Previous Month"},
+                                                  {calendarctl::NextMonth, "Next Month"}};
+    for (const auto& [id, name] : paging)
+        if (QWidget* button = GetControl(id).Widget()) {
+            button->setAccessibleName(QString::fromUtf8(name));
+            button->setToolTip(QString::fromUtf8(name));
+        }
     SetHelpTopic(CalendarHelpContext);
     CenterWindow();
     return true;

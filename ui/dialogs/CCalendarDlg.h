@@ -3,6 +3,7 @@
 
 #include "core/Dates.h"
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <QFont>
 
@@ -11,14 +12,7 @@
 
 namespace knot {
 
-inline constexpr int CalendarTemplate = 114;
 inline constexpr int CalendarHelpContext = 18;
-
-// Controls of template 114.
-namespace calendarctl {
-inline constexpr int PreviousMonth = 1052;  // "<"
-inline constexpr int NextMonth = 1053;      // ">"
-}  // namespace calendarctl
 
 // The last month the calendar pages to: December of the last four-digit year.
 inline constexpr int LastCalendarYear = 9999;

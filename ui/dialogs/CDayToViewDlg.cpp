@@ -23,6 +23,7 @@ CDayToViewDlg::CDayToViewDlg() : ResultDialog(DayToViewTemplate) {
     AddCommands({
         {SetToTodayButton, SetToTodayButton, [this](int) { OnSetToToday(); }},
         CMainFrame::HelpButtonCommand(HelpButton, DayToViewHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, DayToViewHelpTopic),  // F1
     });
 }
 

@@ -147,6 +147,7 @@ CEventDetailDlg::CEventDetailDlg()
     ClearEvent(shown_);
     AddCommands({
         CMainFrame::HelpButtonCommand(detailctl::Help, EventDetailHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EventDetailHelpTopic),  // F1
         {detailctl::Print, detailctl::Print, [this](int) { PrintEventDetail(); }},
     });
 }
@@ -181,10 +182,17 @@ bool CEventDetailDlg::OnInitDialog() {
 
     pictureId_ = line.fromHoliday ? HolidayBigPicture
                                        : BigPictureCode(std::string(shown_.NAME) + " " + shown_.EVENT);
-    if (QWidget* button = GetControl(detailctl::Picture).Widget(); button && picture_.LoadBitmap(pictureId_))
-        button->setFixedSize(picture_.Width(), picture_.Height());
+    if (QWidget* button = GetControl(detailctl::Picture).Widget()) {
+        if (picture_.LoadBitmap(pictureId_)) button->setFixedSize(picture_.Width(), picture_.Height());
+        button->setAccessibleName(QStringLiteral("Picture"));
+    }
 
     GetControl(detailctl::Notes).SetText(NotesWithGifts(shown_, notes_, year));
+    // The two texts have no labels: a screen reader names them so.
+    if (platform::ControlPanel* panel = Panel()) {
+        panel->setControlName(detailctl::Details, "Details");
+        panel->setControlName(detailctl::Notes, "Notes");
+    }
     CenterWindow();
     return true;
 }

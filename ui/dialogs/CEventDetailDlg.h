@@ -16,15 +16,6 @@
 
 namespace knot {
 
-// Template 117 and its controls.
-inline constexpr int EventDetailTemplate = 117;
-namespace detailctl {
-inline constexpr int Help = HelpButton;
-inline constexpr int Details = 1022;
-inline constexpr int Notes = 1023;
-inline constexpr int Print = 1031;
-inline constexpr int Picture = 1040;
-}  // namespace detailctl
 // The help topic of the event detail.
 inline constexpr int EventDetailHelpTopic = 5;
 // The large picture of a line from the holiday table.

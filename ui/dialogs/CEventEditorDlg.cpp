@@ -144,6 +144,7 @@ CEventEditorDlg::CEventEditorDlg(int startIndex) : fw::Dialog(EditorTemplate), s
     ClearEvent(stored_);
     AddCommands({
         CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EditorHelpTopic),  // F1
         {NewButton, NewButton, [this](int) { OnNewEvent(); }},
         {NextButton, NextButton, [this](int) { OnNextEvent(); }},
         {PreviousButton, PreviousButton, [this](int) { OnPreviousEvent(); }},
@@ -175,6 +176,15 @@ bool CEventEditorDlg::OnInitDialog() {
         GetControl(id).SetTextLimit(static_cast<int>(FormTextRead));
     GetControl(PhoneBox).SetTextLimit(static_cast<int>(FormPhoneRead));
     GetControl(NotesBox).SetTextLimit(NotesBoxLimit);
+    // The browse buttons show arrows; a screen reader and the tips say what they do.
+    const std::pair<int, const char*> browse[] = {
+        {FirstButton, "First Event"}, {PreviousButton, "Previous Event"},
+        {NextButton, "Next Event"}, {LastButton, "Last Event"}};
+    for (const auto& [id, name] : browse)
+        if (QWidget* button = GetControl(id).Widget()) {
+            button->setAccessibleName(QString::fromUtf8(name));
+            button->setToolTip(QString::fromUtf8(name));
+        }
 
     // The browsing keys of the main window's accelerators work here too; the Notes box takes
     // Ctrl+Home and Ctrl+End itself (before any shortcut) to move within its text.
@@ -548,9 +558,21 @@ void CEventEditorDlg::OnSearchNext() {
 }
 
 void CEventEditorDlg::ShowCalendar() {
-    // The calendar is the main view's: the editor asks it as the F2 key does.
-    if (fw::Application* app = fw::Application::Instance())
-        if (fw::FrameWindow* frame = app->MainFrame()) frame->SendCommand(viewcmd::ViewCalendar);
+    // The calendar is the main view's; it marks the shown event as the form has it now, typed
+    // and not yet saved, in place of the row as stored.
+    fw::Application* app = fw::Application::Instance();
+    fw::FrameWindow* frame = app ? app->MainFrame() : nullptr;
+    if (!frame) return;
+    auto* view = dynamic_cast<CMainView*>(frame->GetActiveView());
+    if (!view) {
+        frame->SendCommand(viewcmd::ViewCalendar);
+        return;
+    }
+    form_.SetTexts(boxTexts());
+    EventForm::Result made = form_.Made();
+    std::optional<EventRecord> shown;
+    if (!made.refusal) shown = made.record;
+    view->ShowCalendarWithForm(EditorPosition(), shown);
 }
 
 bool CEventEditorDlg::packNotes() {

@@ -39,6 +39,7 @@ CEventListDlg::CEventListDlg(EventListMode mode) : ResultDialog(EventListTemplat
         {ListControl, ListControl, [this](int) { OnOK(); }, Notify::DoubleClick},
         // The list serves the event editor; its Help is the editor's topic.
         CMainFrame::HelpButtonCommand(eventlistctl::HelpButton, EditorHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EditorHelpTopic),  // F1
     });
 }
 

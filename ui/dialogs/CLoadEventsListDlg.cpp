@@ -89,7 +89,7 @@ CLoadEventsListDlg::CLoadEventsListDlg(QWidget* owner) : fw::ResultDialog<std::s
         {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnDoubleClick(); }, Notify::DoubleClick},
         {loadlistctl::FileList, loadlistctl::FileList, [this](int) { OnListKillFocus(); }, Notify::KillFocus},
         CMainFrame::HelpButtonCommand(loadlistctl::Help, LoadEventsListHelpContext),
-        CMainFrame::HelpButtonCommand(fw::cmd::Help, LoadEventsListHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, LoadEventsListHelpContext),  // F1
     });
 }
 

@@ -11,15 +11,7 @@
 
 namespace knot {
 
-inline constexpr int LoadEventsListTemplate = 111;
 inline constexpr int LoadEventsListHelpContext = 6;
-
-// Controls of template 111.
-namespace loadlistctl {
-inline constexpr int FileList = 1000;
-inline constexpr int Name = 1022;
-inline constexpr int Help = HelpButton;
-}  // namespace loadlistctl
 
 // The name a confirmed text stands for: its file name, without any directory ("/" or "\" parts,
 // a drive's ":"), so that whatever is typed names a file of the program directory, and without

@@ -25,6 +25,7 @@ CMissedAppointmentsDlg::CMissedAppointmentsDlg(const std::vector<MissedAppointme
     : fw::Dialog(MissedAppointmentsTemplate, owner), missed_(missed) {
     AddCommands({
         CMainFrame::HelpButtonCommand(missedctl::Help, MissedAppointmentsHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, MissedAppointmentsHelpContext),  // F1
     });
 }
 

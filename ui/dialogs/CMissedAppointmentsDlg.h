@@ -9,13 +9,6 @@
 
 namespace knot {
 
-inline constexpr int MissedAppointmentsTemplate = 109;
-namespace missedctl {
-inline constexpr int PurgeAllNow = 1;      // IdOk
-inline constexpr int LookLater = 2;        // IdCancel
-inline constexpr int List = 1000;
-inline constexpr int Help = HelpButton;
-}  // namespace missedctl
 inline constexpr int MissedAppointmentsHelpContext = 8;
 
 // Lists the entries' texts in date order (MissedInDateOrder). "&Purge All Now" marks the matching rows of

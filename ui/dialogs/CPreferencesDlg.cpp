@@ -1,11 +1,16 @@
 // The Preferences dialog: fills its controls from the settings, checks and writes them on OK.
 #include "ui/dialogs/CPreferencesDlg.h"
 
+#include "platform/Autostart.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "platform/windowing/Resources.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
+
+#include <QWidget>
+
+#include <unistd.h>
 
 namespace knot {
 namespace {
@@ -14,11 +19,19 @@ constexpr int LookAheadRefusal = 57463;
 constexpr int SeparatorRefusal = 57490;
 constexpr int NotSavedMessage = 57492;
 
+// This program's file, for an autostart entry of its own where none is installed.
+std::string OwnProgramPath() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("knot");
+}
+
 }  // namespace
 
 CPreferencesDlg::CPreferencesDlg(QWidget* owner) : fw::ResultDialog<Preferences>(PreferencesTemplate, owner) {
     AddCommands({
         CMainFrame::HelpButtonCommand(prefctl::Help, PreferencesHelpContext),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, PreferencesHelpContext),  // F1
     });
 }
 
@@ -42,6 +55,13 @@ bool CPreferencesDlg::OnInitDialog() {
     GetControl(prefctl::PurgeWarn).SetCheck(p.purgeWarn ? 1 : 0);
     GetControl(prefctl::SyncDir).SetTextLimit(static_cast<int>(SyncDirTextLimit));
     GetControl(prefctl::SyncDir).SetText(p.syncDir);
+    GetControl(prefctl::LeadTime).SetTextLimit(static_cast<int>(LeadTimeTextLimit));
+    GetControl(prefctl::LeadTime).SetText(p.leadTime);
+    // The minutes box stands between its check box and "minutes before", with no label of its own.
+    if (QWidget* minutes = GetControl(prefctl::LeadTime).Widget())
+        minutes->setAccessibleName(QStringLiteral("Minutes before an appointment"));
+    remindAtTimes_ = platform::NotifierStartsWithSession();
+    GetControl(prefctl::RemindAtTimes).SetCheck(remindAtTimes_ ? 1 : 0);
     return true;
 }
 
@@ -57,6 +77,7 @@ Preferences CPreferencesDlg::FromControls() {
     p.archive = GetControl(prefctl::Archive).GetCheck() == 1;
     p.purgeWarn = GetControl(prefctl::PurgeWarn).GetCheck() == 1;
     p.syncDir = GetControl(prefctl::SyncDir).GetText();
+    p.leadTime = GetControl(prefctl::LeadTime).GetText();
     return p;
 }
 
@@ -75,7 +96,9 @@ void CPreferencesDlg::OnOK() {
         GetControl(faulty).SetFocus();
         return;
     }
-    if (!WritePreferences(p)) {
+    const bool remind = GetControl(prefctl::RemindAtTimes).GetCheck() == 1;
+    if (!WritePreferences(p) ||
+        (remind != remindAtTimes_ && !platform::SetNotifierStartsWithSession(remind, OwnProgramPath()))) {
         platform::ShowMessage(Window(), res::LoadString(NotSavedMessage), MessageCaption, platform::MessageIcon::Stop,
                               platform::MessageButtons::Ok, platform::BeepKind::Exclamation);
         return;

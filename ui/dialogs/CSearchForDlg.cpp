@@ -23,7 +23,10 @@ std::string ShownNumber(int value) { return value > 0 ? std::to_string(value) : 
 
 CSearchForDlg::CSearchForDlg(SearchCriteria current)
     : ResultDialog(SearchForTemplate), current_(std::move(current)) {
-    AddCommands({CMainFrame::HelpButtonCommand(searchforctl::HelpButton, SearchHelpTopic)});
+    AddCommands({
+        CMainFrame::HelpButtonCommand(searchforctl::HelpButton, SearchHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, SearchHelpTopic),  // F1
+    });
 }
 
 bool CSearchForDlg::OnInitDialog() {

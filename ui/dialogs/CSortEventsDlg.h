@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "resources/DialogIds.h"
 #include "storage/PhysicalSort.h"
 
 #include <cstddef>
@@ -9,8 +10,6 @@
 
 namespace knot {
 
-inline constexpr int SortEventsTemplate = 118;
-inline constexpr int SortProgressControl = 208;
 inline constexpr int SortLoopCommand = 1024;
 
 // Template 118. On opening it locks the current events table and posts itself the command that

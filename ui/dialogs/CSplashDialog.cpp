@@ -1,11 +1,9 @@
 // The splash window (template 115) with the large program icon.
 #include "ui/dialogs/CSplashDialog.h"
 
+#include "resources/DialogIds.h"
+
 namespace knot {
-namespace {
-constexpr int SplashTemplate = 115;
-constexpr int LargeIconControl = 1008;
-}  // namespace
 
 CSplashDialog::CSplashDialog() : fw::Dialog(SplashTemplate) {}
 

@@ -19,7 +19,10 @@ constexpr int YearsBoxLimit = 18;
 
 CYearFinderDlg::CYearFinderDlg(int countYear) : ResultDialog(YearFinderTemplate), countYear_(countYear) {
     // The finder serves the event editor's Age button; its Help is the editor's topic.
-    AddCommands({CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic)});
+    AddCommands({
+        CMainFrame::HelpButtonCommand(HelpButton, EditorHelpTopic),
+        CMainFrame::HelpButtonCommand(fw::cmd::Help, EditorHelpTopic),  // F1
+    });
 }
 
 bool CYearFinderDlg::OnInitDialog() {
