@@ -32,6 +32,12 @@ std::string Visible(const std::string& text) {
     return text.substr(0, end) + (end < text.size() ? "~" + std::to_string(text.size() - end) : "");
 }
 
+// A text field without its trailing blanks.
+std::string Trimmed(const char* text) {
+    const std::string s(text);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 class TableTest : public ::testing::Test {
 public:
     storagetest::ProgramDirFixture fx;
@@ -322,6 +328,51 @@ TEST_F(TableTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
     EXPECT_TRUE(lock.End());
     EXPECT_TRUE(t.Close());
     EXPECT_EQ(Names(), "Bo2,Cid,Dee,Eve");
+}
+
+TEST_F(TableTest, RecordsAreMappedAfreshWhenAnotherTableOfOtherColumnsTakesTheName) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "Birthday", 0, 1, 2), "");
+    EventsTable t = EventsTable::Open(path());
+    EventRecord first;
+    ASSERT_TRUE(t.ReadRow(1, first));
+    ASSERT_EQ(Trimmed(first.NAME), "Ann");
+    // Another program puts a table of as many columns in the place of the one open: the same
+    // in another order, but a text column of its own first in the place of PHONE.
+    std::vector<FieldSpec> columns;
+    for (auto c = EventColumns().rbegin(); c != EventColumns().rend(); ++c)
+        if (c->name != "PHONE") columns.push_back(*c);
+    columns.insert(columns.begin(), FieldSpec{"REMARK", 'C', 12, 0});
+    ASSERT_EQ(columns.size(), EventColumns().size());
+    ASSERT_TRUE(Table::Create(fx.file("OTHER"), columns));
+    {
+        EventsTable other = EventsTable::Open(fx.file("OTHER"));
+        ASSERT_TRUE(other.Append({NewRow{storagetest::MakeEvent("Zed", "Meeting", 0, 5, 6), "zed's"}}));
+        EXPECT_TRUE(other.Close());
+    }
+    ASSERT_EQ(::rename(fx.file("OTHER.DBT").c_str(), dbt().c_str()), 0);
+    ASSERT_EQ(::rename(fx.file("OTHER.DBF").c_str(), dbf().c_str()), 0);
+    std::vector<EventRow> rows;
+    ASSERT_TRUE(t.ReadAll(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, RowState::Live);
+    EXPECT_EQ(Trimmed(rows[0].record.NAME), "Zed");
+    EXPECT_EQ(Trimmed(rows[0].record.EVENT), "Meeting");
+    EXPECT_EQ(rows[0].record.DAY, 5);
+    EXPECT_EQ(rows[0].record.MONTH, 6);
+    EventRecord zed;
+    ASSERT_TRUE(t.ReadRow(1, zed)) << "a read without the lock keeps the mapping the lock made";
+    EXPECT_EQ(Trimmed(zed.NAME), "Zed");
+    NotesBuffer notes;
+    ASSERT_TRUE(t.ReadMemo(static_cast<std::uint32_t>(zed.NOTES), notes));
+    EXPECT_EQ(notes, "zed's");
+    // A change writes the record's fields into their own columns and leaves REMARK as it was.
+    zed.DAY = 7;
+    ASSERT_TRUE(t.ChangeRow(1, zed));
+    TableRow generic;
+    ASSERT_TRUE(t.ReadRow(1, generic));
+    EXPECT_EQ(generic[0].text, std::string(12, ' '));
+    EXPECT_EQ(generic.back().text.substr(0, 3), "Zed");
+    EXPECT_TRUE(t.Close());
 }
 
 TEST_F(TableTest, TheDateOfChangeIsWrittenOnlyWhenChanged) {
