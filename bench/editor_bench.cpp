@@ -11,7 +11,7 @@
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/MessageBoxes.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 #include "ui/dialogs/CDayToViewDlg.h"
 #include "ui/dialogs/CEventEditorDlg.h"
 
@@ -49,7 +49,7 @@ void FillTable() {
         r.STARTYR = 1950 + i % 50;
         rows.push_back(NewRow{r, "Card and a call, row " + std::to_string(i)});
     }
-    Table t = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable t = EventsTable::Open(EventsListPath(EventsList::Current));
     if (!t.Append(rows)) std::abort();
 }
 

@@ -2,7 +2,7 @@
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,7 +43,7 @@ void FillEventsList() {
         r.HOURS = kind == knot::Appointment ? i % 60 : 0;
         rows.push_back(knot::NewRow{r, i % 4 == 0 ? "Notes of event " + std::to_string(i) + ".\r\nA second line." : ""});
     }
-    knot::Table table = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+    knot::EventsTable table = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
     if (!table.Append(rows)) std::abort();
 }
 

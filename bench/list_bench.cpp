@@ -11,7 +11,7 @@
 #include "core/Dates.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +95,7 @@ bool WriteTable(const fs::path& directory, int rows) {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     SetProgramDirectory(directory.string() + "/");
     if (!CreateEventsTable("KNOTAN")) return false;
-    Table table = Table::Open(ProgramFilePath("KNOTAN"));
+    EventsTable table = EventsTable::Open(ProgramFilePath("KNOTAN"));
     const int year = CurrentYear();
     std::vector<NewRow> added;
     for (int i = 0; i < rows; ++i) added.push_back(NewRow{MixedRow(i, year), {}});

@@ -6,7 +6,7 @@
 #include "storage/EventsFiles.h"
 #include "storage/Purge.h"
 #include "storage/Quotations.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ struct BenchTables {
             rows.push_back(knot::NewRow{r, "Bring the card, row " + std::to_string(i)});
         }
         {
-            knot::Table t = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+            knot::EventsTable t = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
             if (!t.Append(rows)) std::abort();
         }
         fs::create_directory(dir + "before");

@@ -3,7 +3,7 @@
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
 #include "storage/PhysicalSort.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ struct BenchTable {
             knot::SetAppointmentTime(r, static_cast<double>(random() % 24), static_cast<double>(random() % 60));
             rows.push_back(knot::NewRow{r, {}});
         }
-        knot::Table t = knot::Table::Open(path);
+        knot::EventsTable t = knot::EventsTable::Open(path);
         if (!t.Append(rows)) std::abort();
     }
 
@@ -41,7 +41,7 @@ struct BenchTable {
         std::vector<std::uint32_t> order;
         for (std::uint32_t n = 1; n <= Rows; ++n) order.push_back(n);
         std::shuffle(order.begin(), order.end(), std::mt19937(11));
-        knot::Table t = knot::Table::Open(path);
+        knot::EventsTable t = knot::EventsTable::Open(path);
         if (!t.Rewrite(order)) std::abort();
     }
 };

@@ -2,7 +2,7 @@
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@ struct BenchTable {
             r.STARTYR = 1950 + i % 50;
             rows.push_back(knot::NewRow{r, "Card and a call, row " + std::to_string(i)});
         }
-        knot::Table t = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+        knot::EventsTable t = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
         if (!t.Append(rows)) std::abort();
     }
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
-#include "storage/TableResult.h"
+#include "storage/EventsTable.h"
 
 #include <cstdint>
 #include <optional>

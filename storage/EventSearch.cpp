@@ -3,7 +3,7 @@
 
 #include "core/Dates.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 namespace knot {
 namespace {
@@ -32,7 +32,7 @@ bool EventMatches(const EventRecord& event, std::string_view notes, const Search
 }
 
 int FindEvent(int start, const SearchCriteria& criteria) {
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     std::vector<EventRow> rows;
     if (!table.ReadAll(rows)) return -1;
     NotesBuffer notes;

@@ -6,8 +6,8 @@
 #include "platform/ProcessState.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Profile.h"
-#include "storage/EventColumns.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
+#include "storage/EventsTable.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,18 +69,18 @@ std::string TablePath(std::string_view name) {
 bool NotesWanted(const NotesBuffer* notes) { return notes != nullptr && *notes != NoMemo; }
 
 // The result of a change and then of the table's close: the first failure.
-TableResult Closing(Table& table, TableResult change) {
+TableResult Closing(EventsTable& table, TableResult change) {
     const TableResult closed = table.Close();
     return change ? closed : change;
 }
 
 int CountRows(const std::string& path) {
-    const Table table = Table::Open(path);
+    const EventsTable table = EventsTable::Open(path);
     return table.RowCount();
 }
 
 // Row n of an open table into record, texts trimmed, with its notes when they are wanted.
-bool ReadOpenRow(Table& table, int n, EventRecord& record, NotesBuffer* notes) {
+bool ReadOpenRow(EventsTable& table, int n, EventRecord& record, NotesBuffer* notes) {
     const bool wantNotes = NotesWanted(notes);
     if (wantNotes) notes->clear();
     bool deleted = false;
@@ -95,14 +95,14 @@ bool ReadOpenRow(Table& table, int n, EventRecord& record, NotesBuffer* notes) {
 
 bool ReadEventRow(const std::string& path, int n, EventRecord& record, NotesBuffer* notes) {
     if (NotesWanted(notes)) notes->clear();
-    Table table = Table::Open(path);
+    EventsTable table = EventsTable::Open(path);
     const bool read = table.IsOpen() && ReadOpenRow(table, n, record, notes);
     if (!read) ClearEvent(record);
     return read;
 }
 
 // Row n of an open table with its notes, when given, as a new memo; all or none.
-TableResult ChangeOpenRow(Table& table, int n, EventRecord& record, const NotesBuffer* notes) {
+TableResult ChangeOpenRow(EventsTable& table, int n, EventRecord& record, const NotesBuffer* notes) {
     TrimEventTexts(record);
     return table.ChangeRow(n, record, NotesWanted(notes) ? notes : nullptr);
 }
@@ -184,7 +184,7 @@ std::string NotRegularFile(const std::string& path) {
 // What keeps an open table from being an events table: a column an event's line is made of
 // (NAME, EVENT, TYPE, DAY, MONTH) missing, or a column of the events list of another kind;
 // empty when it has them. The other columns may be missing (their fields read as empty).
-std::string EventsColumnsProblem(const Table& table) {
+std::string EventsColumnsProblem(const EventsTable& table) {
     const std::vector<FieldSpec> fields = table.Fields();
     for (const FieldSpec& wanted : EventColumns()) {
         auto found = std::find_if(fields.begin(), fields.end(),
@@ -240,7 +240,7 @@ EventsFileState EnsureEventsFile() {
     // A pack a killed run left half-done is settled first, from the staged files its marker
     // names; then what rewrites of a killed run left beside the tables and the settings goes.
     for (const std::string& marker : platform::ListFilesByExtension(ProgramDirectory(), "PCK"))
-        (void)Table::Open(ProgramDirectory() + BaseNameOf(marker));
+        (void)EventsTable::Open(ProgramDirectory() + BaseNameOf(marker));
     platform::RemoveStaleReplacements(ProgramDirectory());
     platform::RemoveStaleReplacements(platform::DirectoryOf(platform::ProfilePath()));
     SettingsNotWrittenValue() = false;
@@ -259,7 +259,7 @@ EventsFileState EnsureEventsFile() {
         return EventsFileState::Refused;
     }
     if (TableExists(name)) {
-        const Table table = Table::Open(base);
+        const EventsTable table = EventsTable::Open(base);
         std::string problem = table.IsOpen() ? EventsColumnsProblem(table) : table.Damage();
         if (problem.empty() && !table.IsOpen() && table.OpenResult().failure != TableFailure::Busy)
             problem = std::string(FailureReason(table.OpenResult().failure));
@@ -283,7 +283,7 @@ bool ReadEvent(int n, EventRecord& record, NotesBuffer* notes) {
 }
 
 TableResult ChangeEvent(int n, EventRecord& record, const NotesBuffer* notes) {
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) return table.OpenResult();
     return Closing(table, ChangeOpenRow(table, n, record, notes));
 }
@@ -291,7 +291,7 @@ TableResult ChangeEvent(int n, EventRecord& record, const NotesBuffer* notes) {
 int WriteEvent(int n, EventRecord& record, const NotesBuffer* notes) { return ChangeEvent(n, record, notes) ? 1 : 0; }
 
 AppendedEvent AppendEvent(const EventRecord& record) {
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) return {table.OpenResult(), 0};
     NewRow row{record, {}};
     TrimEventTexts(row.record);
@@ -308,13 +308,13 @@ AppendedEvent AppendEvent() {
 }
 
 TableResult RemoveEvent(int n) {
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) return table.OpenResult();
     return Closing(table, table.RemoveRow(n));
 }
 
 TableResult PackEventNotes() {
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     if (!table.IsOpen()) return table.OpenResult();
     return Closing(table, table.PackMemos());
 }
@@ -323,7 +323,7 @@ namespace {
 
 // Every live row of the table at path into known; nothing when it cannot be read.
 void LearnRows(const std::string& path, KnownEvents& known) {
-    Table table = Table::Open(path);
+    EventsTable table = EventsTable::Open(path);
     std::vector<EventRow> rows;
     if (!table.IsOpen() || !table.ReadAll(rows)) return;
     for (EventRow& row : rows) {
@@ -343,7 +343,7 @@ EventsAdded AddEventsOnce(std::vector<NewRow>&& events, KnownEvents& known) {
     // The table stays locked from the reading of its rows to the rows added, so no other writer
     // comes between the check for events already there and the new rows.
     std::size_t kept = 0;
-    outcome.result = WithLockedTable(EventsListPath(EventsList::Current), [&](Table& table) {
+    outcome.result = WithLockedTable<EventsTable>(EventsListPath(EventsList::Current), [&](EventsTable& table) {
         std::vector<EventRow> rows;
         if (TableResult read = table.ReadAll(rows); !read) return read;
         for (EventRow& row : rows) {
@@ -402,7 +402,7 @@ struct TableEventRows::PassTable {
     bool opened = false;
     bool read = false;   // the table's rows are in memory
     bool ended = false;  // the pass is over: its lock has gone
-    Table table;
+    EventsTable table;
     TableLock lock;
 };
 
@@ -421,7 +421,7 @@ TableEventRows::~TableEventRows() { EndPass(); }
 bool TableEventRows::Open(PassTable& pass) {
     if (pass.opened) return pass.read;
     pass.opened = true;
-    LockedTable locked = OpenLocked(pass.path);
+    BasicLockedTable<EventsTable> locked = OpenLocked<EventsTable>(pass.path);
     pass.table = std::move(locked.table);
     pass.lock = std::move(locked.lock);
     if (!pass.table.IsOpen()) return false;

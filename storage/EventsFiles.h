@@ -3,7 +3,7 @@
 
 #include "core/EventRecord.h"
 #include "core/EventRows.h"
-#include "storage/TableResult.h"
+#include "storage/EventsTable.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <array>
 #include <cstdint>
@@ -114,7 +114,7 @@ OldImportOutcome ImportOldEvents(std::string_view fileName, const AddToExistingT
     }
     if (rows.empty()) return stop(records > 0 ? OldImportStop::Unreadable : OldImportStop::Empty);
 
-    Table table = Table::Open(tablePath);
+    EventsTable table = EventsTable::Open(tablePath);
     if (!table.IsOpen()) return stop(OldImportStop::TableFailed, table.OpenResult());
     const TableResult appended = table.Append(rows);
     if (!appended) return stop(OldImportStop::TableFailed, appended);

@@ -63,7 +63,7 @@ bool ExchangeSort::Run(std::size_t comparisons) {
 TableSorter::~TableSorter() { (void)Close(); }
 
 TableResult TableSorter::Open() {
-    locked_ = OpenLocked(EventsListPath(EventsList::Current));
+    locked_ = OpenLocked<EventsTable>(EventsListPath(EventsList::Current));
     if (!locked_.result) {
         const TableResult why = locked_.result;
         (void)Close();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/EventRecord.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <cstddef>
 #include <memory>
@@ -66,7 +66,7 @@ public:
     TableResult Close();
 
 private:
-    LockedTable locked_;
+    BasicLockedTable<EventsTable> locked_;
     std::unique_ptr<ExchangeSort> sort_;
 };
 

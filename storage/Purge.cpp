@@ -7,7 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <algorithm>
 #include <optional>
@@ -99,7 +99,7 @@ std::string RowKey(const EventRecord& r, const NotesBuffer& notes) {
 
 // The notes of a row just read, and its texts trimmed; false when the notes cannot be read (such
 // a row is not copied: its copy would lose them).
-bool ReadNotesOf(Table& table, EventRecord& record, NotesBuffer& notes) {
+bool ReadNotesOf(EventsTable& table, EventRecord& record, NotesBuffer& notes) {
     notes.clear();
     TrimEventTexts(record);
     return record.NOTES == 0 || table.ReadMemo(record.NOTES, notes).ok();
@@ -108,7 +108,7 @@ bool ReadNotesOf(Table& table, EventRecord& record, NotesBuffer& notes) {
 // The rows of the archive from firstRow on (those a purge cut short had appended), by key.
 std::unordered_map<std::string, int> CopiesInArchive(const PendingCopies& pending) {
     std::unordered_map<std::string, int> copies;
-    Table archive = Table::Open(pending.archivePath);
+    EventsTable archive = EventsTable::Open(pending.archivePath);
     std::vector<EventRow> rows;
     if (!archive.ReadAll(rows)) return copies;
     NotesBuffer notes;
@@ -139,7 +139,7 @@ TableResult ArchiveRows(const std::string& eventsPath, const std::vector<MarkedR
                         const std::optional<PendingCopies>& pending, std::vector<bool>& removed) {
     const std::string archivePath = ReadyArchive(eventsPath);
     if (archivePath.empty()) return Failed(TableFailure::Missing);
-    const TableResult copied = WithLockedTable(archivePath, [&](Table& archive) {
+    const TableResult copied = WithLockedTable<EventsTable>(archivePath, [&](EventsTable& archive) {
         // Copies of an earlier purge still waiting in this archive are counted from their start.
         PendingCopies note{archivePath, archive.RowCount() + 1};
         if (pending && pending->archivePath == archivePath) note.firstRow = std::min(note.firstRow, pending->firstRow);
@@ -176,7 +176,7 @@ struct PurgeChoice {
 // Chooses, from the rows of the locked events table, the rows that leave it: the copies a purge
 // cut short had made already, and, when the purge is due, the purgeable rows (to the archive
 // when archiving; a row whose notes cannot be read then stays).
-PurgeChoice ChooseRows(Table& events, std::vector<EventRow>& rows, const std::optional<PendingCopies>& pending,
+PurgeChoice ChooseRows(EventsTable& events, std::vector<EventRow>& rows, const std::optional<PendingCopies>& pending,
                        bool due, bool archiving, int month, int day) {
     const int count = static_cast<int>(rows.size());
     PurgeChoice choice{std::vector<bool>(static_cast<std::size_t>(count) + 1, false), {}};
@@ -254,7 +254,7 @@ PurgeOutcome PurgeTable(const std::string& eventsPath, const std::optional<Pendi
     // its next turn.
     int purged = 0, wanted = 0;
     bool rewritten = false;
-    outcome.events = WithLockedTable(eventsPath, [&](Table& events) {
+    outcome.events = WithLockedTable<EventsTable>(eventsPath, [&](EventsTable& events) {
         std::vector<EventRow> rows;
         if (TableResult read = events.ReadAll(rows); !read) return read;
         PurgeChoice choice = ChooseRows(events, rows, pending, due, archiving, month, day);

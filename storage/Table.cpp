@@ -5,6 +5,7 @@
 #include "platform/CodePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -116,6 +117,16 @@ const char* RowBytes(const State& t, std::uint32_t n, std::vector<char>& buffer)
 std::string_view Stored(const State& t, const char* row, std::size_t column) {
     const Field& f = t.header.fields[column];
     return std::string_view(row + f.offset, f.width);
+}
+
+std::uint64_t NewColumnsStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+TableColumns ColumnsOf(const State& t, std::size_t rows) {
+    return TableColumns{t.header.fields, platform::CodePageOfLanguageDriver(t.header.languageDriver),
+                        t.columnsStamp, rows};
 }
 
 void ReachedWriteStep(WriteStep step) {
@@ -361,15 +372,15 @@ TableResult Table::ReadRow(int n, TableRow& row, bool* deleted) {
     return TableOk;
 }
 
-TableResult Table::ReadRow(int n, EventRecord& record, bool* deleted) {
-    ClearEvent(record);
+TableResult Table::ReadRow(int n, RowCodec& codec, bool* deleted) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!ValidRow(t, n)) return Failed(TableFailure::NoSuchRow);
     std::vector<char> buffer;
     const char* raw = RowBytes(t, static_cast<std::uint32_t>(n), buffer);
     if (!raw) return ReadFailure();
-    if (!DecodeRecord(t, raw, record)) return Failed(TableFailure::Damaged);
+    codec.Bind(ColumnsOf(t, 1));
+    if (!codec.Decode(0, raw)) return Failed(TableFailure::Damaged);
     if (deleted) *deleted = raw[0] == '*';
     return TableOk;
 }
@@ -382,8 +393,7 @@ TableResult Table::ReadAll() {
     return lock.Finish(KeepRows(t));
 }
 
-TableResult Table::ReadAll(std::vector<EventRow>& rows) {
-    rows.clear();
+TableResult Table::ReadAll(RowCodec& codec) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     VerbLock lock(t, false);
@@ -395,35 +405,33 @@ TableResult Table::ReadAll(std::vector<EventRow>& rows) {
         return lock.Finish(ReadFailure());
     }
     const std::vector<char>& raw = t.scope ? t.keptRows : read;
-    rows.resize(t.count);
-    for (std::uint32_t i = 0; i < t.count; ++i) {
-        const char* row = raw.data() + static_cast<std::size_t>(i) * t.header.rowLength;
-        EventRow& out = rows[i];
-        if (!DecodeRecord(t, row, out.record)) out.state = RowState::Unreadable;
-        else out.state = row[0] == '*' ? RowState::Deleted : RowState::Live;
-    }
+    codec.Bind(ColumnsOf(t, t.count));
+    for (std::uint32_t i = 0; i < t.count; ++i)
+        (void)codec.Decode(i, raw.data() + static_cast<std::size_t>(i) * t.header.rowLength);
     return lock.Finish(TableOk);
 }
 
-TableResult Table::Append(const std::vector<NewRow>& rows) {
+TableResult Table::Append(std::size_t count, const std::vector<std::string_view>& memoTexts, RowCodec& codec) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     VerbLock lock(t, true);
     if (!lock.result()) return lock.result();
-    if (rows.empty()) return lock.Finish(TableOk);
+    if (count == 0) return lock.Finish(TableOk);
+    if (!memoTexts.empty() && memoTexts.size() != count) return lock.Finish(Failed(TableFailure::BadValue));
     MemoUndo undo;
     MemoAppend memos;
-    const bool withNotes = std::any_of(rows.begin(), rows.end(), [](const NewRow& r) { return !r.notes.empty(); });
-    if (withNotes)
+    const bool withMemos =
+        std::any_of(memoTexts.begin(), memoTexts.end(), [](std::string_view text) { return !text.empty(); });
+    if (withMemos)
         if (TableResult ready = StartMemoAppend(t, undo, memos); !ready) return lock.Finish(ready);
-    std::vector<char> raw(rows.size() * t.header.rowLength, ' ');
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EventRecord record = rows[i].record;
-        record.NOTES = rows[i].notes.empty() ? 0 : memos.Add(rows[i].notes);
-        if (TableResult encoded = EncodeRecord(t, record, raw.data() + i * t.header.rowLength, true); !encoded)
+    std::vector<char> raw(count * t.header.rowLength, ' ');
+    codec.Bind(ColumnsOf(t, count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t block = memoTexts.empty() || memoTexts[i].empty() ? 0 : memos.Add(memoTexts[i]);
+        if (TableResult encoded = codec.Encode(i, &block, raw.data() + i * t.header.rowLength, true); !encoded)
             return lock.Finish(encoded);
     }
-    return lock.Finish(AppendEncoded(t, raw, static_cast<std::uint32_t>(rows.size()), memos, undo));
+    return lock.Finish(AppendEncoded(t, raw, static_cast<std::uint32_t>(count), memos, undo));
 }
 
 TableResult Table::Append(const std::vector<TableRow>& rows) {
@@ -489,7 +497,7 @@ TableResult Table::RemoveRow(int n) {
     return lock.Finish(Rewrite(kept));
 }
 
-TableResult Table::ChangeRow(int n, EventRecord& record, const NotesBuffer* newNotes) {
+TableResult Table::ChangeRow(int n, RowCodec& codec, const std::string* newMemo) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     VerbLock lock(t, true);
@@ -498,23 +506,25 @@ TableResult Table::ChangeRow(int n, EventRecord& record, const NotesBuffer* newN
     std::vector<char> old(t.header.rowLength);
     if (const char* kept = KeptRow(t, static_cast<std::uint32_t>(n))) std::memcpy(old.data(), kept, old.size());
     else if (!ReadRawRow(t, static_cast<std::uint32_t>(n), old.data())) return lock.Finish(ReadFailure());
-    // Columns the record has no field for keep the row's bytes.
+    // The codec writes over the row's bytes: what it does not write stays as the row held it.
     std::vector<char> raw = old;
-    EventRecord stored = record;
     MemoUndo undo;
     MemoAppend memos;
-    if (newNotes && !newNotes->empty()) {
+    std::uint32_t block = 0;
+    const bool withMemo = newMemo && !newMemo->empty();
+    if (withMemo) {
         if (TableResult ready = StartMemoAppend(t, undo, memos); !ready) return lock.Finish(ready);
-        stored.NOTES = memos.Add(*newNotes);
+        block = memos.Add(*newMemo);
     }
-    if (TableResult encoded = EncodeRecord(t, stored, raw.data(), false); !encoded) return lock.Finish(encoded);
+    codec.Bind(ColumnsOf(t, 1));
+    if (TableResult encoded = codec.Encode(0, withMemo ? &block : nullptr, raw.data(), false); !encoded)
+        return lock.Finish(encoded);
     TableResult result = WriteMemos(memos, undo);
     if (result) result = StoreRowInPlace(t, n, raw.data(), old.data());
     if (!result) {
         UndoMemoAppend(undo);
         return lock.Finish(result);
     }
-    record.NOTES = stored.NOTES;
     return lock.Finish(TableOk);
 }
 

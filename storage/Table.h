@@ -1,7 +1,6 @@
 // One open dBASE III table: its files and lock, and the verbs that read and change it under the lock.
 #pragma once
 
-#include "core/EventRecord.h"
 #include "storage/DbfFile.h"
 #include "storage/TableResult.h"
 
@@ -26,11 +25,35 @@ struct FieldSpec {
 using TableRow = dbf::Row;
 using TableValue = dbf::FieldValue;
 
-// A row as ReadAll gives it. Unreadable rows (a number column holding no number) come cleared.
-enum class RowState { Live, Deleted, Unreadable };
-struct EventRow {
-    EventRecord record{};
-    RowState state = RowState::Live;
+// A memo's text is at most MemoLimit - 1 characters, read and written.
+inline constexpr std::size_t MemoLimit = 30000;
+
+// The columns of an open table as a verb gives them to a row codec, once the lock is taken and
+// the header read: stamp stays the same while the table keeps the header it was given with
+// (a codec that maps its own record onto the columns maps them again when it changes); rows is
+// how many rows the verb decodes or encodes.
+struct TableColumns {
+    const std::vector<dbf::Field>& fields;
+    int codePage = 0;  // of the header's language driver (platform/CodePages), 0 when none
+    std::uint64_t stamp = 0;
+    std::size_t rows = 0;
+};
+
+// A caller's own form of a table's rows. A verb that takes one calls Bind first and then
+// Decode or Encode for each of its rows, by index from 0, in order.
+class RowCodec {
+public:
+    virtual void Bind(const TableColumns& columns) = 0;
+    // Row index from its stored bytes (the deletion byte first, then the columns at their
+    // offsets); false when a column does not decode.
+    virtual bool Decode(std::size_t index, const char* row) = 0;
+    // Row index into row, which holds the row's bytes before (newRow false) or blanks (newRow
+    // true: every column is then to be written, the deletion byte included). memoBlock, when
+    // given, is the block of the row's new memo (0 for one whose text is empty).
+    virtual TableResult Encode(std::size_t index, const std::uint32_t* memoBlock, char* row, bool newRow) = 0;
+
+protected:
+    ~RowCodec() = default;
 };
 
 // The points a pack and an append pass, for tests that stop the process there as a kill would.
@@ -39,7 +62,7 @@ enum class WriteStep { MarkerWritten, NewFilesComplete, MemoRenamed, TableRename
 
 class TableLock;
 
-// An open table. It owns its table file, its memo file (opened when notes are first read or
+// An open table. It owns its table file, its memo file (opened when memos are first read or
 // written, so the rows of a table whose memo file is missing stay readable) and its lock. It
 // is moved, never copied; a moved-from, closed or never-opened object touches no file: every
 // operation on it fails with TableFailure::Closed. Paths are given without extension (".DBF"
@@ -102,17 +125,17 @@ public:
 
     // One row, read from the file as it is, or from the rows ReadAll keeps for a scope (no lock
     // is taken; for a reader of one line, for a pass over rows read with ReadAll, and for tables
-    // no program changes). Columns are matched to the record's fields by name; texts come
-    // untrimmed, zero-terminated and cut to the field; NOTES is the memo block number. Fields
-    // without a column stay cleared. deleted, when given, tells whether the row is marked so.
-    // NoSuchRow outside 1..count; Damaged when a column does not decode (the record cleared).
-    TableResult ReadRow(int n, EventRecord& record, bool* deleted = nullptr);
+    // no program changes). deleted, when given, tells whether the row is marked so. NoSuchRow
+    // outside 1..count; Damaged when a column does not decode (row then cleared). The codec form
+    // decodes the row as its index 0.
     TableResult ReadRow(int n, TableRow& row, bool* deleted = nullptr);
+    TableResult ReadRow(int n, RowCodec& codec, bool* deleted = nullptr);
 
-    // The text of the memo at block, up to its end mark and at most NotesLimit - 1 characters.
-    // NoSuchRow for block 0 or a block beyond the file, Damaged for a memo that reaches the end of
-    // the file without its end mark, NotesMissing without a memo file; buffer is then untouched.
-    TableResult ReadMemo(std::uint32_t block, NotesBuffer& buffer);
+    // The text of the memo at block, up to its end mark and at most MemoLimit - 1 characters
+    // (8-bit text read in the table's code page and given as UTF-8). NoSuchRow for block 0 or a
+    // block beyond the file, Damaged for a memo that reaches the end of the file without its end
+    // mark, NotesMissing without a memo file; text is then untouched.
+    TableResult ReadMemo(std::uint32_t block, std::string& text);
 
     // ---- The verbs ----------------------------------------------------------------------------
 
@@ -121,25 +144,29 @@ public:
     // verb outside one) or changed, but for ChangeRow, which keeps them in step: ReadRow then
     // reads from there (also after the scope ended, for a pass that words its lines from the
     // rows it read), and a Rewrite under the same scope's lock writes from there, so a
-    // read-decide-rewrite reads the table once. The second form also decodes every row into
-    // rows (one entry per row, in order).
+    // read-decide-rewrite reads the table once. The second form also decodes every row with
+    // codec (row n as index n - 1); a row that does not decode is the codec's to mark, and the
+    // read goes on.
     TableResult ReadAll();
-    TableResult ReadAll(std::vector<EventRow>& rows);
+    TableResult ReadAll(RowCodec& codec);
 
-    // Appends the rows at the end, with their notes, all or none: the header is marked (byte
+    // Appends the rows at the end, with their memos, all or none: the header is marked (byte
     // 14), the memos go past the memo file's end and the rows past the last row, then the memo
     // file's next free block, and last the header's row count and date with the mark taken away
     // in one write. When anything fails, both files are cut back (ftruncate) to their lengths
     // before and the bytes written in place are put back, which needs no room on the disk: the
     // files are byte for byte as before (DiskFull, FileTooLarge). A kill before the count is
     // written leaves marked rows past the count, cut off at the next lock or open; memos written
-    // for them stay unreferenced until the next pack. An empty list writes nothing.
-    TableResult Append(const std::vector<NewRow>& rows);
+    // for them stay unreferenced until the next pack. No rows write nothing. The codec form
+    // appends rows encoded by codec, each given the block of its memo: memos holds one text per
+    // row (empty: none; cut at MemoLimit - 1 characters and at a zero byte), or is empty for rows
+    // without memos.
+    TableResult Append(std::size_t rows, const std::vector<std::string_view>& memos, RowCodec& codec);
     // The same for rows in their generic form (memo columns as the block numbers given).
     TableResult Append(const std::vector<TableRow>& rows);
 
     // Rewrites the table with the rows of the given numbers, in the given order; rows not named
-    // are left out. Each row's bytes are kept as stored, its memo number included, so notes stay
+    // are left out. Each row's bytes are kept as stored, its memo number included, so memos stay
     // with their rows. The new table is written beside the old one and renamed into place, so a
     // failure or a kill leaves either the old or the new table. NoSuchRow, with nothing changed,
     // for a number outside 1..count or named twice.
@@ -147,21 +174,21 @@ public:
     // Rewrite without row n: the following rows move up by one.
     TableResult RemoveRow(int n);
 
-    // Writes row n in place as a live row, in one write. With newNotes given and not empty,
-    // they are first stored as a new memo and NOTES set to its block (in record too); otherwise
-    // NOTES is written as record holds it. Columns without a field of the record keep what the
-    // row held. All or none: when the row cannot be written its old bytes are put back and the
-    // memo file is cut back. NoSuchRow, BadValue (a number too wide for its column). The date of
-    // change is written when the lock goes.
-    TableResult ChangeRow(int n, EventRecord& record, const NotesBuffer* newNotes = nullptr);
+    // Writes row n in place, in one write. The codec form encodes it (as its index 0) over the
+    // row's bytes before; with newMemo given and not empty, it is first stored as a new memo and
+    // the codec given its block. All or none: when the row cannot be written its old bytes are
+    // put back and the memo file is cut back. NoSuchRow, BadValue (a value too wide for its
+    // column). The date of change is written when the lock goes.
+    TableResult ChangeRow(int n, RowCodec& codec, const std::string* newMemo = nullptr);
     TableResult ChangeRow(int n, const TableRow& row);
 
     // Rewrites the memo file with only the memos the rows refer to and renumbers the memo
     // columns, both files written beside the old ones and renamed into place; a failure leaves
     // the old pair. The previous memo file is kept with the extension "BAK". OK at once for a
     // table without memos. A kill at any point leaves the old pair or the new pair once the next Open
-    // has run (see the pending-pack marker in Table.cpp).
-    TableResult PackMemos();
+    // has run (see the pending-pack marker in Table.cpp). The first column of each name in
+    // blockColumns holds memo block numbers too, whatever its type letter.
+    TableResult PackMemos(const std::vector<std::string_view>& blockColumns = {});
 
     // Writes the date of change when it is due, lets the lock go and closes the files. The
     // object is closed whatever the result; a second Close is ok.
@@ -211,22 +238,41 @@ private:
 // A table opened and locked for a scope: the lock is held when result is ok; when it is not
 // (Busy: another holder keeps it), the table is still open for reading, as a verb outside a
 // scope would read it. End() ends the lock (the header's date written first) and closes the
-// table: the first failure of the two. Moved, never copied.
-struct LockedTable {
-    Table table;
+// table: the first failure of the two. Moved, never copied. T is Table or a table type made
+// over one (with its own static Open).
+template <typename T>
+struct BasicLockedTable {
+    T table;
     TableLock lock;
     TableResult result = Failed(TableFailure::Closed);  // the open's failure, or the lock's
-    TableResult End();
+    TableResult End() {
+        const TableResult ended = lock.End();
+        const TableResult closed = table.Close();
+        return ended ? closed : ended;
+    }
 };
-// Opens the table at path (as Table::Open) and takes its lock (as Table::Lock).
-LockedTable OpenLocked(std::string_view path);
+using LockedTable = BasicLockedTable<Table>;
+
+// Opens the table at path (as T::Open) and takes its lock (as Table::Lock).
+template <typename T = Table>
+BasicLockedTable<T> OpenLocked(std::string_view path) {
+    BasicLockedTable<T> locked;
+    locked.table = T::Open(path);
+    if (!locked.table.IsOpen()) {
+        locked.result = locked.table.OpenResult();
+        return locked;
+    }
+    locked.lock = locked.table.Lock();
+    locked.result = locked.lock.held() ? TableOk : locked.lock.result();
+    return locked;
+}
 
 // Opens the table at path, takes its lock, runs work on it under the lock, ends the lock and
 // closes the table. The first failure of these: the open, the lock (work is not run then),
 // work's own result, the lock's end, the close.
-template <typename Work>
+template <typename T = Table, typename Work>
 TableResult WithLockedTable(std::string_view path, Work&& work) {
-    LockedTable locked = OpenLocked(path);
+    BasicLockedTable<T> locked = OpenLocked<T>(path);
     if (!locked.result) return locked.result;
     const TableResult worked = work(locked.table);
     const TableResult ended = locked.End();

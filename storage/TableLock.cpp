@@ -98,7 +98,7 @@ TableResult ReadHeader(State& t) {
     t.header = std::move(*header);
     t.rawHeader.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(t.header.headerLength));
     t.count = std::min<std::uint32_t>(present, INT_MAX - 1);
-    BuildTargets(t);
+    t.columnsStamp = NewColumnsStamp();
     ForgetKeptRows(t);
     return TableOk;
 }
@@ -236,24 +236,6 @@ TableResult TableLock::End() {
     TableResult header = t.locked() ? ReleaseLock(t) : Failed(TableFailure::Busy);
     result_ = Failed(TableFailure::Closed);  // ended: a second End has nothing to report
     return header;
-}
-
-LockedTable OpenLocked(std::string_view path) {
-    LockedTable locked;
-    locked.table = Table::Open(path);
-    if (!locked.table.IsOpen()) {
-        locked.result = locked.table.OpenResult();
-        return locked;
-    }
-    locked.lock = locked.table.Lock();
-    locked.result = locked.lock.held() ? TableOk : locked.lock.result();
-    return locked;
-}
-
-TableResult LockedTable::End() {
-    const TableResult ended = lock.End();
-    const TableResult closed = table.Close();
-    return ended ? closed : ended;
 }
 
 }  // namespace knot

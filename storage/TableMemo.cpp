@@ -40,7 +40,7 @@ MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::str
 }
 
 // Opens the memo file of a table that has one, when it is first needed. A missing memo file
-// leaves the rows readable; only the notes are out of reach.
+// leaves the rows readable; only the memos are out of reach.
 TableResult OpenMemo(State& t) {
     if (t.memoFd >= 0) return TableOk;
     if (!t.header.hasMemo()) return Failed(TableFailure::NotesMissing);
@@ -124,13 +124,13 @@ TableResult AppendEncoded(State& t, const std::vector<char>& raw, std::uint32_t 
 
 using namespace tableparts;
 
-TableResult Table::ReadMemo(std::uint32_t block, NotesBuffer& buffer) {
+TableResult Table::ReadMemo(std::uint32_t block, std::string& buffer) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (block == 0) return Failed(TableFailure::NoSuchRow);
     if (TableResult opened = OpenMemo(t); !opened) return opened;
     std::string text;
-    switch (GatherMemo(t.memoFd, block, NotesLimit - 1, text)) {
+    switch (GatherMemo(t.memoFd, block, MemoLimit - 1, text)) {
     case MemoRead::Ended: break;
     case MemoRead::Beyond: return Failed(TableFailure::NoSuchRow);
     case MemoRead::Unended: return Failed(TableFailure::Damaged);
@@ -140,7 +140,7 @@ TableResult Table::ReadMemo(std::uint32_t block, NotesBuffer& buffer) {
     buffer = platform::IsUtf8(text) ? std::move(text)
                                     : platform::CutToWidth(platform::AsUtf8(text, platform::CodePageOfLanguageDriver(
                                                                                       t.header.languageDriver)),
-                                                           NotesLimit - 1);
+                                                           MemoLimit - 1);
     return TableOk;
 }
 

@@ -1,7 +1,8 @@
-// The pack of a table's notes: both files written beside the old ones, then renamed in under a marker.
+// The pack of a table's memos: both files written beside the old ones, then renamed in under a marker.
 #include "storage/TableState.h"
 
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 #include "storage/PendingPack.h"
 
@@ -30,12 +31,21 @@ bool CopyFileTo(int fromFd, const std::string& to) {
     return copy.Commit();
 }
 
-// The memo columns, and the NOTES column whatever its type letter (rows are read with their
-// notes from it): the memos they refer to are kept.
-std::vector<std::size_t> MemoColumnsOf(const State& t) {
-    std::vector<std::size_t> columns;
+// The memo columns, and the first column of each name in blockColumns whatever its type letter
+// (a reader of the table takes its numbers as memo blocks): the memos they refer to are kept.
+std::vector<std::size_t> MemoColumnsOf(const State& t, const std::vector<std::string_view>& blockColumns) {
+    std::vector<bool> holds(t.header.fields.size(), false);
     for (std::size_t i = 0; i < t.header.fields.size(); ++i)
-        if (t.header.fields[i].type == 'M' || t.targets[i] == Target::Notes) columns.push_back(i);
+        if (t.header.fields[i].type == 'M') holds[i] = true;
+    for (std::string_view name : blockColumns)
+        for (std::size_t i = 0; i < t.header.fields.size(); ++i)
+            if (platform::SameNoCase(t.header.fields[i].name, name)) {
+                holds[i] = true;
+                break;
+            }
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < holds.size(); ++i)
+        if (holds[i]) columns.push_back(i);
     return columns;
 }
 
@@ -95,7 +105,7 @@ bool RenumberMemos(const State& t, char* raw, const std::vector<std::size_t>& me
         f.type = 'M';
         TableValue value;
         // A memo number that cannot be read cannot be renumbered: stop, changing nothing. A
-        // NOTES column of another type that holds no number refers to no memo.
+        // block column of another type that holds no number refers to no memo.
         if (!dbf::DecodeField(f, Stored(t, raw, column), value)) {
             if (memoType) return false;
             continue;
@@ -106,13 +116,14 @@ bool RenumberMemos(const State& t, char* raw, const std::vector<std::size_t>& me
 }
 
 // Writes the new memo file and the new table, whole and flushed to disk.
-bool WritePackedFiles(State& t, platform::ReplacementFile& memo, platform::ReplacementFile& table) {
+bool WritePackedFiles(State& t, platform::ReplacementFile& memo, platform::ReplacementFile& table,
+                      const std::vector<std::string_view>& blockColumns) {
     Writer memoOut(memo), tableOut(table);
     std::vector<std::uint8_t> block0 = dbf::NewMemoFileHeader();
     memoOut.Put(block0.data(), block0.size());
     tableOut.Put(t.rawHeader.data(), t.rawHeader.size());
     PackedMemos memos(t.memoFd, memoOut);
-    const std::vector<std::size_t> memoColumns = MemoColumnsOf(t);
+    const std::vector<std::size_t> memoColumns = MemoColumnsOf(t, blockColumns);
     std::vector<char> rows;
     if (!ReadRawRows(t, rows)) return false;
     for (std::uint32_t i = 0; i < t.count; ++i) {
@@ -165,7 +176,7 @@ bool RenamePackedFiles(State& t, platform::ReplacementFile& memo, platform::Repl
 
 using namespace tableparts;
 
-TableResult Table::PackMemos() {
+TableResult Table::PackMemos(const std::vector<std::string_view>& blockColumns) {
     if (!IsOpen()) return Failed(TableFailure::Closed);
     State& t = *state_;
     if (!t.header.hasMemo()) return TableOk;
@@ -184,7 +195,7 @@ TableResult Table::PackMemos() {
 
     platform::ReplacementFile memo, table;
     if (!memo.CreateAs(t.dbtPath, newMemoPath, ModeOf(t.memoFd)) ||
-        !table.CreateAs(t.dbfPath, newTablePath, ModeOf(t.fd)) || !WritePackedFiles(t, memo, table))
+        !table.CreateAs(t.dbfPath, newTablePath, ModeOf(t.fd)) || !WritePackedFiles(t, memo, table, blockColumns))
         return lock.Finish(WriteFailure());
     // What each file of the pair holds before and after, for the open after a kill.
     const auto oldMemo = pack::ContentOf(t.memoFd), oldTable = pack::ContentOf(t.fd);

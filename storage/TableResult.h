@@ -1,7 +1,5 @@
-// What a table operation did (done, or the cause it failed for), and a row to add with its notes.
+// What a table operation did: done, or the cause it failed for.
 #pragma once
-
-#include "core/EventRecord.h"
 
 #include <string_view>
 
@@ -50,12 +48,5 @@ std::string_view FailureName(TableFailure failure);
 // Why a file could not be used, in words for a message to the user that names the file before
 // it: "... cannot be written: the disk is full".
 std::string_view FailureReason(TableFailure failure);
-
-// A row to append with its notes: the notes, when not empty, become a new memo and NOTES its
-// block; with empty notes NOTES is 0, whatever the record held.
-struct NewRow {
-    EventRecord record{};
-    NotesBuffer notes;
-};
 
 }  // namespace knot

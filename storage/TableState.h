@@ -2,7 +2,6 @@
 #pragma once
 
 #include "storage/Table.h"
-#include "storage/EventColumns.h"
 
 #include "platform/Files.h"
 #include "platform/ProcessState.h"
@@ -23,14 +22,13 @@ struct Table::State {
     std::string basePath;  // as opened, without extension
     std::string dbfPath, dbtPath;
     int fd = -1;
-    int memoFd = -1;       // opened on first use: most reads want no notes
+    int memoFd = -1;       // opened on first use: most reads want no memos
     bool writable = false;
     bool memoWritable = false;
     dbf::Header header;
     std::vector<std::uint8_t> rawHeader;  // the header bytes exactly as stored
     std::string damage;                   // what ReadHeader found wrong, in words
-    std::vector<tableparts::Target> targets;  // one per column
-    bool hasUnmappedColumns = false;
+    std::uint64_t columnsStamp = 0;       // new at every header read (TableColumns::stamp)
     std::uint32_t count = 0;              // rows on disk
     bool changed = false;                 // the date of the last change is due in the header
     bool scope = false;                   // a TableLock scope is open on the table
@@ -107,10 +105,10 @@ struct MemoAppend {
     std::vector<std::uint8_t> bytes;
 
     // Adds the memo of text; its block, or 0 for an empty text. The text is cut at
-    // NotesLimit - 1 characters and at a zero byte; an end-of-file byte (0x1A) inside it, which
+    // MemoLimit - 1 characters and at a zero byte; an end-of-file byte (0x1A) inside it, which
     // would end the memo, is stored as a blank.
     std::uint32_t Add(std::string_view text) {
-        text = text.substr(0, std::min(text.find('\0'), NotesLimit - 1));
+        text = text.substr(0, std::min(text.find('\0'), MemoLimit - 1));
         if (text.empty()) return 0;
         std::string stored(text);
         std::replace(stored.begin(), stored.end(), static_cast<char>(dbf::EndOfFile), ' ');
@@ -123,14 +121,11 @@ struct MemoAppend {
     bool fits() const { return next <= 0xFFFFFFFFull; }
 };
 
-void BuildTargets(State& t);
+// A stamp no header read had before (TableColumns::stamp).
+std::uint64_t NewColumnsStamp();
 
-// Encodes a record into a row of the table. raw holds the row's bytes before (kept in columns
-// the record has no field for) or blanks for a new row.
-TableResult EncodeRecord(const State& t, const EventRecord& record, char* raw, bool newRow);
-
-// Decodes a stored row into a record (see Table::ReadRow); false when a column does not decode.
-bool DecodeRecord(const State& t, const char* raw, EventRecord& record);
+// The columns as a verb gives them to a codec for rows rows.
+TableColumns ColumnsOf(const State& t, std::size_t rows);
 
 std::optional<std::uint64_t> SizeOf(int fd);
 
@@ -236,7 +231,7 @@ TableResult ReleaseLock(State& t);
 MemoRead GatherMemo(int memoFd, std::uint32_t block, std::size_t limit, std::string& text);
 
 // Opens the memo file of a table that has one, when it is first needed. A missing memo file
-// leaves the rows readable; only the notes are out of reach.
+// leaves the rows readable; only the memos are out of reach.
 TableResult OpenMemo(State& t);
 
 // Gets the memo file ready for an append: opened, its length and word noted.

@@ -8,7 +8,7 @@
 #include "exchange/EventTexts.h"
 #include "platform/Files.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 #include "sync/SideFile.h"
 #include "sync/SyncMerge.h"
 #include "sync/VdirFolder.h"
@@ -117,7 +117,7 @@ private:
     std::string dir_;
     std::string zone_;
     SyncResult result_;
-    Table table_;
+    EventsTable table_;
     TableLock lock_;
     std::vector<SyncRow> rows_;
     std::vector<std::string> rowFingerprints_;  // Fingerprint of each of rows_
@@ -159,7 +159,7 @@ private:
 
 bool Round::ReadTable() {
     const std::string path = EventsListPath(EventsList::Current);
-    table_ = Table::Open(path);
+    table_ = EventsTable::Open(path);
     if (!table_.IsOpen())
         return Fail("the events table " + CurrentListName() + " cannot be read (" +
                     std::string(FailureName(table_.OpenResult().failure)) + "); nothing was changed");

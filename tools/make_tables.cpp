@@ -28,7 +28,7 @@
 #include "platform/Text.h"
 #include "storage/EventsFiles.h"
 #include "storage/Quotations.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <chrono>
 #include <cstdio>
@@ -239,7 +239,7 @@ void WriteEventsTable(const std::vector<SourceEvent>& events, const fs::path& ou
     if (!CreateEventsTable(name)) throw std::runtime_error("cannot create the table " + name);
     std::vector<NewRow> rows;
     for (const SourceEvent& source : events) rows.push_back(NewRow{source.record, source.notes});
-    Table table = Table::Open(EventsListPath(EventsList::Current));
+    EventsTable table = EventsTable::Open(EventsListPath(EventsList::Current));
     if (const TableResult written = table.Append(rows); !written)
         throw std::runtime_error("cannot write the rows of " + name + ": " + std::string(FailureName(written.failure)));
     if (!table.Close()) throw std::runtime_error("cannot close " + name);
@@ -253,7 +253,7 @@ void WriteQuotesTable(const std::vector<std::string>& quotes, const fs::path& ou
     const std::string path = (work.path() / name).string();
     if (!Table::Create(path, {FieldSpec{"QUOTE", 'C', static_cast<int>(QuoteTextLimit), 0}}))
         throw std::runtime_error("cannot create the table " + name);
-    Table table = Table::Open(path);
+    EventsTable table = EventsTable::Open(path);
     std::vector<TableRow> rows;
     for (const std::string& quote : quotes) {
         TableValue value;

@@ -4,7 +4,7 @@
 // .DBT bytes. Nothing may crash, and a pack that succeeds keeps every note that could be read.
 #include "FuzzSupport.h"
 #include "core/EventRecord.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +25,7 @@ void Put(const std::string& path, const std::uint8_t* data, std::size_t size) {
 }
 
 // The notes of the first rows that can be read, "-" for the others.
-std::vector<std::string> ReadableNotes(Table& table, int rows) {
+std::vector<std::string> ReadableNotes(EventsTable& table, int rows) {
     std::vector<std::string> notes;
     for (int n = 1; n <= rows; ++n) {
         EventRecord r;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Put(base + ".DBF", data + 2, tableLength);
     Put(base + ".DBT", data + 2 + tableLength, size - 2 - tableLength);
 
-    Table table = Table::Open(base);
+    EventsTable table = EventsTable::Open(base);
     if (!table.IsOpen()) return 0;
     {
         TableLock lock = table.Lock();
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)table.Close();
 
-    table = Table::Open(base);
+    table = EventsTable::Open(base);
     if (table.IsOpen()) ReadableNotes(table, std::min(table.RowCount(), 64));
     return 0;
 }

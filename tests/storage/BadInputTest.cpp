@@ -1,5 +1,5 @@
 // Damaged tables and failing writes: clear failure results, no crash, nothing lost on disk.
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "core/Occurrences.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 

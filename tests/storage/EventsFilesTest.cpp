@@ -4,7 +4,7 @@
 #include "StorageTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,7 @@ TEST(EventsFiles, RowOperations) {
         {"texts are trimmed after reading",
          [two](storagetest::ProgramDirFixture&) {
              two();
-             Table t = Table::Open(EventsListPath(EventsList::Current));
+             EventsTable t = EventsTable::Open(EventsListPath(EventsList::Current));
              EventRecord r = MakeEvent("  Ann   ", " \r\nBirthday\r\n ", 0, 3, 4);
              (void)t.ChangeRow(1, r);
              (void)t.Close();
@@ -365,7 +365,7 @@ TEST(EventsFiles, HolidayTableIsReadLikeTheEventsList) {
              Set("LastDataAn", "KNOTAN");
              EnsureEventsFile();
              EventRecord r = MakeEvent(" New Year's Day ", "Holiday", Annual, 1, 1);
-             (void)Table::Open(ProgramFilePath("HOLIDAY")).Append({NewRow{r, "A day off"}});
+             (void)EventsTable::Open(ProgramFilePath("HOLIDAY")).Append({NewRow{r, "A day off"}});
              TableEventRows rows;
              NotesBuffer notes;
              bool read = rows.ReadHoliday(1, r, &notes);
@@ -395,7 +395,7 @@ TEST(EventsFiles, APassKeepsItsRowsAfterItEnds) {
              rows.EndPass();
              // Another program changes the table after the pass: the pass does not see it.
              EventRecord other = MakeEvent("Cy", "Birthday", Annual, 7, 3, 1970);
-             (void)Table::Open(EventsListPath(EventsList::Current)).Append({NewRow{other, ""}});
+             (void)EventsTable::Open(EventsListPath(EventsList::Current)).Append({NewRow{other, ""}});
              EventRecord first, second, third;
              const bool read = rows.ReadEvent(1, first, nullptr) && rows.ReadEvent(2, second, nullptr);
              const bool past = rows.ReadEvent(3, third, nullptr);

@@ -6,7 +6,7 @@
 #include "storage/OldEventsImport.h"
 #include "storage/PhysicalSort.h"
 #include "storage/Purge.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ void Populate() {
                                i % 2 == 0 ? "notes of " + name + std::string(700, '.') : ""});
     }
     {
-        Table table = Table::Open(ProgramFilePath("KNOTAN"));
+        EventsTable table = EventsTable::Open(ProgramFilePath("KNOTAN"));
         ASSERT_TRUE(table.Append(added));
         EventRecord first;
         ASSERT_TRUE(table.ReadRow(1, first));
@@ -70,7 +70,7 @@ void Populate() {
         ASSERT_TRUE(table.ChangeRow(1, first, &changed));
     }
     ASSERT_TRUE(MakeEventsTable("KNOTARCH"));
-    ASSERT_TRUE(Table::Open(ProgramFilePath("KNOTARCH"))
+    ASSERT_TRUE(EventsTable::Open(ProgramFilePath("KNOTARCH"))
                     .Append({NewRow{MakeEvent("archived", "Event", MarkedAppointment, 2, 2), "old notes"}}));
     // The version-3 file goes into a table of its name that is there already.
     ASSERT_TRUE(MakeEventsTable("OLD"));

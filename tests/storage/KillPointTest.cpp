@@ -6,7 +6,7 @@
 #include "platform/Profile.h"
 #include "storage/EventsFiles.h"
 #include "storage/Purge.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ void MakeTables() {
                                                      1 + i * 3, marked ? 1 : 6 + i % 6),
                               NotesOf(NameOf(i))});
     }
-    Table table = Table::Open(ProgramFilePath("KNOTAN"));
+    EventsTable table = EventsTable::Open(ProgramFilePath("KNOTAN"));
     ASSERT_TRUE(table.Append(rows));
     for (int n = 1; n <= Rows; ++n) {
         EventRecord record;
@@ -99,7 +99,7 @@ std::vector<std::string> KnotView() {
 std::vector<std::string> KnotState() {
     std::vector<std::string> state = KnotView();
     for (const char* table : {"KNOTAN", "KNOTARCH"}) {
-        Table opened = Table::Open(ProgramFilePath(table));
+        EventsTable opened = EventsTable::Open(ProgramFilePath(table));
         std::vector<EventRow> rows;
         std::string blocks;
         if (opened.ReadAll(rows))

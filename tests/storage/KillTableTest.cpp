@@ -6,7 +6,7 @@
 #include "storage/OldEventsImport.h"
 #include "storage/PhysicalSort.h"
 #include "storage/Purge.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ void MakeTables() {
     platform::WriteProfileText(platform::KnotSection, "LastDataAn", "KNOTAN");
     platform::WriteProfileText(platform::KnotSection, "Archive", "1");
     ASSERT_EQ(EnsureEventsFile(), EventsFileState::Created);
-    ASSERT_TRUE(Table::Open(ProgramFilePath("KNOTAN")).Append(Rows('r', BaseRows, true)));
+    ASSERT_TRUE(EventsTable::Open(ProgramFilePath("KNOTAN")).Append(Rows('r', BaseRows, true)));
     ASSERT_TRUE(MakeEventsTable("KNOTARCH"));
 }
 
@@ -74,20 +74,20 @@ struct KillCase {
 std::ostream& operator<<(std::ostream& out, const KillCase& c) { return out << c.name; }
 
 const KillCase Cases[] = {
-    {"append", [] {}, [] { (void)Table::Open(ProgramFilePath("KNOTAN")).Append(Rows('a', AddedRows, false)); },
+    {"append", [] {}, [] { (void)EventsTable::Open(ProgramFilePath("KNOTAN")).Append(Rows('a', AddedRows, false)); },
      {"KNOTAN"}, true},
     {"rewrite",
      [] {},
      [] {
          std::vector<std::uint32_t> reversed;
          for (std::uint32_t n = BaseRows; n >= 1; --n) reversed.push_back(n);
-         (void)Table::Open(ProgramFilePath("KNOTAN")).Rewrite(reversed);
+         (void)EventsTable::Open(ProgramFilePath("KNOTAN")).Rewrite(reversed);
      },
      {"KNOTAN"}},
     {"pack",
      [] {
          // Every note stored a second time: the first copies are dead space for the pack.
-         Table table = Table::Open(ProgramFilePath("KNOTAN"));
+         EventsTable table = EventsTable::Open(ProgramFilePath("KNOTAN"));
          std::vector<EventRow> rows;
          ASSERT_TRUE(table.ReadAll(rows));
          for (std::size_t n = 1; n <= rows.size(); ++n) {
@@ -153,7 +153,7 @@ std::vector<std::string> KnotView(const std::vector<std::string>& tables) {
 std::vector<std::string> KnotState(const std::vector<std::string>& tables) {
     std::vector<std::string> state = KnotView(tables);
     for (const std::string& table : tables) {
-        Table opened = Table::Open(ProgramFilePath(table));
+        EventsTable opened = EventsTable::Open(ProgramFilePath(table));
         std::vector<EventRow> rows;
         std::string blocks;
         if (opened.ReadAll(rows))
@@ -257,7 +257,7 @@ TEST_P(KillTable, AfterTheNextOpenKnotAndDbfreadSeeTheSameRowsEachOnceWithItsNot
         }
 
         // The next open of each table, then what knot sees.
-        for (const std::string& table : c.tables) (void)Table::Open(ProgramFilePath(table));
+        for (const std::string& table : c.tables) (void)EventsTable::Open(ProgramFilePath(table));
         const std::vector<std::string> view = KnotView(c.tables);
         const std::vector<std::string> state = KnotState(c.tables);
         EXPECT_EQ(Faults(view), "");

@@ -3,7 +3,7 @@
 
 #include "StorageTestSupport.h"
 #include "core/Settings.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ public:
     // The rows of table base, one Shown() line each.
     std::string Rows(const std::string& base) {
         std::string out;
-        Table t = Table::Open(fx.dir.path() + base);
+        EventsTable t = EventsTable::Open(fx.dir.path() + base);
         if (!t.IsOpen()) return "<no table>";
         std::vector<EventRow> rows;
         if (!t.ReadAll(rows)) return "<unreadable>";
@@ -229,7 +229,7 @@ TEST_F(OldEventsImport, DamagedFilesGiveWholeRecordsOfDefinedEvents) {
     const int records = static_cast<int>(junk.size() / OldEventRecordSize);
     ASSERT_EQ(Import("JUNK.KNT"), records);
 
-    Table t = Table::Open(fx.dir.path() + "JUNK");
+    EventsTable t = EventsTable::Open(fx.dir.path() + "JUNK");
     ASSERT_TRUE(t.IsOpen());
     ASSERT_EQ(t.RowCount(), records);
     for (int n : {1, 2, records / 2, records}) {

@@ -1,5 +1,5 @@
 // A pack of the memo file killed at each of its steps: after the next open every row has its own notes.
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 
@@ -146,7 +146,7 @@ TEST(PackKill, TheMarkerTellsTheFilesByContent) {
         edited[edited.size() - 3] ^= 1;  // same length, other bytes
         WriteFile(fx.file("KNOTAN.DBF"), edited);
         const std::string newMemo = ReadFile(fx.file("KNOTAN.DBT"));
-        const Table opened = Table::Open(fx.file("KNOTAN"));
+        const EventsTable opened = EventsTable::Open(fx.file("KNOTAN"));
         EXPECT_EQ(opened.OpenResult().failure, TableFailure::Damaged);
         EXPECT_EQ(ReadFile(fx.file("KNOTAN.DBF")), edited);
         EXPECT_EQ(ReadFile(fx.file("KNOTAN.DBT")), newMemo);

@@ -1,6 +1,6 @@
 // The physical sort: the order of rows, a stopped sort, the rewrite of the table and a kill during it.
 #include "storage/PhysicalSort.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 #include "platform/Files.h"
@@ -118,7 +118,7 @@ TEST(PhysicalSort, AnotherProgramsLockStopsTheSortBeforeItReadsAnything) {
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        Table h = Table::Open(fx.file("KNOTAN"));
+        EventsTable h = EventsTable::Open(fx.file("KNOTAN"));
         TableLock lock = h.Lock();
         (void)!write(ready[1], "x", 1);
         pause();
@@ -152,7 +152,7 @@ TEST(PhysicalSort, AKillLeavesTheOldOrTheSortedTableWithEveryRow) {
         SCOPED_TRACE(round);
         // Each round starts from the reverse of the table, so every child has a sort to write.
         {
-            Table h = Table::Open(fx.file("KNOTAN"));
+            EventsTable h = EventsTable::Open(fx.file("KNOTAN"));
             std::vector<std::uint32_t> reversed;
             for (std::uint32_t n = Rows; n >= 1; --n) reversed.push_back(n);
             ASSERT_TRUE(h.Rewrite(reversed));

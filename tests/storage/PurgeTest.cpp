@@ -5,7 +5,7 @@
 #include "core/Dates.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ std::string Ini(const std::string& key) { return platform::ReadProfileText(platf
 
 // "NAME[notes]" of every row of a table, joined by ", "; "<no table>" when it cannot be opened.
 std::string Rows(const std::string& path) {
-    Table t = Table::Open(path);
+    EventsTable t = EventsTable::Open(path);
     if (!t.IsOpen()) return "<no table>";
     std::string out;
     for (int n = 1; n <= t.RowCount(); ++n) {
@@ -326,7 +326,7 @@ TEST(PurgeKill, NoAppointmentIsLostWhenThePurgeIsKilledAnywhere) {
         for (const char* f : {"KNOTAN.DBF", "KNOTAN.DBT", "KNOTARCH.DBF", "KNOTARCH.DBT", "KNOTAN.PUR"})
             ::unlink(fx.file(f).c_str());
         ASSERT_EQ(EnsureEventsFile(), knot::EventsFileState::Created);
-        Table t = Table::Open(fx.file("KNOTAN"));
+        EventsTable t = EventsTable::Open(fx.file("KNOTAN"));
         ASSERT_TRUE(t.IsOpen());
         std::vector<NewRow> rows;
         for (int i = 0; i < RowsInTable; ++i) {

@@ -5,7 +5,7 @@
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -66,7 +66,7 @@ inline std::string Describe(const knot::EventRecord& r) {
 
 // Appends an event with notes to the current events list; returns its row number.
 inline int AddEvent(const knot::EventRecord& event, const std::string& notes) {
-    knot::Table table = knot::Table::Open(knot::EventsListPath(knot::EventsList::Current));
+    knot::EventsTable table = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
     knot::NewRow row{event, notes};
     knot::TrimEventTexts(row.record);
     if (!table.Append({row})) return -1;
@@ -76,7 +76,7 @@ inline int AddEvent(const knot::EventRecord& event, const std::string& notes) {
 // "NAME[notes], ..." of every live row of the table at base (no extension) as knot reads it
 // through a table object; "<no table>" when it cannot be opened.
 inline std::string RowsByKnot(const std::string& base) {
-    knot::Table table = knot::Table::Open(base);
+    knot::EventsTable table = knot::EventsTable::Open(base);
     std::vector<knot::EventRow> rows;
     if (!table.ReadAll(rows)) return "<no table>";
     std::string out;

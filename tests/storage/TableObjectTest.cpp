@@ -1,5 +1,5 @@
 // Tests of the table object's ownership: moved-from and closed objects, lock scopes, and what a killed append leaves.
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 #include "platform/Files.h"
@@ -60,7 +60,7 @@ public:
 };
 
 // Every operation on an object that holds no table, with its failure.
-std::string Everything(Table& table) {
+std::string Everything(EventsTable& table) {
     EventRecord r = MakeEvent("Zed", "", Annual, 1, 1);
     const NotesBuffer notes = "notes";
     NotesBuffer memo;
@@ -97,26 +97,26 @@ TEST_F(TableObject, AMovedFromOrClosedTableReachesNoFile) {
     const auto before = Files(fx.dir.path());
     struct Case {
         const char* name;
-        std::function<void(Table& left, Table& kept)> make;
+        std::function<void(EventsTable& left, EventsTable& kept)> make;
     } cases[] = {
-        {"moved from by construction", [this](Table& left, Table& kept) {
-             left = Table::Open(path());
-             Table moved(std::move(left));
+        {"moved from by construction", [this](EventsTable& left, EventsTable& kept) {
+             left = EventsTable::Open(path());
+             EventsTable moved(std::move(left));
              kept = std::move(moved);
          }},
-        {"moved from by assignment", [this](Table& left, Table& kept) {
-             left = Table::Open(path());
+        {"moved from by assignment", [this](EventsTable& left, EventsTable& kept) {
+             left = EventsTable::Open(path());
              kept = std::move(left);
          }},
-        {"closed", [this](Table& left, Table&) {
-             left = Table::Open(path());
+        {"closed", [this](EventsTable& left, EventsTable&) {
+             left = EventsTable::Open(path());
              ASSERT_TRUE(left.Close());
          }},
-        {"never opened", [](Table&, Table&) {}},
+        {"never opened", [](EventsTable&, EventsTable&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table left, kept;
+        EventsTable left, kept;
         c.make(left, kept);
         EXPECT_FALSE(left.IsOpen());
         EXPECT_EQ(Everything(left), NothingReached);
@@ -130,13 +130,13 @@ TEST_F(TableObject, AMovedFromOrClosedTableReachesNoFile) {
             ASSERT_EQ(storagetest::AddEvent(MakeEvent("Bob", "Dentist", Appointment, 5, 6), ""), 2);
         }
     }
-    Table missing = Table::Open(fx.file("NOSUCH"));
+    EventsTable missing = EventsTable::Open(fx.file("NOSUCH"));
     EXPECT_EQ(missing.OpenResult().failure, TableFailure::Missing);
     EXPECT_EQ(missing.OpenResult().error, ENOENT);
 }
 
 TEST_F(TableObject, ALockScopeHoldsTheLockUntilItEndsAndOutlivesItsTable) {
-    Table table = Table::Open(path());
+    EventsTable table = EventsTable::Open(path());
     {
         TableLock lock = table.Lock();
         ASSERT_TRUE(lock.held());
@@ -169,7 +169,7 @@ TEST_F(TableObject, WhileAnotherProgramHoldsTheLockChangesFailAndReadsGoOn) {
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
-        Table held = Table::Open(path());
+        EventsTable held = EventsTable::Open(path());
         TableLock lock = held.Lock();
         (void)!::write(ready[1], lock.held() ? "y" : "n", 1);
         ::pause();
@@ -179,7 +179,7 @@ TEST_F(TableObject, WhileAnotherProgramHoldsTheLockChangesFailAndReadsGoOn) {
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     const auto before = Files(fx.dir.path());
-    Table table = Table::Open(path());
+    EventsTable table = EventsTable::Open(path());
     TableLock lock = table.Lock();
     EXPECT_FALSE(lock.held());
     EXPECT_EQ(lock.result().failure, TableFailure::Busy);
@@ -225,7 +225,7 @@ TEST_F(TableObject, RowsAKilledAppendLeftPastTheCountAreCutAtTheNextOpen) {
         WriteFile(fx.file("KNOTAN.DBF"), c.bytes);
         EXPECT_EQ(storagetest::RowsByDbfread({fx.file("KNOTAN.DBF")}).at(0), c.dbfreadBefore);
         {
-            const Table opened = Table::Open(path());
+            const EventsTable opened = EventsTable::Open(path());
             EXPECT_EQ(opened.RowCount(), 2);
         }
         const std::string after = ReadFile(fx.file("KNOTAN.DBF"));

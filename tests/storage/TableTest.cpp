@@ -1,5 +1,5 @@
 // Tests of the table object: exact bytes written, liberal reading, row removal, memo packing.
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
 
@@ -32,6 +32,12 @@ std::string Visible(const std::string& text) {
     return text.substr(0, end) + (end < text.size() ? "~" + std::to_string(text.size() - end) : "");
 }
 
+// A text field without its trailing blanks.
+std::string Trimmed(const char* text) {
+    const std::string s(text);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 class TableTest : public ::testing::Test {
 public:
     storagetest::ProgramDirFixture fx;
@@ -51,7 +57,7 @@ public:
 
     // "live|deleted NAME|...|block [failure:notes]" of row n read through a table object.
     std::string ReadThroughTable(int n) const {
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         if (!t.IsOpen()) return "no table";
         EventRecord r;
         bool deleted = false;
@@ -217,7 +223,7 @@ TEST_F(TableTest, RemoveRowMovesLaterRowsUpAndShrinksTheFile) {
         SCOPED_TRACE(c.name);
         WriteFile(dbf(), table);
         for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         TableLock lock = t.Lock();
         EXPECT_EQ(t.RemoveRow(c.row).failure, c.result);
         EXPECT_TRUE(lock.End());
@@ -257,7 +263,7 @@ TEST_F(TableTest, PackMemosKeepsOnlyLiveMemosAndTheOldFileAsBak) {
     const std::string before = ReadFile(dbt());
     ASSERT_EQ(before.size(), 5u * 512) << "the first note stays as dead space until packed";
 
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     TableLock lock = t.Lock();
     ASSERT_TRUE(t.PackMemos());
     // Still open and locked by the same object, on the new files.
@@ -302,7 +308,7 @@ TEST_F(TableTest, PackKeepsTheNotesOfANotesColumnOfAnotherType) {
 
 TEST_F(TableTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
     for (const char* name : {"Ann", "Bob", "Cid"}) storagetest::AddEvent(storagetest::MakeEvent(name, "", 0, 1, 1), "");
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     ASSERT_EQ(t.RowCount(), 3);
     // Meanwhile another writer removes a row (a new file takes the name) and appends two.
     ASSERT_TRUE(RemoveEvent(1));
@@ -324,6 +330,51 @@ TEST_F(TableTest, TakingTheLockSeesTheTableAsAnotherWriterLeftIt) {
     EXPECT_EQ(Names(), "Bo2,Cid,Dee,Eve");
 }
 
+TEST_F(TableTest, RecordsAreMappedAfreshWhenAnotherTableOfOtherColumnsTakesTheName) {
+    storagetest::AddEvent(storagetest::MakeEvent("Ann", "Birthday", 0, 1, 2), "");
+    EventsTable t = EventsTable::Open(path());
+    EventRecord first;
+    ASSERT_TRUE(t.ReadRow(1, first));
+    ASSERT_EQ(Trimmed(first.NAME), "Ann");
+    // Another program puts a table of as many columns in the place of the one open: the same
+    // in another order, but a text column of its own first in the place of PHONE.
+    std::vector<FieldSpec> columns;
+    for (auto c = EventColumns().rbegin(); c != EventColumns().rend(); ++c)
+        if (c->name != "PHONE") columns.push_back(*c);
+    columns.insert(columns.begin(), FieldSpec{"REMARK", 'C', 12, 0});
+    ASSERT_EQ(columns.size(), EventColumns().size());
+    ASSERT_TRUE(Table::Create(fx.file("OTHER"), columns));
+    {
+        EventsTable other = EventsTable::Open(fx.file("OTHER"));
+        ASSERT_TRUE(other.Append({NewRow{storagetest::MakeEvent("Zed", "Meeting", 0, 5, 6), "zed's"}}));
+        EXPECT_TRUE(other.Close());
+    }
+    ASSERT_EQ(::rename(fx.file("OTHER.DBT").c_str(), dbt().c_str()), 0);
+    ASSERT_EQ(::rename(fx.file("OTHER.DBF").c_str(), dbf().c_str()), 0);
+    std::vector<EventRow> rows;
+    ASSERT_TRUE(t.ReadAll(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, RowState::Live);
+    EXPECT_EQ(Trimmed(rows[0].record.NAME), "Zed");
+    EXPECT_EQ(Trimmed(rows[0].record.EVENT), "Meeting");
+    EXPECT_EQ(rows[0].record.DAY, 5);
+    EXPECT_EQ(rows[0].record.MONTH, 6);
+    EventRecord zed;
+    ASSERT_TRUE(t.ReadRow(1, zed)) << "a read without the lock keeps the mapping the lock made";
+    EXPECT_EQ(Trimmed(zed.NAME), "Zed");
+    NotesBuffer notes;
+    ASSERT_TRUE(t.ReadMemo(static_cast<std::uint32_t>(zed.NOTES), notes));
+    EXPECT_EQ(notes, "zed's");
+    // A change writes the record's fields into their own columns and leaves REMARK as it was.
+    zed.DAY = 7;
+    ASSERT_TRUE(t.ChangeRow(1, zed));
+    TableRow generic;
+    ASSERT_TRUE(t.ReadRow(1, generic));
+    EXPECT_EQ(generic[0].text, std::string(12, ' '));
+    EXPECT_EQ(generic.back().text.substr(0, 3), "Zed");
+    EXPECT_TRUE(t.Close());
+}
+
 TEST_F(TableTest, TheDateOfChangeIsWrittenOnlyWhenChanged) {
     storagetest::AddEvent(storagetest::MakeEvent("Ann", "", 0, 1, 1), "note");
     const std::string before = ReadFile(dbf());
@@ -333,7 +384,7 @@ TEST_F(TableTest, TheDateOfChangeIsWrittenOnlyWhenChanged) {
     ASSERT_TRUE(ReadEvent(1, r, &notes));
     EXPECT_EQ(EventCount(), 1);
     {
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         TableLock lock = t.Lock();
         std::vector<EventRow> rows;
         ASSERT_TRUE(t.ReadAll(rows));
@@ -360,7 +411,7 @@ TEST_F(TableTest, MemoTextLimitsAndMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table t = Table::Open(path());
+        EventsTable t = EventsTable::Open(path());
         ASSERT_TRUE(t.Append({NewRow{storagetest::MakeEvent("Ann", "", 0, 1, 1), c.text}}));
         EventRecord r;
         ASSERT_TRUE(t.ReadRow(t.RowCount(), r));
@@ -368,7 +419,7 @@ TEST_F(TableTest, MemoTextLimitsAndMarks) {
         ASSERT_TRUE(t.ReadMemo(r.NOTES, back));
         EXPECT_EQ(std::to_string(back.size()) + " " + back.substr(0, 3), c.expected);
     }
-    Table t = Table::Open(path());
+    EventsTable t = EventsTable::Open(path());
     const std::string memoFile = ReadFile(dbt());
     EventRecord r = storagetest::MakeEvent("Bob", "", 0, 1, 1);
     r.NOTES = 7;
@@ -388,7 +439,7 @@ TEST_F(TableTest, GenericRowsReadATableOfOneTextColumn) {
     EXPECT_EQ(Table::Create(fx.file("KNOTQ"), {{"QUOTE", 'C', 100, 0}}).failure, TableFailure::Exists)
         << "never overwrites";
 
-    Table t = Table::Open(fx.file("knotq"));
+    EventsTable t = EventsTable::Open(fx.file("knotq"));
     ASSERT_TRUE(t.IsOpen());
     TableRow row(1);
     row[0].text = "  Haste makes waste.\r\n";
@@ -418,7 +469,7 @@ TEST(TableCreate, AMemoFileWithoutItsTableAndATablesOwnAreKept) {
     EXPECT_EQ(Hex(emptyMemoFile, 0, 4), "01 00 00 00");
 
     {
-        Table t = Table::Open(fx.file("LEFT"));
+        EventsTable t = EventsTable::Open(fx.file("LEFT"));
         TableRow row{TableValue{"Ann", 0, 0}, TableValue{"", 0, 0}};
         ASSERT_TRUE(t.Append(std::vector<TableRow>{row}));
         EventRecord r;

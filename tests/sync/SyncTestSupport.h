@@ -5,7 +5,7 @@
 #include "core/Dates.h"
 #include "platform/Clock.h"
 #include "storage/EventsFiles.h"
-#include "storage/Table.h"
+#include "storage/EventsTable.h"
 #include "support/EventFixtures.h"
 #include "support/TestSupport.h"
 #include "sync/SyncRound.h"
@@ -39,7 +39,7 @@ protected:
 
     // Adds a row with notes; its number.
     int Add(const knot::EventRecord& record, const std::string& notes = "") {
-        knot::Table table = knot::Table::Open(tablePath());
+        knot::EventsTable table = knot::EventsTable::Open(tablePath());
         knot::NewRow row{record, notes};
         knot::TrimEventTexts(row.record);
         EXPECT_TRUE(table.Append({row}));

@@ -237,7 +237,7 @@ TEST_F(OpenEventsList, AVersion3FileIsImportedIntoTheTableOfItsName) {
         if (c.tableExists) {
             knot::CreateEventsTable("old");
             knot::EventRecord r = MakeEvent("Zed", "Party", knot::Annual, 1, 1);
-            ASSERT_TRUE(knot::Table::Open(w.programDir() + "old").Append({knot::NewRow{r, ""}}));
+            ASSERT_TRUE(knot::EventsTable::Open(w.programDir() + "old").Append({knot::NewRow{r, ""}}));
             w.Ini("LastDataAn", "KNOTAN");
         }
         w.Start();

@@ -8,6 +8,8 @@
 #include "ui/CMainFrame.h"
 #include "ui/CMainView.h"
 
+#include <QWidget>
+
 #include <unistd.h>
 
 namespace knot {
@@ -55,6 +57,9 @@ bool CPreferencesDlg::OnInitDialog() {
     GetControl(prefctl::SyncDir).SetText(p.syncDir);
     GetControl(prefctl::LeadTime).SetTextLimit(static_cast<int>(LeadTimeTextLimit));
     GetControl(prefctl::LeadTime).SetText(p.leadTime);
+    // The minutes box stands between its check box and "minutes before", with no label of its own.
+    if (QWidget* minutes = GetControl(prefctl::LeadTime).Widget())
+        minutes->setAccessibleName(QStringLiteral("Minutes before an appointment"));
     remindAtTimes_ = platform::NotifierStartsWithSession();
     GetControl(prefctl::RemindAtTimes).SetCheck(remindAtTimes_ ? 1 : 0);
     return true;
