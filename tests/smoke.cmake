@@ -25,7 +25,8 @@ set(KNOT_SMOKE_TESTS
   knot_tooltip_smoke_x11 run_tooltip_smoke.sh ${KNOT_PROGRAM_DIR}
   # File, Import Birthdays... by the keyboard: an address book's path typed into the file dialog.
   knot_import_smoke_x11 run_import_smoke.sh ${KNOT_PROGRAM_DIR}
-  # knot --notify to a real dunst: today's lines, the coming appointment at its time, no service.
+  # knot --notify to a real dunst through a session on a moved clock: the day's lists, reminders,
+  # Later, a missed appointment, a hand-over, an unreadable table, no service at first.
   knot_notify_smoke_x11 run_notify_smoke.sh ${KNOT_PROGRAM_DIR}
   # Through AT-SPI: the list's lines, the header, the toolbar; the editor's labels and radio buttons.
   knot_accessibility_smoke_x11 run_accessibility_smoke.sh ${KNOT_PROGRAM_DIR}
@@ -44,5 +45,3 @@ while(KNOT_SMOKE_TESTS)
   list(APPEND KNOT_SMOKE_TEST_NAMES ${name})
 endwhile()
 set_tests_properties(${KNOT_SMOKE_TEST_NAMES} PROPERTIES TIMEOUT 180 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
-# The notifier's run waits for its clock to reach a reminder and for a wake-up after a clock jump.
-set_tests_properties(knot_notify_smoke_x11 PROPERTIES TIMEOUT 300)

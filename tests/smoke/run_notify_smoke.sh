@@ -10,7 +10,7 @@
 # at the end.
 set -uo pipefail
 . "$(dirname "$0")/smoke_lib.sh" knot_notify_smoke_x11 "$1" "$2"
-require_tools dunst dunstctl dbus-daemon dbus-send
+require_tools dunst dunstctl dbus-daemon dbus-send dbus-monitor
 MAKE_TABLES="$PROGRAM_DIR/../tools/make_tables"
 [ -x "$MAKE_TABLES" ] || fail "no make_tables beside $PROGRAM_DIR"
 copy_program
@@ -18,10 +18,10 @@ export TZ=UTC LANG=C.UTF-8
 # The running copies' locks and sockets of this test only.
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-BUS_PID="" DUNST_PID="" NOTIFIER_PID="" WINDOW_PID=""
+BUS_PID="" DUNST_PID="" NOTIFIER_PID="" WINDOW_PID="" MONITOR_PID=""
 stop_all() {
     local pid
-    for pid in "$WINDOW_PID" "$NOTIFIER_PID" "$DUNST_PID" "$BUS_PID"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null; done
+    for pid in "$WINDOW_PID" "$NOTIFIER_PID" "$DUNST_PID" "$MONITOR_PID" "$BUS_PID"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null; done
     cleanup
 }
 trap stop_all EXIT
@@ -73,19 +73,28 @@ cat > "$WORK/dunstrc" <<CONF
     timeout = 0
 CONF
 
-# The clock knot sees: the real one plus the offset in $WORK/clock, which the test moves.
+# The clock knot sees: the real one plus the offset in $CLOCK, which the test moves forward instead
+# of waiting for real seconds to pass. A clock set for real wakes the notifier (a timerfd cancelled
+# on clock changes), libfaketime's move of its file does not: the file is renamed in beside the
+# events table, a directory the notifier watches, so its move wakes the notifier, which then
+# sleeps until what falls due next on the moved clock.
+CLOCK="$WORK/program/faked-clock"
 for FAKETIME_LIBRARY in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$FAKETIME_LIBRARY" ] && break; done
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime is not installed"
 # (A FAKETIME from outside, which would win over the file, is left out.)
-ON_CLOCK=(env -u FAKETIME LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
+ON_CLOCK=(env -u FAKETIME LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$CLOCK" FAKETIME_NO_CACHE=1
           FAKETIME_DONT_FAKE_MONOTONIC=1)
 # The file's offset is from the real clock; a test run on a faked day (FAKETIME=+N or -N from
 # outside, which date here sees too) takes that offset out.
 OUTSIDE_OFFSET=0
 [[ ${FAKETIME:-} =~ ^[+-]?[0-9]+$ ]] && OUTSIDE_OFFSET=$((FAKETIME))
-set_clock() { printf '%+d\n' $(( $(date -d "$1" +%s) - $(date +%s) + OUTSIDE_OFFSET )) > "$WORK/clock"; }
+set_clock() {
+    printf '%+d\n' $(( $(date -d "$1" +%s) - $(date +%s) + OUTSIDE_OFFSET )) > "$CLOCK.new" && mv "$CLOCK.new" "$CLOCK"
+}
+# The time on knot's clock now (HH:MM:SS).
+knot_time() { date -u -d "@$(( $(date +%s) + $(offset) ))" +%T; }
 # The offset of knot's clock from the clock this script sees.
-offset() { echo $(( $(tr -d '+' < "$WORK/clock") - OUTSIDE_OFFSET )); }
+offset() { echo $(( $(tr -d '+' < "$CLOCK") - OUTSIDE_OFFSET )); }
 
 # The bodies of the notifications received, one a line (a body of several lines joined by " / ").
 bodies() { awk '/^at=/{body=""; next} /^----$/{print body; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD"; }
@@ -124,9 +133,13 @@ dbus-daemon --config-file="$WORK/bus.conf" --nofork --print-address=3 3>"$WORK/b
 BUS_PID=$!
 wait_until 50 test -s "$WORK/bus.address" || fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+# The actions dunst sends.
+dbus-monitor --session "type='signal',interface='org.freedesktop.Notifications',member='ActionInvoked'" \
+    > "$WORK/actions.txt" 2>&1 &
+MONITOR_PID=$!
 
-# 1. Started at 23:59:45 without a notification service: one line, and it waits.
-set_clock '2027-03-10 23:59:45'
+# 1. Started at 23:59:30 without a notification service: one line, and it waits.
+set_clock '2027-03-10 23:59:30'
 (cd "$WORK/program" && exec "${ON_CLOCK[@]}" ./knot --notify) > "$WORK/knot.out" 2> "$WORK/knot.err" &
 NOTIFIER_PID=$!
 wait_until 100 grep -q "no notification service" "$WORK/knot.err" || fail "no word of the missing notification service"
@@ -137,9 +150,12 @@ wait_for_body "03/10  Mike's 48th Birthday" 20
 [ "$(grep -c "no notification service" "$WORK/knot.err")" -eq 1 ] || fail "the missing service was told more than once"
 grep -q '^at=.* summary=Knot! Keepmind! icon=org.fernware.knot$' "$RECORD" || fail "summary or icon wrong: $(head -n 1 "$RECORD")"
 
-# 2. Midnight: the new day's list.
+# 2. Midnight: the new day's list. The clock is moved on to 23:59:58; the notifier, woken by the
+#    move, sleeps until midnight on its clock, which is 2 s away.
+[[ "$(knot_time)" < "23:59:57" ]] || fail "the day's list took until $(knot_time) on knot's clock"
+set_clock '2027-03-10 23:59:58'
 DAY2="03/11 00:02am  Call the Bank / 03/11 09:30am  Dentist"
-wait_for_body "$DAY2" 30
+wait_for_body "$DAY2" 15
 [ "$(bodies | head -n 1)" = "03/10  Mike's 48th Birthday" ] || fail "the first notification was not the day's list: $(bodies)"
 
 # 3. A lead time of 2 minutes in KNOT.INI: "Call the Bank" (00:02) is due at once.
@@ -161,7 +177,10 @@ ICS
 (cd "$WORK/program" && "${ON_CLOCK[@]}" ./knot --import-ics "$WORK/added.ics") > "$WORK/import.out" 2>&1 ||
     fail "knot --import-ics failed: $(cat "$WORK/import.out")"
 ADDED="03/11 00:03am  Added Later"
-wait_for_body "$ADDED" 90
+# The clock moved on to 00:00:57: the reminder is due 3 s later on knot's clock.
+[[ "$(knot_time)" < "00:00:56" ]] || fail "the import took until $(knot_time) on knot's clock"
+set_clock '2027-03-11 00:00:57'
+wait_for_body "$ADDED" 15
 at=$(came_at "$ADDED")
 [[ "$at" > "00:00:59" && "$at" < "00:01:04" ]] || fail "the reminder of 00:03 came at $at, want 00:01:00 (two minutes before)"
 
@@ -181,9 +200,12 @@ dunst_id_of "$ADDED" > "$WORK/choose"
 dunstctl context
 wait_until 50 test -f "$WORK/menu.txt" || fail "dunst's context menu did not open"
 grep -qF "[$(cat "$WORK/choose"),later]" "$WORK/menu.txt" || fail "dunst's context menu offered no Later: $(cat "$WORK/menu.txt")"
+# The action is on the bus before the clock moves on (the notifier reads the bus before its look
+# at the moved clock, which waits for the file to settle).
+wait_until 50 grep -q '"later"' "$WORK/actions.txt" || fail "dunst sent no Later: $(cat "$WORK/actions.txt")"
 set_clock '2027-03-11 09:45:00'
 MISSED="03/11 09:30am  Dentist (missed while the computer was asleep)"
-wait_for_body "$MISSED" 75
+wait_for_body "$MISSED" 15
 wait_for_body "$ADDED" 10 2
 [ "$(count_of "03/11 09:30am  Dentist")" -eq 0 ] || fail "the missed dentist was also given as a reminder"
 
