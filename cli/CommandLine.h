@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<MonthDay> day;       // --day MM-DD
     bool all = false;                  // --all
     bool holidays = false;             // --holidays
+    std::optional<int> showRow;        // --show-event ROW: the row (from 1) of the events list
     int argc = 0;                      // the whole command line, for the window system
     char** argv = nullptr;
 };

@@ -19,7 +19,7 @@ namespace knot {
 namespace {
 
 constexpr std::string_view HelpText =
-    "Usage: knot [ONCE]\n"
+    "Usage: knot [ONCE] [--show-event ROW]\n"
     "       knot --list [--day MM-DD]\n"
     "       knot --export-ics FILE|- [--holidays]\n"
     "       knot --import-ics FILE\n"
@@ -34,6 +34,8 @@ constexpr std::string_view HelpText =
     "Without options, knot opens its window with today's and the coming events;\n"
     "while it runs, a second start brings that window to the front instead.\n"
     "ONCE (any letter case) ends at once when knot already ran today.\n"
+    "--show-event ROW selects the line of that row of the events list (from 1) in\n"
+    "the window, also in the one brought to the front.\n"
     "\n"
     "Options:\n"
     "  --list         print the list of today's and the coming events and exit\n"
@@ -66,6 +68,17 @@ std::optional<MonthDay> ParseDay(std::string_view text) {
     const int day = (text[3] - '0') * 10 + (text[4] - '0');
     if (month < 1 || month > 12 || day < 1 || day > MonthLength(month, CurrentYear())) return std::nullopt;
     return MonthDay{month, day};
+}
+
+// A row number of a table (from 1); nullopt for anything else.
+std::optional<int> ParseRow(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return std::nullopt;
+    int row = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        row = row * 10 + (c - '0');
+    }
+    return row;
 }
 
 int UsageError(const std::string& message) {
@@ -175,6 +188,11 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line, int& aloneCount) {
             const Command* current = FindCommand(line.command);
             if (command->alone && line.command != command->option) ++aloneCount;
             if (command->alone || current == nullptr || !current->alone) line.command = command->option;
+        } else if (arg == "--show-event" || arg.starts_with("--show-event=")) {
+            const std::optional<std::string> value = OptionValue(argc, argv, i, "--show-event=");
+            if (!value) return UsageError("--show-event needs a row number");
+            line.showRow = ParseRow(*value);
+            if (!line.showRow) return UsageError("--show-event: not a row number: '" + *value + "'");
         } else if (arg == "--all") {
             line.all = true;
         } else if (arg == "--holidays") {
@@ -198,6 +216,7 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line, int& aloneCount) {
 int CheckCombination(const CommandLine& line, int aloneCount) {
     const bool list = line.command == "--list", print = line.command == "--print";
     if (line.day && !list && !print) return UsageError("--day works with --list or --print");
+    if (line.showRow && !line.command.empty()) return UsageError("--show-event works with the window only");
     if (line.holidays && line.command != "--export-ics") return UsageError("--holidays works with --export-ics");
     if ((line.all || line.output) && !print)
         return UsageError(line.all ? "--all works with --print" : "--output works with --print");

@@ -123,7 +123,7 @@ public:
         executable_ = OwnExecutable();
         notifications_.OnAction([this](std::uint32_t id, const std::string& key) { Chosen(id, key); });
         notifications_.OnServiceAppeared([this] { Reconnect(); });
-        instance.Listen([this] { Again(); });
+        instance.Listen([this](const std::string&) { Again(); });
         WatchClockChanges();
         QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged, &context_, [this] { FilesMoved(); });
         QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, &context_, [this] { FilesMoved(); });
@@ -142,11 +142,19 @@ private:
         int dueSecond = 0;
         int remindSecond = 0;
         std::string text;
+        int code = -1;  // the appointment's row in the events table
     };
-    // A notification waiting for the service; withLater offers "Later".
+    // A notification: withLater offers "Later"; code is the row of a reminder's appointment
+    // (-1 for the day's list), whose line the window opens at.
     struct Outgoing {
         std::string text;
         bool withLater = false;
+        int code = -1;
+    };
+    // A reminder put off by "Later": when it is given again (seconds since the epoch).
+    struct PutOff {
+        std::int64_t at = 0;
+        Outgoing reminder;
     };
 
     // The service came (back): what waited for it goes out.
@@ -163,12 +171,12 @@ private:
         }
         std::vector<Outgoing> waiting;
         waiting.swap(outgoing_);
-        for (const Outgoing& o : waiting) Send(o.text, o.withLater);
+        for (const Outgoing& o : waiting) Send(o.text, o.withLater, o.code);
     }
 
-    void Send(const std::string& text, bool withLater) {
+    void Send(const std::string& text, bool withLater, int code = -1) {
         if (!notifications_.Connected()) {
-            outgoing_.push_back({text, withLater});
+            outgoing_.push_back({text, withLater, code});
             return;
         }
         std::vector<platform::DesktopNotifications::Action> actions{{"default", "Open Knot"}};
@@ -179,11 +187,11 @@ private:
             // The service went away: said once, and the notification waits for the next one.
             if (!missingSaid_) err_ << "knot: " << error << "; waiting for the notification service\n";
             missingSaid_ = true;
-            outgoing_.push_back({text, withLater});
+            outgoing_.push_back({text, withLater, code});
             return;
         }
         if (!notifications_.OffersActions()) return;
-        shown_[id] = {text, withLater};
+        shown_[id] = {text, withLater, code};
         // Only the last notifications can still be chosen.
         while (shown_.size() > 64) shown_.erase(shown_.begin());
     }
@@ -192,11 +200,14 @@ private:
         const auto it = shown_.find(id);
         if (it == shown_.end()) return;
         if (key == "later") {
-            later_.push_back({static_cast<std::int64_t>(std::time(nullptr)) + LaterSeconds, it->second.text});
+            later_.push_back({static_cast<std::int64_t>(std::time(nullptr)) + LaterSeconds, it->second});
             Arm();
         } else if (key == "default" && !executable_.empty()) {
-            // A plain start: it opens the window, or brings the running one to the front.
-            QProcess::startDetached(QString::fromStdString(executable_), {});
+            // The window's start: it opens the window, or brings the running one to the front,
+            // at the reminder's appointment.
+            QStringList arguments;
+            if (it->second.code >= 0) arguments << QStringLiteral("--show-event") << QString::number(it->second.code + 1);
+            QProcess::startDetached(QString::fromStdString(executable_), arguments);
         }
     }
 
@@ -293,7 +304,7 @@ private:
         const int lead = std::min(settings::LeadTime.Number(), SecondsPerDay / 60) * 60;
         reminders_.clear();
         for (const DueAppointment& a : todays.coming) {
-            reminders_.push_back({a.dueSecond, std::max(0, a.dueSecond - lead), a.text});
+            reminders_.push_back({a.dueSecond, std::max(0, a.dueSecond - lead), a.text, a.code});
             if (!passedAreDue && a.dueSecond <= nowSecond) given_.insert(Key(reminders_.back()));
         }
         std::stable_sort(reminders_.begin(), reminders_.end(),
@@ -346,17 +357,17 @@ private:
             if (r.remindSecond > nowSecond) break;
             if (!given_.insert(Key(r)).second) continue;
             if (r.dueSecond >= nowSecond - LateGraceSeconds)
-                Send(r.text, true);
+                Send(r.text, true, r.code);
             else if (sleptSince && r.dueSecond > *sleptSince)
-                Send(r.text + MissedSuffix, true);
+                Send(r.text + MissedSuffix, true, r.code);
         }
         const std::int64_t epoch = std::time(nullptr);
         for (auto it = later_.begin(); it != later_.end();) {
-            if (it->first > epoch) {
+            if (it->at > epoch) {
                 ++it;
                 continue;
             }
-            Send(it->second, true);
+            Send(it->reminder.text, true, it->reminder.code);
             it = later_.erase(it);
         }
     }
@@ -373,7 +384,7 @@ private:
             }
         }
         const std::int64_t epoch = std::time(nullptr);
-        for (const auto& [at, text] : later_) next = static_cast<int>(std::min<std::int64_t>(next, nowSecond + std::max<std::int64_t>(at - epoch, 0)));
+        for (const PutOff& p : later_) next = static_cast<int>(std::min<std::int64_t>(next, nowSecond + std::max<std::int64_t>(p.at - epoch, 0)));
         const std::int64_t intoSecond = ClockMilliseconds(CLOCK_REALTIME) % 1000;
         std::int64_t wait = static_cast<std::int64_t>(next - nowSecond) * 1000 - intoSecond + 20;
         wait = std::clamp<std::int64_t>(wait, 0, LongestSleepMilliseconds);
@@ -392,7 +403,7 @@ private:
     std::int64_t lastConnectTry_ = 0;
     std::vector<Outgoing> outgoing_;
     std::map<std::uint32_t, Outgoing> shown_;
-    std::vector<std::pair<std::int64_t, std::string>> later_;
+    std::vector<PutOff> later_;
 
     bool started_ = false;
     platform::LocalTime day_;
@@ -420,7 +431,7 @@ TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& res
         out.body += (out.body.empty() ? "" : "\n") + text;
         if (!read || !IsAppointment(record)) continue;
         const int due = static_cast<int>(AppointmentHour(record)) * 3600 + static_cast<int>(AppointmentMinute(record)) * 60;
-        if (due > nowSecond) out.coming.push_back({due, text});
+        if (due > nowSecond) out.coming.push_back({due, text, line.code});
     }
     if (out.body.empty()) out.body = NothingTodayText;
     std::stable_sort(out.coming.begin(), out.coming.end(),

@@ -14,11 +14,12 @@ namespace knot {
 // The summary of every notification knot sends.
 inline constexpr const char* NotificationSummary = "Knot! Keepmind!";
 
-// One of today's appointments: when it is due (seconds after midnight) and its line as the list
-// words it.
+// One of today's appointments: when it is due (seconds after midnight), its line as the list
+// words it, and its row in the events table (0-based).
 struct DueAppointment {
     int dueSecond = 0;
     std::string text;
+    int code = -1;
 };
 
 // What --notify sends for a build of today: the body of the day's notification (today's lines

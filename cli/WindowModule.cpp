@@ -11,7 +11,7 @@ namespace {
 
 using knot::CommandLine;
 
-int Window(const CommandLine& line) { return knot::RunWindowedProgram(line.argc, line.argv); }
+int Window(const CommandLine& line) { return knot::RunWindowedProgram(line.argc, line.argv, line.showRow); }
 int HelpWindow(const CommandLine& line) { return knot::RunHelpWindow(line.argc, line.argv); }
 int TextWindow(const CommandLine& line) { return knot::RunTextWindow(line.argc, line.argv, *line.file); }
 int Print(const CommandLine& line) { return knot::RunPrintCommand(line.day, line.all, *line.output, std::cerr); }

@@ -348,6 +348,17 @@ void CMainView::drawWholeLine(fw::DrawItemInfo& item) {
     if (item.focused) dc.DrawFocusRect(rect);
 }
 
+bool CMainView::SelectEventRow(int code) {
+    if (ListModeOf(knot::CurrentListName()) != ListMode::Events) return false;
+    for (int i = 0; i < LineCount(); ++i) {
+        if (IsEventLine(list_[i]) && !list_[i].fromHoliday && list_[i].code == code) {
+            listBox_.SetCurSel(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 const ListItem* CMainView::selectedEventLine() const {
     const int sel = listBox_.GetCurSel();
     if (sel < 0 || sel >= LineCount()) return nullptr;

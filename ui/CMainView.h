@@ -96,6 +96,9 @@ public:
     // The line Edit Events List opens the editor on: the selected line's code when it is an
     // event of the current events table, else 0.
     int EditorStart() const;
+    // Selects the first line of the current events list's row code (0-based), as a reminder's
+    // Open Knot asks; false, the selection as it was, when the list shows none.
+    bool SelectEventRow(int code);
 
 private:
     // The list line selected in the list box when it is an event line, else null.

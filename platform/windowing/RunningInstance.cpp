@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,7 +25,12 @@ namespace platform {
 
 namespace {
 
-constexpr char Request[] = "activate\n";
+// A hand-over is this line, then the request's line when there is one.
+constexpr std::string_view Activate = "activate\n";
+// The most a hand-over sends, and how long the running copy waits for what a start sends after
+// connecting.
+constexpr std::size_t LongestHandOver = 4096;
+constexpr int HandOverMilliseconds = 1000;
 
 // An address for path; false when the path is too long for one.
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
@@ -34,16 +41,40 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// Connects to the running copy and sends it the request; false when nobody answers.
-bool SendRequest(const std::string& path) {
+// Connects to the running copy and sends it the hand-over; false when nobody answers.
+bool SendRequest(const std::string& path, const std::string& message) {
     sockaddr_un address;
     if (!SocketAddress(path, address)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                ::send(fd, Request, sizeof Request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof Request - 1);
+                ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
     ::close(fd);
     return sent;
+}
+
+// What a start sent on fd (non-blocking), to its end, the longest hand-over or a second's wait.
+// The request is its second line; a connection that sent no "activate" line (or too much) is
+// taken as a plain hand-over.
+std::string ReadRequest(int fd) {
+    std::string text;
+    char buffer[512];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HandOverMilliseconds);
+    while (text.size() <= LongestHandOver) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd wait{fd, POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(left.count()));
+    }
+    if (text.size() > LongestHandOver || !text.starts_with(Activate)) return {};
+    const std::size_t end = text.find('\n', Activate.size());
+    return end == std::string::npos ? std::string() : text.substr(Activate.size(), end - Activate.size());
 }
 
 // A directory that exists, belongs to this user and nobody else can enter.
@@ -94,7 +125,7 @@ std::string RunningInstance::SocketPath() const {
     return dir.empty() ? std::string() : dir + "/" + name_ + ".socket";
 }
 
-RunningInstance::Claim RunningInstance::ClaimOrHandOver() {
+RunningInstance::Claim RunningInstance::ClaimOrHandOver(const std::string& request) {
     const std::string dir = RuntimeDirectory();
     if (dir.empty()) return Claim::Unavailable;
     const std::string lockPath = dir + "/" + name_ + ".lock";
@@ -104,8 +135,10 @@ RunningInstance::Claim RunningInstance::ClaimOrHandOver() {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         // Another copy holds the lock; it may still be starting, before it listens.
+        std::string message(Activate);
+        if (!request.empty() && request.find('\n') == std::string::npos) message += request + "\n";
         for (int attempt = 0; attempt < 30; ++attempt) {
-            if (SendRequest(socketPath)) return Claim::HandedOver;
+            if (SendRequest(socketPath, message)) return Claim::HandedOver;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return Claim::Unavailable;
@@ -126,20 +159,21 @@ RunningInstance::Claim RunningInstance::ClaimOrHandOver() {
     return Claim::Running;
 }
 
-void RunningInstance::Listen(std::function<void()> activate) {
+void RunningInstance::Listen(std::function<void(const std::string&)> activate) {
     activate_ = std::move(activate);
     if (listenFd_ < 0 || notifier_) return;
     notifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { acceptRequests(); });
 }
 
-// Each connection is one later start; what it sends is not needed beyond its arrival.
+// Each connection is one later start, with the request it sent.
 void RunningInstance::acceptRequests() {
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;
+        const std::string request = ReadRequest(fd);
         ::close(fd);
-        if (activate_) activate_();
+        if (activate_) activate_(request);
     }
 }
 

@@ -28,10 +28,12 @@ public:
     RunningInstance(const RunningInstance&) = delete;
     RunningInstance& operator=(const RunningInstance&) = delete;
 
-    // Takes the lock, or asks the copy that holds it to come to the front.
-    Claim ClaimOrHandOver();
-    // After Running, with a Qt application: calls activate for each later start's request.
-    void Listen(std::function<void()> activate);
+    // Takes the lock, or asks the copy that holds it to come to the front; request (one line,
+    // without a newline) goes with the hand-over, for the running copy to follow.
+    Claim ClaimOrHandOver(const std::string& request = {});
+    // After Running, with a Qt application: calls activate for each later start, with the
+    // request that start sent (empty when it sent none).
+    void Listen(std::function<void(const std::string& request)> activate);
 
     // The name of program's running copy on this display: program, then "-wayland-" or "-x11-"
     // and the display's name ('/' made '_'); program alone without a display.
@@ -47,7 +49,7 @@ private:
     std::string name_;
     int lockFd_ = -1;
     int listenFd_ = -1;
-    std::function<void()> activate_;
+    std::function<void(const std::string&)> activate_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

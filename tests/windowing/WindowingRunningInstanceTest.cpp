@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,15 +47,19 @@ TEST(WindowingRunningInstance, ALaterStartHandsOverToTheRunningCopy) {
     RunningInstance first("knot-test");
     ASSERT_EQ(first.ClaimOrHandOver(), Claim::Running);
     EXPECT_TRUE(std::filesystem::exists(runtime.file("knot-test.socket")));
-    int activations = 0;
-    first.Listen([&] { ++activations; });
+    std::vector<std::string> requests;
+    first.Listen([&](const std::string& request) { requests.push_back(request); });
 
-    for (int start = 1; start <= 2; ++start) {
+    // A plain start, one with a request, and one whose request is not a single line.
+    const std::vector<std::pair<std::string, std::string>> starts{
+        {"", ""}, {"show-event 12", "show-event 12"}, {"two\nlines", ""}};
+    for (std::size_t start = 0; start < starts.size(); ++start) {
         SCOPED_TRACE(start);
         RunningInstance later("knot-test");
-        EXPECT_EQ(later.ClaimOrHandOver(), Claim::HandedOver);
-        wintest::Pump(10);
-        EXPECT_EQ(activations, start);
+        EXPECT_EQ(later.ClaimOrHandOver(starts[start].first), Claim::HandedOver);
+        for (int round = 0; round < 50 && requests.size() <= start; ++round) wintest::Pump(10);
+        ASSERT_EQ(requests.size(), start + 1);
+        EXPECT_EQ(requests[start], starts[start].second);
     }
     // Another program's name is another copy.
     RunningInstance other("knot-other");
@@ -85,7 +92,7 @@ TEST(WindowingRunningInstance, TheSocketOfAKilledCopyIsReplaced) {
     RunningInstance next("knot-test");
     ASSERT_EQ(next.ClaimOrHandOver(), Claim::Running) << "the stale socket does not stand for a running copy";
     int activations = 0;
-    next.Listen([&] { ++activations; });
+    next.Listen([&](const std::string&) { ++activations; });
     RunningInstance later("knot-test");
     EXPECT_EQ(later.ClaimOrHandOver(), Claim::HandedOver);
     wintest::Pump(10);
