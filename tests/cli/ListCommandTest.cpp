@@ -464,6 +464,10 @@ TEST_F(ListCommandTest, CommandLineErrorsAndAnswers) {
         {"--all without --print", knot + " --list --all", 2, "", true},
         {"--output without --print", knot + " --output x.pdf", 2, "", true},
         {"print into a missing directory", knot + " --print --output /nonexistent/dir/x.pdf", 2, "", true},
+        {"show-event row 0", knot + " --show-event 0", 2, "", true},
+        {"show-event not a number", knot + " --show-event=3x", 2, "", true},
+        {"show-event without a row", knot + " --show-event", 2, "", true},
+        {"show-event with a command", knot + " --list --show-event 3", 2, "", true},
         {"help", knot + " --help", 0, "Usage: knot", false},
         {"version", knot + " --version", 0, "knot 4.0\n", false},
     };

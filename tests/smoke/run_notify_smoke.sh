@@ -51,12 +51,12 @@ cat > "$WORK/record.sh" <<SCRIPT
 #!/bin/sh
 { printf 'at=%s id=%s summary=%s icon=%s\n' "\$(date +%s.%N)" "\$DUNST_ID" "\$2" "\$4"; printf '%s\n' "\$3"; printf '%s\n' '----'; } >> "$RECORD"
 SCRIPT
-# dunst's context menu: the action chosen is "Later" of the notification whose dunst id is in
-# $WORK/choose (what dunst offered is kept in $WORK/menu.txt).
+# dunst's context menu: the action chosen is the one in $WORK/choose, "ID,KEY" (dunst's id of the
+# notification, the action's key); what dunst offered is kept in $WORK/menu.txt.
 cat > "$WORK/menu.sh" <<SCRIPT
 #!/bin/sh
 cat > "$WORK/menu.offered"
-grep -F "[\$(cat "$WORK/choose"),later]" "$WORK/menu.offered" | head -n 1
+grep -F "[\$(cat "$WORK/choose")]" "$WORK/menu.offered" | head -n 1
 mv "$WORK/menu.offered" "$WORK/menu.txt"
 SCRIPT
 chmod +x "$WORK/record.sh" "$WORK/menu.sh"
@@ -64,6 +64,10 @@ cat > "$WORK/dunstrc" <<CONF
 [global]
     monitor = 0
     follow = none
+    # Narrow, at the screen's right edge: beside knot's window, not over it.
+    width = 180
+    origin = top-right
+    offset = 0x0
     notification_limit = 0
     stack_duplicates = false
     dmenu = $WORK/menu.sh
@@ -195,26 +199,62 @@ wait_for_body "$DAY2B" 10
 # 6. "Later" on the added reminder, then the machine "sleeps" until 09:45 (the clock jumps): the
 #    dentist at 09:30 is told as missed, once, and not as a reminder; the added reminder comes
 #    again, its 10 minutes being over.
-dunst_id_of "$ADDED" > "$WORK/choose"
-[ -s "$WORK/choose" ] || fail "dunst told no id of the reminder"
-dunstctl context
-wait_until 50 test -f "$WORK/menu.txt" || fail "dunst's context menu did not open"
-grep -qF "[$(cat "$WORK/choose"),later]" "$WORK/menu.txt" || fail "dunst's context menu offered no Later: $(cat "$WORK/menu.txt")"
+# Chooses action $2 of the notification with body $1 in dunst's context menu; waits until dunst
+# has sent it on the bus.
+choose_action() {
+    local id before
+    before=$(grep -c "\"$2\"" "$WORK/actions.txt")
+    id=$(dunst_id_of "$1")
+    [ -n "$id" ] || fail "dunst told no id of \"$1\""
+    echo "$id,$2" > "$WORK/choose"
+    rm -f "$WORK/menu.txt"
+    dunstctl context
+    wait_until 50 test -f "$WORK/menu.txt" || fail "dunst's context menu did not open"
+    grep -qF "[$id,$2]" "$WORK/menu.txt" || fail "dunst's context menu offered no $2 for \"$1\": $(cat "$WORK/menu.txt")"
+    sent() { [ "$(grep -c "\"$2\"" "$WORK/actions.txt")" -gt "$3" ]; }
+    wait_until 50 sent "$1" "$2" "$before" || fail "dunst sent no $2: $(cat "$WORK/actions.txt")"
+}
 # The action is on the bus before the clock moves on (the notifier reads the bus before its look
 # at the moved clock, which waits for the file to settle).
-wait_until 50 grep -q '"later"' "$WORK/actions.txt" || fail "dunst sent no Later: $(cat "$WORK/actions.txt")"
+choose_action "$ADDED" later
 set_clock '2027-03-11 09:45:00'
 MISSED="03/11 09:30am  Dentist (missed while the computer was asleep)"
 wait_for_body "$MISSED" 15
 wait_for_body "$ADDED" 10 2
 [ "$(count_of "03/11 09:30am  Dentist")" -eq 0 ] || fail "the missed dentist was also given as a reminder"
 
-# 7. The default action opens knot's window.
-dunstctl action 0
-window=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the default action opened no window"
-WINDOW_PID=$(xdotool getwindowpid "$window")
-screenshot root "$ARTIFACTS/knot_notify_opened_window.png" "the window the notification opened"
-kill "$WINDOW_PID"; WINDOW_PID=""
+# 7. The default action of a reminder opens knot's window at its appointment, and brings the
+#    running window forward at another's. Today's lines are 1 Call the Bank, 2 Dentist and
+#    3 Added Later (0 is the heading; the table's order); the selected line is drawn inverted, black at the list's right
+#    side, so where the black rows begin tells which line is selected.
+selected_top() {
+    local shot="$WORK/selected.png"
+    wait_drawn "$MAIN" 20
+    screenshot "$MAIN" "$shot" "the window"
+    convert "$shot" -crop 1x400+470+0 +repage txt:- | grep '#000000' | head -n 1 | cut -d, -f2 | cut -d: -f1
+}
+choose_action "$MISSED" default
+MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the default action opened no window"
+WINDOW_PID=$(xdotool getwindowpid "$MAIN")
+KNOT_PID=$WINDOW_PID
+find_splash
+xdotool windowfocus --sync "$MAIN" 2>/dev/null
+xdotool key shift
+wait_splash
+screenshot "$MAIN" "$ARTIFACTS/knot_notify_opened_window.png" "the window the notification opened"
+dentist=$(selected_top)
+choose_action "$ADDED" default
+moved() { local top; top=$(selected_top); [ -n "$top" ] && [ "$top" != "$dentist" ]; }
+wait_until 100 moved || fail "the running window did not select the line of the reminder's appointment"
+screenshot "$MAIN" "$ARTIFACTS/knot_notify_window_at_event.png" "the window brought forward at the appointment"
+added=$(selected_top)
+[ "$(xdotool search --onlyvisible --name "^Knot! Keepmind! for Windows\$" | wc -l)" -eq 1 ] || fail "a second window opened"
+press "$MAIN" Home
+heading=$(selected_top)
+height=$((added - dentist))
+[ "$height" -gt 0 ] && [ $((dentist - heading)) -eq $((2 * height)) ] ||
+    fail "the lines selected begin at $dentist (Dentist, 2) and $added (Added Later, 3); the heading at $heading"
+kill "$WINDOW_PID"; WINDOW_PID=""; KNOT_PID=""
 
 # 8. A table it cannot read: told in one notification, also when the table changes again.
 cp "$WORK/program/KNOTAN.DBF" "$WORK/KNOTAN.DBF.good"

@@ -269,6 +269,32 @@ TEST(MainViewEditEvents, StartsOnTheSelectedEventOfTheCurrentTable) {
     }
 }
 
+// A reminder's Open Knot: the row's first line is selected, a holiday row of the same index is
+// not taken for it, and a row the list does not show leaves the selection as it was.
+TEST(MainViewSelectEventRow, SelectsTheRowsLineOfTheEventsTable) {
+    MainViewWorld world;
+    ASSERT_TRUE(knot::CreateEventsTable("HOLIDAY"));
+    knot::EventRecord holiday = MakeEvent("", "Mother's Day", knot::Annual, 8, 5);
+    ASSERT_EQ(knot::WriteEvent(knot::AppendEvent().number, holiday, nullptr), 1);
+    std::vector<knot::EventRecord> events(3001, MakeEvent("", "Dinner", knot::Annual, 1, 11));
+    events[1] = MakeEvent("", "Car wash", knot::Annual, 10, 5);
+    events[3000] = MakeEvent("Ann", "Birthday", knot::Annual, 8, 5, 1990);
+    world.AddEvents(events);
+    world.Start();
+    // 0 TODAY, 1 Ann (row index 3000), 2 Mother's Day (holiday row 0), 3 blank, 4 Coming..., 5 car wash.
+    struct Case {
+        int code;
+        bool found;
+        int selected;
+    };
+    const Case cases[] = {{1, true, 5}, {3000, true, 1}, {0, false, 1}, {3001, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(world.view().SelectEventRow(c.code), c.found);
+        EXPECT_EQ(world.panel().currentIndex(knot::EventListControl), c.selected);
+    }
+}
+
 TEST(MainViewEditEvents, BringsTheListBackToToday) {
     MainViewWorld world;
     world.AddEvents({MakeEvent("John", "Birthday", knot::Annual, 8, 5, 1955)});
