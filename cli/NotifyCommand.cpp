@@ -430,7 +430,7 @@ TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& res
         const std::string text = read ? ListLineText(record, line) : ListedLineText(rows, line, result.daysAhead);
         out.body += (out.body.empty() ? "" : "\n") + text;
         if (!read || !IsAppointment(record)) continue;
-        const int due = static_cast<int>(AppointmentHour(record)) * 3600 + static_cast<int>(AppointmentMinute(record)) * 60;
+        const int due = static_cast<int>(AppointmentClockHour(record)) * 3600 + static_cast<int>(AppointmentMinute(record)) * 60;
         if (due > nowSecond) out.coming.push_back({due, text, line.code});
     }
     if (out.body.empty()) out.body = NothingTodayText;
