@@ -113,6 +113,12 @@ std::string NotifierInstanceName() { return platform::RunningInstance::NameForDi
 class Notifier {
 public:
     explicit Notifier(std::ostream& err) : err_(err) {}
+    ~Notifier() {
+        clockNotifier_.reset();
+        if (clockFd_ >= 0) ::close(clockFd_);
+    }
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
 
     int Run(platform::RunningInstance& instance) {
         std::string error;
