@@ -29,7 +29,10 @@
 
 namespace knot::sync {
 
+namespace {
 void (*beforeWritesHook)() = nullptr;
+}  // namespace
+
 void SetBeforeWritesHookForTesting(void (*hook)()) { beforeWritesHook = hook; }
 
 namespace {
