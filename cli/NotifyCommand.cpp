@@ -7,6 +7,7 @@
 #include "cli/CommandLineBuild.h"
 #include "cli/PrintCommand.h"
 #include "core/EventRecord.h"
+#include "core/Occurrences.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
 #include "platform/Clock.h"
@@ -425,7 +426,10 @@ TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& res
         const std::string text = read ? ListLineText(record, line) : ListedLineText(rows, line, result.daysAhead);
         out.body += (out.body.empty() ? "" : "\n") + text;
         if (!read || !IsAppointment(record)) continue;
-        const int due = static_cast<int>(AppointmentHour(record)) * 3600 + static_cast<int>(AppointmentMinute(record)) * 60;
+        // A stored hour 24 is noon's; a row with no time of the day gets no reminder.
+        const int hour = AppointmentClockHour(record), minute = FieldNumber(AppointmentMinute(record));
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59) continue;
+        const int due = hour * 3600 + minute * 60;
         if (due > nowSecond) out.coming.push_back({due, text});
     }
     if (out.body.empty()) out.body = NothingTodayText;
