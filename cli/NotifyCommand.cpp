@@ -426,8 +426,8 @@ TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& res
         const std::string text = read ? ListLineText(record, line) : ListedLineText(rows, line, result.daysAhead);
         out.body += (out.body.empty() ? "" : "\n") + text;
         if (!read || !IsAppointment(record)) continue;
-        // A stored hour 24 is noon's; a row with no time of the day gets no reminder.
-        const int hour = AppointmentClockHour(record), minute = FieldNumber(AppointmentMinute(record));
+        // A row with no whole hour and minute of the day gets no reminder.
+        const int hour = FieldNumber(AppointmentClockHour(record)), minute = FieldNumber(AppointmentMinute(record));
         if (hour < 0 || hour > 23 || minute < 0 || minute > 59) continue;
         const int due = hour * 3600 + minute * 60;
         if (due > nowSecond) out.coming.push_back({due, text});

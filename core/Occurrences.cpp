@@ -37,11 +37,6 @@ int FieldNumber(double value) {
     return static_cast<int>(value);
 }
 
-int AppointmentClockHour(const EventRecord& record) {
-    const int hour = FieldNumber(AppointmentHour(record));
-    return hour == 24 ? 12 : hour;
-}
-
 std::optional<OccurrenceDate> NthWeekdayDate(const EventRecord& record, int year) {
     if (!HasType(record.TYPE, NthDayOfMonth)) return std::nullopt;
     const int month = FieldNumber(record.MONTH);

@@ -15,10 +15,6 @@ namespace knot {
 inline constexpr int NoFieldNumber = -1000000;
 int FieldNumber(double value);
 
-// An appointment's hour of the day, 0..23 for a sound row: a stored 24 (12 pm as older rows
-// hold it) is noon's hour, 12. NoFieldNumber when the column holds no whole number.
-int AppointmentClockHour(const EventRecord& record);
-
 // Whether a TYPE value is exactly the given kind.
 inline bool HasType(double type, EventType kind) { return type == static_cast<double>(kind); }
 // The kinds whose dates the list builder generates from a rule (their lines carry the date).

@@ -120,6 +120,9 @@ std::optional<CalendarRule> NthWeekdayRule(const EventRecord& record, std::strin
                   "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYDAY=" + ordinal + WeekdayCodes[weekday]);
 }
 
+// An appointment's hour of the day (0..23): a stored 24 is 12 pm, noon.
+int ClockHour(const EventRecord& record) { return FieldNumber(AppointmentClockHour(record)); }
+
 std::optional<CalendarRule> AppointmentRule(const EventRecord& record, std::string& why) {
     const int year = FieldNumber(record.STARTYR);
     const int month = FieldNumber(record.MONTH);
@@ -128,7 +131,7 @@ std::optional<CalendarRule> AppointmentRule(const EventRecord& record, std::stri
         why = "it has no date";
         return std::nullopt;
     }
-    const int hour = AppointmentClockHour(record);
+    const int hour = ClockHour(record);
     const int minute = FieldNumber(AppointmentMinute(record));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
         why = "its time is no time of day";
@@ -187,7 +190,7 @@ std::string EventIdentity(const EventRecord& record) {
     case Appointment:
     case MarkedAppointment:
         key = "3|" + Number(record.STARTYR) + "|" + Number(record.MONTH) + "|" + Number(record.DAY) + "|" +
-              std::to_string(AppointmentClockHour(record)) + "|" + Number(AppointmentMinute(record));
+              std::to_string(ClockHour(record)) + "|" + Number(AppointmentMinute(record));
         break;
     case Weekly: key = "4|" + Number(record.DAY); break;
     case EveryOtherWeek: {

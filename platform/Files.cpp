@@ -1,7 +1,10 @@
 // Files and directories: the program directory, case-blind name lookup, listing, byte locks, replacement files.
 #include "platform/Files.h"
 
+#include "platform/ProcessState.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +20,16 @@
 
 namespace platform {
 namespace {
+
+// The longest wait of LockWithin a test set; negative while none is set.
+std::atomic<int> lockWaitForTesting{-1};
+
+const ProcessStateReset lockWaitReset(
+    "lock wait", [] { lockWaitForTesting = -1; },
+    [] {
+        const int wait = lockWaitForTesting;
+        return wait < 0 ? std::string("as asked") : "at most " + std::to_string(wait) + " ms";
+    });
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -217,8 +230,11 @@ bool ByteLock::Lock() {
     return locked_;
 }
 
+void SetLockWaitForTesting(int milliseconds) { lockWaitForTesting = milliseconds < 0 ? 0 : milliseconds; }
+
 bool ByteLock::LockWithin(int milliseconds) {
     if (Lock()) return true;
+    if (const int most = lockWaitForTesting; most >= 0) milliseconds = std::min(milliseconds, most);
     // Waiting helps only while another holder has the byte (a bad descriptor stays bad).
     auto heldByAnother = [] { return errno == EAGAIN || errno == EACCES; };
     if (fd_ < 0 || !heldByAnother()) return false;

@@ -64,7 +64,7 @@ public:
     ByteLock& operator=(const ByteLock&) = delete;
     // One attempt; false at once when another holder has the byte.
     bool Lock();
-    // Attempts until the byte is had or milliseconds have passed.
+    // Attempts until the byte is had or milliseconds have passed (or the shorter wait a test set).
     bool LockWithin(int milliseconds);
     void Unlock();
     bool locked() const { return locked_; }
@@ -72,6 +72,11 @@ private:
     int fd_;
     bool locked_ = false;
 };
+
+// For a test that holds a lock on purpose: from now on every LockWithin waits at most
+// milliseconds, so the work that must give up does so at once. A process-wide value, which
+// ResetProcessState puts back (each wait then as long as its caller asks).
+void SetLockWaitForTesting(int milliseconds);
 
 // Makes a write beyond the process's file size limit fail with EFBIG (a failed write the caller
 // sees and undoes) instead of ending the process with SIGXFSZ. Called by every writer.

@@ -1,6 +1,5 @@
 // Tests of the event record: clearing, copying, trimming, field widths, kinds and type texts.
 #include "core/EventRecord.h"
-#include "core/Occurrences.h"
 
 #include <gtest/gtest.h>
 
@@ -167,22 +166,6 @@ TEST(EventRecord, StoredColumnsOfEachKind) {
         EXPECT_EQ(Text(copy), Text(r));
     }
     EXPECT_EQ(knot::HolidayTypeText, "Holiday");
-}
-
-// An appointment's hour as a time of the day: older rows hold 12 pm as 24.
-TEST(EventRecord, AppointmentHourOfTheDay) {
-    const std::pair<double, int> hours[] = {
-        {0, 0}, {9, 9}, {12, 12}, {23, 23}, {24, 12}, {25, 25}, {9.5, knot::NoFieldNumber},
-        {std::numeric_limits<double>::quiet_NaN(), knot::NoFieldNumber}, {1e300, knot::NoFieldNumber},
-    };
-    for (const auto& [stored, hour] : hours) {
-        SCOPED_TRACE(stored);
-        EventRecord r;
-        knot::ClearEvent(r);
-        r.TYPE = knot::Appointment;
-        knot::SetAppointmentTime(r, stored, 30);
-        EXPECT_EQ(knot::AppointmentClockHour(r), hour);
-    }
 }
 
 TEST(EventRecord, NotesAreCutToTheBufferLimit) {

@@ -62,7 +62,9 @@ said=$(desktop-file-validate "$AUTOSTART" 2>&1)
 grep -qx "Exec=knot --notify" "$AUTOSTART" && grep -qx "X-GNOME-Autostart-enabled=true" "$AUTOSTART" ||
     fail "the autostart entry does not start knot --notify: $(cat "$AUTOSTART")"
 grep -qx "StartupWMClass=knot" "$ROOT/usr/share/applications/$APP.desktop" || fail "the desktop entry has no StartupWMClass=knot"
-warnings=$(MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
+# man's sandbox refuses a library preloaded into it (libfaketime, when the suite runs on a faked
+# day) with a warning of its own; the page is checked the same without it.
+warnings=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man1/knot.1.gz" 2>&1 >"$WORK/man.txt")
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 
 # The binaries stripped, each with a debug link and its debugging information in the debug

@@ -23,24 +23,26 @@ start_xvfb
 
 # The rest runs on a session bus of its own with its accessibility bus; Qt exposes its tree
 # without waiting for a screen reader to ask.
-export -f fail find_window find_window_matching menu press actions_menu screenshot wait_windows_gone wait_window_gone
+export -f fail wait_until find_window find_window_matching knot_windows window_picture wait_drawn \
+    windows_changed_from menu press actions_menu screenshot launch_knot find_splash wait_splash \
+    wait_windows_gone wait_window_gone
 # The inner shell runs knot on the day as ON_DAY does (an array, which no environment carries).
 ON_DAY_PRELOAD=${ON_DAY[1]} ON_DAY_TIME=${ON_DAY[2]}
 export WORK ARTIFACTS SMOKE_NAME CHECK ON_DAY_PRELOAD ON_DAY_TIME
 dbus-run-session -- bash -c '
     set -uo pipefail
     /usr/libexec/at-spi-bus-launcher --launch-immediately > "$WORK/atspi.log" 2>&1 &
-    (cd "$WORK/program" && exec env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$ON_DAY_PRELOAD" "$ON_DAY_TIME" ./knot) > "$WORK/knot.out" 2> "$WORK/knot.err" &
-    KNOT_PID=$!
+    ON_DAY=(env "$ON_DAY_PRELOAD" "$ON_DAY_TIME")
+    launch_knot QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     trap "kill $KNOT_PID 2>/dev/null" EXIT
-    MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
-    sleep 4   # the splash window goes, as in wait_splash
+    wait_splash
     screenshot "$MAIN" "$ARTIFACTS/knot-accessibility-main.png" "the main window"
     /usr/bin/python3 "$CHECK" main "$WORK/listing.txt" || fail "the main window as a screen reader finds it"
     # The dialog named $1, walked whole (its screenshot kept as $2), then closed by Escape.
     names_of() {
         local title=$1 shot=$2 dialog
         dialog=$(find_window "$(printf "%s" "$title" | sed "s/[.]/\\\\./g")" 50) || fail "no window $title"
+        wait_drawn "$dialog"
         screenshot "$dialog" "$ARTIFACTS/$shot" "$title"
         /usr/bin/python3 "$CHECK" names "$title" || fail "$title has parts without a name"
         press "$dialog" Escape
@@ -48,7 +50,7 @@ dbus-run-session -- bash -c '
     }
     actions_menu e
     EDITOR=$(find_window_matching "Event\.\.\.\$" 50) || fail "the event editor did not open"
-    sleep 0.5
+    wait_drawn "$EDITOR"
     screenshot "$EDITOR" "$ARTIFACTS/knot-accessibility-editor.png" "the event editor"
     /usr/bin/python3 "$CHECK" editor || fail "the editor as a screen reader finds it"
     /usr/bin/python3 "$CHECK" names "Event..." suffix || fail "the editor has parts without a name"

@@ -22,7 +22,7 @@ start_knot
 # F2 opens the calendar on May 2026.
 press "$MAIN" F2
 CALENDAR=$(find_window "Calendar" 50) || fail "F2 did not open the calendar"
-sleep 0.5
+wait_drawn "$CALENDAR"
 screenshot "$CALENDAR" "$SHOT" "the calendar"
 require_colour "$SHOT" 'rgb(0,192,96)' 30 "the calendar has no green title (%d pixels)"
 require_colour "$SHOT" 'rgb(255,0,0)' 30 "the calendar has no red weekday headings (%d pixels)"
@@ -32,13 +32,15 @@ require_colour "$SHOT" 'rgb(255,96,0)' 20 "no day of May 2026 is marked, though 
 # The painted month: the client area above the buttons.
 month_of() { convert "$1" -crop 330x180+0+0 +repage rgb:-; }
 # The focus starts on OK; Tab goes round to "<", then to ">", which the space bar presses: June.
+picture=$(window_picture "$CALENDAR")
 xdotool key --clearmodifiers Tab Tab space
-sleep 0.5
+wait_changed "$CALENDAR" "$picture" || fail "\">\" changed nothing in the calendar"
 screenshot "$CALENDAR" "$NEXT_SHOT" "the calendar's next month"
 cmp -s <(month_of "$SHOT") <(month_of "$NEXT_SHOT") && fail "\">\" did not page to another month"
 # Shift+Tab back to "<" and the space bar: May again, painted as before.
+picture=$(window_picture "$CALENDAR")
 xdotool key --clearmodifiers shift+Tab space
-sleep 0.5
+wait_changed "$CALENDAR" "$picture" || fail "\"<\" changed nothing in the calendar"
 screenshot "$CALENDAR" "$WORK/back.png" "the calendar paged back"
 cmp -s <(month_of "$SHOT") <(month_of "$WORK/back.png") || fail "\"<\" did not page back to May"
 
@@ -50,14 +52,13 @@ wait_window_gone "Calendar" 50 || fail "Escape did not close the calendar"
 # the list has nothing on), not saved, adds an orange day to May.
 actions_menu e
 EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open"
-press "$EDITOR" alt+w
-sleep 0.5
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 xdotool type --delay 30 "5"
 xdotool key Tab
 xdotool type --delay 30 "27"
 xdotool key --clearmodifiers alt+v
 CALENDAR=$(find_window "Calendar" 50) || fail "View Calendar in the editor opened no calendar"
-sleep 0.5
+wait_drawn "$CALENDAR"
 screenshot "$CALENDAR" "$TYPED_SHOT" "the calendar over the typed event"
 orange_before=$(count_colour "$SHOT" 'rgb(255,96,0)')
 orange_typed=$(count_colour "$TYPED_SHOT" 'rgb(255,96,0)')
@@ -74,14 +75,14 @@ wait_windows_gone 'Event\.\.\.$' 50 || fail "No did not close the editor"
 # File, Open an Events List.: a new list typed into the name box.
 menu "$MAIN" alt+f o
 CHOOSER=$(find_window "Load or Create Events List" 50) || fail "the events-list chooser did not open"
-sleep 0.5
+wait_drawn "$CHOOSER"
 screenshot "$CHOOSER" "$CHOOSER_SHOT" "the chooser"
 # A name of 49 characters is more than LastDataAn holds: refused with a message, the chooser
 # stays open and nothing is made.
 xdotool type --delay 20 "$(printf 'X%.0s' $(seq 1 49))"
 xdotool key --clearmodifiers Return
 REFUSAL=$(find_window "Oh Knot!" 50) || fail "no message refusing a name of 49 characters"
-sleep 0.5
+wait_drawn "$REFUSAL"
 screenshot "$REFUSAL" "$REFUSED_SHOT" "the refusal of a long name"
 press "$REFUSAL" Return
 wait_window_gone "Oh Knot!" 50 || fail "the refusal did not close"

@@ -32,15 +32,21 @@ start_xvfb
 window_class() { xprop -id "$1" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p'; }
 has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
 # Runs the Exec line of the entry $1 (setup writes plain double-quoted arguments), waits for the
-# window named $2, lets it settle $4 seconds (1 unless given), checks its class and icon and keeps
-# its screenshot as $3.
+# window named $2 and for it to be drawn (with $4 "main", for the splash window to go first, as
+# wait_splash waits), checks its class and icon and keeps its screenshot as $3.
 run_entry() {
-    local entry=$1 name=$2 shot=$3 settle=${4:-1} window
+    local entry=$1 name=$2 shot=$3 main=${4:-} window
     eval "set -- $(key "$entry" Exec)"
     (cd "$HOME" && exec "$@") >"$WORK/knot.out" 2>"$WORK/knot.err" &
     KNOT_PID=$!
     window=$(find_window "$name" 150) || fail "$entry: no window named '$name'"
-    sleep "$settle"
+    if [ "$main" = main ]; then
+        MAIN=$window
+        find_splash
+        wait_splash
+    else
+        wait_drawn "$window" || fail "$entry: the window '$name' was not drawn"
+    fi
     [ "$(window_class "$window")" = knot ] || fail "$entry: the window's class is '$(window_class "$window")', not knot"
     has_icon "$window" || fail "$entry: the window '$name' carries no icon"
     screenshot "$window" "$ARTIFACTS/$shot" "$name"
@@ -55,8 +61,7 @@ run_entry "$folder/using-knot.desktop" "Knot! Keepmind! Help" knot-desktop-help.
 press "$(find_window "Knot! Keepmind! Help" 10)" Escape
 wait "$KNOT_PID" || fail "the help window ended with an error"
 
-# (the main window after its splash window has gone, as wait_splash waits)
-run_entry "$folder/knot.desktop" "Knot! Keepmind! for Windows" knot-desktop-main.png 4
+run_entry "$folder/knot.desktop" "Knot! Keepmind! for Windows" knot-desktop-main.png main
 kill "$KNOT_PID"
 wait "$KNOT_PID" 2>/dev/null
 KNOT_PID=""

@@ -33,7 +33,7 @@ last=$(printf '%s\n' "$rows" | tail -n 1)
 xdotool mousemove --window "$MAIN" 200 $(((first + last) / 2)) click --repeat 2 --delay 100 1
 
 DETAIL=$(find_window "This Annual Event:  Tuesday, 05/19/2026" 50) || fail "no event detail after the double click"
-sleep 0.5
+wait_drawn "$DETAIL"
 SHOT="$ARTIFACTS/knot-detail.png"
 screenshot "$DETAIL" "$SHOT" "the event detail"
 require_colour "$SHOT" 'rgb(255,255,128)' 10000 "the detail is not in its first colour (%d pale yellow pixels)"
@@ -44,13 +44,12 @@ magenta=$(count_colour "$SHOT" 'rgb(255,0,255)')
 # Print: the platform's print dialog, which offers a PDF file when there is no printer.
 press "$DETAIL" alt+p
 PRINT=$(find_window "Print" 50) || fail "no print dialog after Print"
-sleep 0.5
+wait_drawn "$PRINT"
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-dialog.png" "the print dialog"
 press "$PRINT" alt+o
-sleep 0.5
+wait_drawn "$PRINT"
 screenshot "$PRINT" "$ARTIFACTS/knot-detail-print-options.png" "the print options"
 press "$PRINT" alt+o
-sleep 0.3
 press "$PRINT" Return
 # The PDF is whole once it ends with its end-of-file marker.
 pdf_whole() { tail -c 32 "$PDF" 2>/dev/null | grep -q '%%EOF'; }
@@ -69,7 +68,6 @@ KNOT_ITSELF=$(xdotool getwindowpid "$MAIN") || fail "no process id of knot's win
 prlimit --pid "$KNOT_ITSELF" --fsize=4096: || fail "no file size limit for knot"
 press "$DETAIL" alt+p
 PRINT=$(find_window "Print" 50) || fail "no print dialog for the second print"
-sleep 0.3
 press "$PRINT" Return
 # The print dialog asks before it writes over the earlier file (No is its default).
 ASK=""
@@ -79,11 +77,11 @@ for _ in $(seq 1 30); do
     sleep 0.1
 done
 [ -n "$ASK" ] || fail "the print dialog did not ask before writing over the earlier PDF"
-sleep 0.3
+wait_drawn "$ASK"
 screenshot root "$ARTIFACTS/knot-detail-print-overwrite.png" "the question about the earlier PDF"
 press "$ASK" alt+y
 FAILED=$(find_window "Oh Knot!" 50) || fail "no message after the print that could not be written whole"
-sleep 0.3
+wait_drawn "$FAILED"
 screenshot "$FAILED" "$ARTIFACTS/knot-detail-print-failed.png" "the failed print's message"
 press "$FAILED" Return
 wait_windows_gone "^Oh Knot!\$" 30 || fail "the message stayed open"

@@ -43,10 +43,10 @@ in_dialog() {
             *) xdotool key $keys ;;
         esac
     done
-    sleep 0.3
+    wait_drawn "$window"
     screenshot "$window" "$ARTIFACTS/$shot" "$name"
     xdotool key Return
-    sleep 0.5
+    wait_window_gone "$name" 30 || fail "$name did not close with Enter"
 }
 
 # Actions, Edit Events List.
@@ -56,8 +56,7 @@ EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did n
     fail "the editor opened on $(xdotool getwindowname "$EDITOR"), not on the selected annual event"
 
 # Ne&w: a new annual event, the focus in its Month box; the month, Tab, the day.
-press "$EDITOR" alt+w
-sleep 0.5
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 [ "$(xdotool getwindowname "$EDITOR")" = "Annual Event..." ] || fail "the new event is not an annual event"
 xdotool type --delay 30 "5"
 xdotool key Tab
@@ -76,8 +75,7 @@ xdotool key --clearmodifiers alt+c
 in_dialog "Event List" knot-eventlist.png "b"
 
 # Ctrl+PgUp saves Grace and shows the event before her; &Search for "grace" finds her again.
-press "$EDITOR" ctrl+Prior
-sleep 0.5
+press_changing "$EDITOR" "Ctrl+PgUp changed nothing in the editor" ctrl+Prior
 xdotool key --clearmodifiers alt+s
 in_dialog "Search For..." knot-searchfor.png "type:grace"
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
@@ -116,14 +114,13 @@ wait_until 50 list_changed || fail "the list did not change for another day ($di
 # names the Day box, the editor stays with the Day box selected.
 actions_menu e
 EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open again"
-press "$EDITOR" alt+w
-sleep 0.5
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 xdotool type --delay 30 "4"
 xdotool key Tab
 xdotool type --delay 30 "31"
 xdotool key Return
 REFUSAL=$(find_window "Oh Knot!" 50) || fail "31 April was not refused"
-sleep 0.3
+wait_drawn "$REFUSAL"
 screenshot root "$ARTIFACTS/knot-editor-refused.png" "the refusal of 31 April"
 xdotool key Return
 wait_window_gone "Oh Knot!" 50 || fail "the refusal did not close with Enter"
@@ -132,17 +129,18 @@ xdotool search --onlyvisible --name 'Event\.\.\.$' >/dev/null 2>&1 || fail "the 
 # 30 replaces the selected 31; ten Tabs on to the Notes box, a note, Ctrl+End and Ctrl+Home,
 # which stay in the text (they would otherwise save the event and show the last or first one).
 xdotool windowfocus --sync "$EDITOR" 2>/dev/null
+wait_drawn "$EDITOR"
 xdotool type --delay 30 "30"
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 xdotool type --delay 30 "note"
 xdotool key ctrl+End ctrl+Home
-sleep 0.3
+wait_drawn "$EDITOR"
 screenshot "$EDITOR" "$ARTIFACTS/knot-editor-typed.png" "the editor with the typed event"
 
 # Escape with changes asks; Escape in the question is Cancel, back to the form.
 xdotool key Escape
 QUESTION=$(find_window "Save Event!" 50) || fail "Escape with changes did not ask whether to save them"
-sleep 0.3
+wait_drawn "$QUESTION"
 screenshot root "$ARTIFACTS/knot-editor-save-question.png" "the question at Escape"
 xdotool key Escape
 wait_window_gone "Save Event!" 50 || fail "Cancel did not close the question"
@@ -156,8 +154,7 @@ wait_windows_gone 'Event\.\.\.$' 50 || fail "No did not close the editor"
 # Ne&w, then Escape at once: no question, and no blank row is left.
 actions_menu e
 EDITOR=$(find_window_matching 'Event\.\.\.$' 50) || fail "the event editor did not open a third time"
-press "$EDITOR" alt+w
-sleep 0.5
+press_changing "$EDITOR" "New changed nothing in the editor" alt+w
 xdotool key Escape
 wait_windows_gone 'Event\.\.\.$' 50 || fail "Escape on an untouched new event did not close the editor"
 find_window "Save Event!" 5 >/dev/null && fail "Escape on an untouched new event asked to save it"

@@ -19,12 +19,12 @@ help_from() {
     shift 3
     offers_fixed_size_only "$dialog" || fail "$name: offers resizing or maximizing ($(xprop -id "$dialog" _MOTIF_WM_HINTS))"
     # The dialog itself, to look at its texts.
-    sleep 0.3
+    wait_drawn "$dialog"
     screenshot "$dialog" "$ARTIFACTS/${shot/knot-help-/knot-dialog-}" "$name"
     press "$dialog" "$@"
     local help
     help=$(find_window "$HELP_TITLE" 50) || fail "$name: no help window"
-    sleep 0.5
+    wait_drawn "$help"
     screenshot root "$ARTIFACTS/$shot" "the help window over $name"
     local focus
     focus=$(xdotool getwindowfocus)
@@ -39,12 +39,10 @@ help_from() {
             ! cmp -s <(convert "$WORK/help-top.png" rgb:-) <(convert "$scrolled" rgb:-)
         }
         wait_until 30 help_moved || fail "$name: Page Down in the help window did not scroll its topic"
-    else
-        sleep 0.2
     fi
     xdotool key Escape
     wait_window_gone "$HELP_TITLE" 30 || fail "$name: Escape did not reach the help window"
-    sleep 0.3
+    wait_drawn "$dialog"
     xwininfo -id "$dialog" 2>/dev/null | grep -q "Map State: IsViewable" || fail "$name: the dialog closed with its help window"
     press "$dialog" Escape
 }
@@ -68,10 +66,10 @@ PY
     launch_knot QT_SCALE_FACTOR=$scale
     DIALOG=$(find_window "Oh Knot!" 80) || fail "scale $scale: the missed-appointments dialog did not appear"
     offers_fixed_size_only "$MAIN" || fail "the main window offers resizing or maximizing ($(xprop -id "$MAIN" _MOTIF_WM_HINTS))"
-    sleep 0.5
+    wait_drawn "$DIALOG"
     help_from "$DIALOG" "the missed appointments" "knot-help-missed-x$scale.png" "$HELP_KEY"
     wait_window_gone "Oh Knot!" 30 || fail "scale $scale: the missed-appointments dialog stayed"
-    sleep 0.5
+    wait_drawn "$MAIN"
 
     press "$MAIN" F2
     DIALOG=$(find_window "Calendar" 50) || fail "scale $scale: F2 opened no calendar"
@@ -97,9 +95,10 @@ PY
     # Choose: the list has the keyboard, a typed letter finds its line.
     press "$DIALOG" alt+c
     CHOOSE=$(find_window "Event List" 50) || fail "scale $scale: Choose opened no list"
-    sleep 0.3
+    wait_drawn "$CHOOSE"
+    picture=$(window_picture "$CHOOSE")
     xdotool key w
-    sleep 0.3
+    wait_changed "$CHOOSE" "$picture" || fail "scale $scale: w chose no line in the Choose list"
     screenshot "$CHOOSE" "$ARTIFACTS/knot-choose-w-x$scale.png" "the Choose list"
     HELP_SCROLLS=1 help_from "$CHOOSE" "the Choose list" "knot-help-choose-x$scale.png" "$HELP_KEY"
     wait_window_gone "Event List" 30 || fail "scale $scale: the Choose list stayed"
@@ -126,7 +125,7 @@ PY
     DIALOG=$(find_window "Day To View" 50) || fail "scale $scale: no Day To View"
     press "$DIALOG" shift+Tab
     xdotool key space
-    sleep 0.3
+    wait_drawn "$DIALOG"
     screenshot "$DIALOG" "$ARTIFACTS/knot-day-to-view-today-x$scale.png" "Day To View after Set To Today"
     xdotool key Return
     wait_window_gone "Day To View" 30 || fail "scale $scale: Enter after Set To Today did not end Day To View"

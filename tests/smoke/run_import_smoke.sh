@@ -23,16 +23,16 @@ start_knot
 
 menu "$MAIN" alt+f i
 DIALOG=$(find_window "Import Birthdays from an Address Book" 50) || fail "File, Import Birthdays did not open the file dialog"
-sleep 1
+wait_drawn "$DIALOG"
 screenshot "$DIALOG" "$DIALOG_SHOT" "the file dialog"
 xdotool type --delay 30 "$WORK/contacts.vcf"
 xdotool key --clearmodifiers Return
 SUMMARY=$(find_window "Import Birthdays..." 80) || fail "no summary of the import"
-sleep 0.5
+wait_drawn "$SUMMARY"
 screenshot "$SUMMARY" "$SUMMARY_SHOT" "the summary"
 press "$SUMMARY" Return
 wait_window_gone "Import Birthdays..." 50 || fail "Enter did not close the summary"
-sleep 0.5
+wait_drawn "$MAIN"
 screenshot "$MAIN" "$LIST_SHOT" "the list after the import"
 
 list=$(in_program ./knot --list) || fail "knot --list failed after the import"

@@ -19,7 +19,7 @@ in_program ./knot --help-window >"$WORK/help.out" 2>&1 &
 HELP_PID=$!
 HELP=$(find_window "$HELP_TITLE" 50) || fail "knot --help-window opened no help window while knot runs"
 xdotool windowfocus --sync "$HELP" 2>/dev/null
-sleep 0.3
+wait_drawn "$HELP"
 
 # A plain start hands over: it ends at once, and the running window has the keyboard again.
 in_program ./knot >"$WORK/second.out" 2>"$WORK/second.err" &
@@ -30,7 +30,7 @@ focused_main() { [ "$(xdotool getwindowfocus)" = "$MAIN" ]; }
 wait_until 30 focused_main || fail "the running window did not come to the front with the keyboard"
 count=$(xdotool search --onlyvisible --name "^$MAIN_TITLE\$" | wc -l)
 [ "$count" -eq 1 ] || fail "$count main windows after the second start"
-sleep 0.3
+wait_drawn "$MAIN"
 screenshot root "$ARTIFACTS/knot-second-start.png" "the screen after the second start"
 kill "$HELP_PID" 2>/dev/null
 

@@ -25,7 +25,7 @@ require_text "$LISTING" "knot --list does not show" "Tuesday, 05/19/2026" "***  
 copy_program
 
 start_xvfb
-# The splash window goes after three seconds; then the day sound and the list as drawn.
+# A key ends the splash window's phase (start_knot); then the day sound and the list as drawn.
 start_knot
 screenshot "$MAIN" "$SHOT" "the main window"
 

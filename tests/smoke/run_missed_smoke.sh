@@ -41,7 +41,7 @@ launch_knot
 
 # When the splash window goes, the missed appointments are offered in "Oh Knot!".
 DIALOG=$(find_window "Oh Knot!" 80) || fail "the missed-appointments dialog did not appear"
-sleep 0.5
+wait_drawn "$DIALOG"
 screenshot root "$MISSED" "the missed-appointments dialog"
 # Purge All Now is the default button.
 press "$DIALOG" Return
@@ -53,7 +53,7 @@ wait_until 50 root_canal_marked || fail "the missed root canal was not marked"
 # File, Exit: the purge removes the marked appointment and reports it.
 menu "$MAIN" alt+f x
 BOX=$(find_window "Appointment Purge..." 80) || fail "no purge report at the end of the run"
-sleep 0.5
+wait_drawn "$BOX"
 screenshot root "$REPORT" "the purge report"
 press "$BOX" Return
 wait_knot_end "the purge report"

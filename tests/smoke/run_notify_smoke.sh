@@ -76,10 +76,16 @@ CONF
 # The clock knot sees: the real one plus the offset in $WORK/clock, which the test moves.
 for FAKETIME_LIBRARY in /usr/lib/*/faketime/libfaketime.so.1 ""; do [ -e "$FAKETIME_LIBRARY" ] && break; done
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime is not installed"
-ON_CLOCK=(env LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
+# (A FAKETIME from outside, which would win over the file, is left out.)
+ON_CLOCK=(env -u FAKETIME LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKETIME_NO_CACHE=1
           FAKETIME_DONT_FAKE_MONOTONIC=1)
-set_clock() { echo "+$(( $(date -d "$1" +%s) - $(date +%s) ))" > "$WORK/clock"; }
-offset() { tr -d '+' < "$WORK/clock"; }
+# The file's offset is from the real clock; a test run on a faked day (FAKETIME=+N or -N from
+# outside, which date here sees too) takes that offset out.
+OUTSIDE_OFFSET=0
+[[ ${FAKETIME:-} =~ ^[+-]?[0-9]+$ ]] && OUTSIDE_OFFSET=$((FAKETIME))
+set_clock() { printf '%+d\n' $(( $(date -d "$1" +%s) - $(date +%s) + OUTSIDE_OFFSET )) > "$WORK/clock"; }
+# The offset of knot's clock from the clock this script sees.
+offset() { echo $(( $(tr -d '+' < "$WORK/clock") - OUTSIDE_OFFSET )); }
 
 # The bodies of the notifications received, one a line (a body of several lines joined by " / ").
 bodies() { awk '/^at=/{body=""; next} /^----$/{print body; next} {body = body == "" ? $0 : body " / " $0}' "$RECORD"; }
@@ -107,7 +113,9 @@ annual      | 03-10       | Mike   | Birthday             | 1979
 appointment | 03-11 00:02 |        | Call the Bank        |
 appointment | 03-11 09:30 |        | Dentist              |
 EVENTS
-"$MAKE_TABLES" events "$WORK/events.txt" "$WORK/program/KNOTAN" || fail "make_tables failed"
+# Made on a day of 2027, so the appointments, which name no year, fall in the year of knot's clock.
+env LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='@2027-03-10 12:00:00' "$MAKE_TABLES" events "$WORK/events.txt" \
+    "$WORK/program/KNOTAN" || fail "make_tables failed"
 mkdir -p "$XDG_CONFIG_HOME/knot"
 printf '[KNOT]\r\nLeadTime=1\r\n' > "$(knot_ini)"
 

@@ -23,16 +23,15 @@ screenshot "$MAIN" "$BEFORE" "the main window"
 # Options, Preferences by their letters; the look-ahead box has the focus.
 menu "$MAIN" alt+o p
 PREFS=$(find_window "Preferences" 50) || fail "the Preferences dialog did not open from the Options menu"
-sleep 0.5
 press "$PREFS" ctrl+a
 xdotool type --delay 50 "30"
 # Eight tabs on, past the four boxes, the purge days, the heading and the sync folder: "Remind me at appointment
 # times", then its minutes.
-for _ in 1 2 3 4 5 6 7 8; do xdotool key Tab; sleep 0.1; done
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
 xdotool key space
 xdotool key Tab ctrl+a
 xdotool type --delay 50 "10"
-sleep 0.3
+wait_drawn "$PREFS"
 screenshot root "$DIALOG" "the Preferences dialog"
 # OK is the default button.
 xdotool key Return

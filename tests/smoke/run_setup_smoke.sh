@@ -47,19 +47,19 @@ start_setup() {
 # ---- Installation with the once-a-day start.
 start_setup
 find_window "Fernware Setup" 10 >/dev/null || fail "the backdrop window is not there"
-sleep 0.5
+wait_drawn "$(find_window "Fernware Setup" 10)"
 screenshot root "$ARTIFACTS/setup-backdrop.png" "the backdrop"
 # The once-a-day start is preselected; OK is the default button.
 press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear"
-sleep 0.3
+wait_drawn "$DIR"
 import -window root "$ARTIFACTS/setup-directory.png"
 # A name with a double quote is refused, and the message says why; the dialog stays for another.
 press "$DIR" ctrl+a
 xdotool type --delay 20 'C:\say "hi"'
 xdotool key Return
 REFUSAL=$(find_other_window "Fernware Installation" "$DIR" 50) || fail "the name with a double quote was not refused with a message"
-sleep 0.3
+wait_drawn "$REFUSAL"
 import -window root "$ARTIFACTS/setup-directory-refused.png"
 press "$REFUSAL" Return
 wait_until 50 sh -c "! xwininfo -id $REFUSAL 2>/dev/null | grep -q IsViewable" || fail "the refusal did not close with Enter"
@@ -70,13 +70,13 @@ xdotool type --delay 20 'C:\KNOT4W'
 xdotool key Return
 
 COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear"
-sleep 1
+wait_drawn "$COPY"
 kill -0 "$KNOT_PID" 2>/dev/null || fail "setup ended during the copy"
 screenshot root "$ARTIFACTS/setup-copy.png" "the copy dialog"
 cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
 
 DONE=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "dialog 104 did not appear"
-sleep 0.3
+wait_drawn "$DONE"
 import -window root "$ARTIFACTS/setup-installed.png"
 press "$DONE" Return
 wait_program_end setup
@@ -101,7 +101,7 @@ help_exec=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/fernware-knot/usin
 "$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 find_window "Knot! Keepmind! Help" 100 >/dev/null || fail "knot --help-window opened no help window"
-sleep 0.5
+wait_drawn "$(find_window "Knot! Keepmind! Help" 10)"
 import -window root "$ARTIFACTS/setup-help-window.png"
 kill "$KNOT_PID"
 wait "$KNOT_PID" 2>/dev/null
@@ -110,20 +110,20 @@ KNOT_PID=""
 # ---- Uninstallation: the fourth radio button, chosen with the arrow keys.
 start_setup "uninstalling"
 press "$OPTIONS" Down Down Down
-sleep 0.3
+wait_drawn "$OPTIONS"
 import -window root "$ARTIFACTS/setup-uninstall-choice.png"
 press "$OPTIONS" Return
 # The question names the events list; Enter answers No, which keeps it.
 ASK=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "no question about the events list"
-sleep 0.3
+wait_drawn "$ASK"
 import -window root "$ARTIFACTS/setup-events-question.png"
 press "$ASK" Return
 KEPT=$(find_other_window "Fernware Installation" "$ASK" 100) || fail "no message saying where the events list stays"
-sleep 0.3
+wait_drawn "$KEPT"
 import -window root "$ARTIFACTS/setup-events-kept.png"
 press "$KEPT" Return
 DONE=$(find_other_window "Fernware Installation" "$KEPT" 100) || fail "dialog 107 did not appear"
-sleep 0.3
+wait_drawn "$DONE"
 import -window root "$ARTIFACTS/setup-uninstalled.png"
 press "$DONE" Return
 wait_program_end setup
@@ -140,7 +140,7 @@ press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the aborted run"
 press "$DIR" Return
 COPY=$(find_window "Copying Files" 50) || fail "the copy dialog did not appear for the aborted run"
-sleep 0.5
+wait_drawn "$COPY"
 press "$COPY" Escape
 cat "$WORK/README.DOC.real" >"$WORK/dist/README.DOC"
 # Dialog 109 has no caption: it is setup's visible window that is neither the backdrop nor the copy dialog.
@@ -154,7 +154,7 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 [ -n "$ASK" ] || fail "Escape in the copy dialog did not ask whether to abort"
-sleep 0.5
+wait_drawn "$ASK"
 import -window root "$ARTIFACTS/setup-abort.png"
 press "$ASK" Return
 wait_program_end setup
@@ -174,7 +174,7 @@ press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear for the failing run"
 press "$DIR" Return
 FAILED=$(find_window "Error" 100) || fail "no message about the failed installation"
-sleep 0.3
+wait_drawn "$FAILED"
 import -window root "$ARTIFACTS/setup-install-failed.png"
 press "$FAILED" Return
 wait_program_end setup
@@ -196,7 +196,7 @@ press "$OPTIONS" Return
 DIR=$(find_other_window "Fernware Installation" "$OPTIONS" 50) || fail "dialog 106 did not appear with another program's entry"
 press "$DIR" Return
 WARN=$(find_other_window "Fernware Installation" "$DIR" 100) || fail "no message about the other program's entry"
-sleep 0.3
+wait_drawn "$WARN"
 import -window root "$ARTIFACTS/setup-foreign-entry.png"
 press "$WARN" Return
 DONE=$(find_other_window "Fernware Installation" "$WARN" 100) || fail "dialog 104 did not appear after the message"
@@ -212,7 +212,7 @@ press "$OPTIONS" Return
 ASK=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "no question about the events list the second time"
 press "$ASK" alt+y
 DONE=$(find_other_window "Fernware Installation" "$ASK" 100) || fail "dialog 107 did not appear after Yes"
-sleep 0.3
+wait_drawn "$DONE"
 import -window root "$ARTIFACTS/setup-uninstalled-with-events.png"
 press "$DONE" Return
 wait_program_end setup
@@ -225,7 +225,7 @@ start_setup "the last run"
 press "$OPTIONS" Down Down Down
 press "$OPTIONS" Return
 DONE=$(find_other_window "Fernware Installation" "$OPTIONS" 100) || fail "dialog 108 did not appear"
-sleep 0.3
+wait_drawn "$DONE"
 import -window root "$ARTIFACTS/setup-cannot-uninstall.png"
 press "$DONE" Return
 wait_program_end setup

@@ -17,7 +17,7 @@ case "$out" in *"knot --list"*) ;; *) fail "without a display knot did not point
 
 start_xvfb
 launch_knot
-sleep 0.5
+wait_drawn "$SPLASH" 10
 import -window root "$ARTIFACTS/knot-splash.png" 2>/dev/null
 wait_splash
 # A message box at start-up (such as missed appointments) would stand in the way: none expected,
@@ -28,13 +28,13 @@ only_main_shown() {
 }
 wait_until 50 only_main_shown || fail "windows other than the main window are up after the splash: $shown"
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
-sleep 0.5
+wait_drawn "$MAIN"
 screenshot root "$ARTIFACTS/knot-main.png" "the main window"
 
 # Help menu with Alt+H, then its About item by its letter.
 menu "$MAIN" alt+h a
 ABOUT=$(find_window "About Knot! Keepmind!" 50) || fail "the About box did not open from the Help menu"
-sleep 0.5
+wait_drawn "$ABOUT"
 screenshot root "$ARTIFACTS/knot-about.png" "the About box"
 # OK is the default button.
 press "$ABOUT" Return

@@ -29,7 +29,7 @@ QUESTION=$(find_window "Physically Sort Events List..." 50) || fail "the sort qu
 import -window root "$ARTIFACTS/knot-sort-question.png" 2>/dev/null
 press "$QUESTION" alt+y
 DONE=$(find_window "Sort..." 100) || fail "the sort did not end with its message"
-sleep 0.3
+wait_drawn "$DONE"
 screenshot root "$ARTIFACTS/knot-sort-done.png" "the sort's message"
 press "$DONE" Return
 wait_window_gone "Sort..." 50 || fail "Enter did not close the sort's message"

@@ -24,18 +24,17 @@ start_knot
 xprop -id "$MAIN" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the main window has no 32 x 32 icon"
 
 xdotool windowfocus --sync "$MAIN" 2>/dev/null
-sleep 0.3
+wait_drawn "$MAIN"
 screenshot "$MAIN" "$WORK/before.png" "the main window"
 idle=$(prompt_width "$WORK/before.png")
 
 # The print button: the fourth button, 99 pixels from the left and 34 from the top of the
 # window (menu bar 20, toolbar margin 3, half a button 11).
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-xdotool mousemove $((X + 60)) $((Y + 34))
-sleep 0.2
-xdotool mousemove $((X + 99)) $((Y + 34))
+xdotool mousemove --sync $((X + 60)) $((Y + 34))
+xdotool mousemove --sync $((X + 99)) $((Y + 34))
 TIP=$(find_window "Print Today's List" 30) || fail "no tip window came up over the print button"
-sleep 0.3
+wait_drawn "$TIP"
 screenshot root "$ARTIFACTS/knot-tooltip.png" "the tip"
 eval "$(xdotool getwindowgeometry --shell "$TIP" | sed 's/^/TIP_/')"
 [ "$TIP_Y" -gt $((Y + 34)) ] || fail "the tip is not below the cursor (tip at $TIP_Y, cursor at $((Y + 34)))"
@@ -57,7 +56,7 @@ shown_windows_are() { [ "$(shown_windows)" -eq "$1" ]; }
 before_menu=$(shown_windows)
 xdotool key --clearmodifiers F10
 wait_until 50 shown_windows_are $((before_menu + 1)) || fail "F10 opened no menu"
-sleep 0.3
+wait_drawn "$(knot_windows | tr ' ' '\n' | grep -vx "$MAIN" | head -n 1)"
 import -window root "$ARTIFACTS/knot-f10.png"
 xdotool key Escape
 wait_until 50 shown_windows_are "$before_menu" || fail "Escape did not close the File menu"
@@ -66,7 +65,7 @@ wait_until 50 shown_windows_are "$before_menu" || fail "Escape did not close the
 # Escape closes it.
 press "$MAIN" F1
 HELP=$(find_window "Knot! Keepmind! Help" 50) || fail "F1 opened no help window titled with the help file's title"
-sleep 0.3
+wait_drawn "$HELP"
 import -window root "$ARTIFACTS/knot-help.png"
 eval "$(xdotool getwindowgeometry --shell "$HELP" | sed 's/^/HELP_/')"
 main_cx=$((X + WIDTH / 2)); help_cx=$((HELP_X + HELP_WIDTH / 2))

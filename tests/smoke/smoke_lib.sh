@@ -96,7 +96,7 @@ require_text() {
 # never share a display) and points DISPLAY at it. The server does not reset when its last client
 # goes (the display check below is one), so the program started next always finds it.
 start_xvfb() {
-    require_tools Xvfb xdpyinfo xdotool import
+    require_tools Xvfb xdpyinfo xwininfo xdotool import
     : >"$WORK/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -167,26 +167,87 @@ screenshot() {
     import -window "$1" "$2" || fail "no screenshot of $3"
 }
 
-# Focuses the window $1 and presses the keys $2, then each further key half a second after the
-# one before: `menu "$MAIN" alt+h a` opens the Help menu and takes its item A.
+# The ids of the windows of knot (KNOT_PID) shown now, on one line.
+knot_windows() {
+    xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null | sort | tr '\n' ' '
+}
+
+# A digest of what the window $1 shows now (empty when it cannot be read).
+window_picture() {
+    import -silent -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# Waits up to $2 tenths of a second (default 30) until the window $1 is drawn: shown, and its
+# picture the same in two looks a twentieth of a second apart. False if it never settles.
+wait_drawn() {
+    local window=$1 tries=${2:-30} last="" now
+    for _ in $(seq 1 $((tries * 2))); do
+        if xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"; then
+            now=$(window_picture "$window")
+            [ -n "$last" ] && [ "$now" = "$last" ] && return 0
+            last=$now
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to $3 tenths of a second (default 30) until the window $1 shows another picture than
+# $2 (what window_picture gave before a key), then until it is drawn. False if it stays the same.
+wait_changed() {
+    local window=$1 before=$2 tries=${3:-30}
+    for _ in $(seq 1 "$tries"); do
+        [ "$(window_picture "$window")" != "$before" ] && { wait_drawn "$window"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Focuses the window $1 and presses the keys $2, then each further key once the one before has
+# changed knot's shown windows (a menu opened, moved on or closed): `menu "$MAIN" alt+h a` opens
+# the Help menu and takes its item A.
 menu() {
-    local window=$1 key
+    local window=$1 key before
     shift
     xdotool windowfocus --sync "$window" 2>/dev/null
+    wait_drawn "$window" 20
+    before=$(knot_windows)
     xdotool key --clearmodifiers "$1"
     shift
     for key in "$@"; do
-        sleep 0.5
+        wait_until 30 windows_changed_from "$before" || fail "the menu did not open or move on before the key $key"
+        local opened
+        for opened in $(comm -13 <(tr ' ' '\n' <<<"$before" | sort) <(knot_windows | tr ' ' '\n' | sort)); do
+            wait_drawn "$opened" 10
+        done
+        before=$(knot_windows)
         xdotool key "$key"
     done
 }
 
-# Focuses the window $1 and, a moment later, presses the keys $2 ... in it.
+# True when knot's shown windows are no longer those of $1 (a line of knot_windows).
+windows_changed_from() {
+    [ "$(knot_windows)" != "$1" ]
+}
+
+# Focuses the window $1 and, once it is drawn, presses the keys $2 ... in it.
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null
-    sleep 0.3
+    wait_drawn "$1" 20
     shift
     xdotool key --clearmodifiers "$@"
+}
+
+# press, for keys that change what the window $1 shows: waits (up to three seconds) for the
+# change to be drawn, so the next key finds their work done; fails with "$2" if nothing changes.
+press_changing() {
+    local window=$1 message=$2 before
+    shift 2
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    wait_drawn "$window" 20
+    before=$(window_picture "$window")
+    xdotool key --clearmodifiers "$@"
+    wait_changed "$window" "$before" || fail "$message"
 }
 
 # The item of the main window's Actions menu whose letter is $1: the File menu, one menu to the
@@ -196,23 +257,49 @@ actions_menu() {
 }
 
 # Starts knot from $WORK/program with the environment assignments given (NAME=value ...), on the
-# run's day, and waits for its main window; sets KNOT_PID and MAIN. The splash window is still up.
+# run's day, and waits for its main window; sets KNOT_PID, MAIN and SPLASH (find_splash).
 launch_knot() {
     (cd "$WORK/program" && exec env "$@" "${ON_DAY[@]}" ./knot) >"$WORK/knot.out" 2>"$WORK/knot.err" &
     KNOT_PID=$!
     MAIN=$(find_window "Knot! Keepmind! for Windows" 150) || fail "the main window did not appear"
+    find_splash
 }
 
-# The splash window goes after three seconds; waits for it, then for the list to be drawn.
+# Sets SPLASH to the splash window of knot (KNOT_PID), whose main window MAIN is up: the other
+# window it shows, waited for up to five seconds; empty when none came.
+find_splash() {
+    SPLASH=""
+    local id
+    for _ in $(seq 1 50); do
+        for id in $(xdotool search --onlyvisible --pid "$KNOT_PID" 2>/dev/null); do
+            [ "$id" != "$MAIN" ] && SPLASH=$id && return 0
+        done
+        sleep 0.1
+    done
+}
+
+# The splash window goes after three seconds; waits (up to ten) for it to go, then for the main
+# window to be drawn.
 wait_splash() {
-    sleep 4
+    if [ -n "$SPLASH" ]; then
+        for _ in $(seq 1 100); do
+            xwininfo -id "$SPLASH" 2>/dev/null | grep -q "Map State: IsViewable" || break
+            kill -0 "$KNOT_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        xwininfo -id "$SPLASH" 2>/dev/null | grep -q "Map State: IsViewable" && fail "the splash window stayed"
+    fi
     kill -0 "$KNOT_PID" 2>/dev/null || fail "knot ended early"
+    wait_drawn "$MAIN" || fail "the main window was not drawn after the splash"
 }
 
-# launch_knot, then wait_splash: knot started with the environment assignments given, its main
-# window up and drawn; sets KNOT_PID and MAIN.
+# launch_knot, then the splash phase ended as a user ends it, by a key (Shift, which does nothing
+# else), and the main window drawn: knot started with the environment assignments given; sets
+# KNOT_PID and MAIN. (launch_knot and wait_splash instead see the phase end by itself.)
 start_knot() {
     launch_knot "$@"
+    xdotool windowfocus --sync "$MAIN" 2>/dev/null
+    xdotool key shift
     wait_splash
 }
 

@@ -249,6 +249,8 @@ TEST_F(ConcurrencyTest, EditsMadeDuringBuildsAreKept) {
 }
 
 TEST_F(ConcurrencyTest, ABuildThatCannotGetTheLockReadsAndRewritesNothing) {
+    // The lock is held here on purpose: the work gives up after a short wait, not the full one.
+    platform::SetLockWaitForTesting(100);
     AddTodaysAppointments(2);
     ASSERT_GT(storagetest::AddEvent(MakeEvent("Pay", "Pay Day", EveryOtherWeek, 3, 1, 0, 0, 2024), ""), 0);
     const std::string before = ReadFile(dbf());

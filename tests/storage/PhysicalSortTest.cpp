@@ -3,6 +3,7 @@
 #include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
+#include "platform/Files.h"
 #include "storage/EventsFiles.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST(PhysicalSort, RowsEndInTheirOrder) {
          {MakeEvent("Late", "", Appointment, 7, 3, 14, 5, 2026), MakeEvent("Early", "", Appointment, 7, 3, 9, 30, 2026),
           MakeEvent("Annual", "", Annual, 7, 3)},
          "Annual Early Late "},
+        {"an older save's hour 24 is noon's",
+         {MakeEvent("One", "", Appointment, 7, 3, 13, 0, 2026), MakeEvent("Noon", "", Appointment, 7, 3, 24, 15, 2026),
+          MakeEvent("Eleven", "", Appointment, 7, 3, 11, 0, 2026)},
+         "Eleven Noon One "},
         {"a marked appointment is ordered with the appointments",
          {MakeEvent("Marked", "", MarkedAppointment, 2, 2, 8, 0, 2026), MakeEvent("Appt", "", Appointment, 1, 2, 8, 0, 2026)},
          "Appt Marked "},
@@ -108,6 +113,8 @@ TEST(PhysicalSort, ExchangeStepsShowTheirPositionAndEndExactlyOnce) {
 
 TEST(PhysicalSort, AnotherProgramsLockStopsTheSortBeforeItReadsAnything) {
     storagetest::ProgramDirFixture fx;
+    // The lock is held here on purpose: the work gives up after a short wait, not the full one.
+    platform::SetLockWaitForTesting(100);
     ASSERT_TRUE(CreateEventsTable("KNOTAN"));
     AddEvent(MakeEvent("B", "", Annual, 1, 2), "");
     AddEvent(MakeEvent("A", "", Annual, 1, 1), "");

@@ -287,6 +287,8 @@ TEST(Purge, ANoteOfACutShortPurgeRemovesTheCopiedRowsWithoutCopyingThemAgain) {
 // the rows, the archive and the note of a cut-short purge wait for its next turn.
 TEST(Purge, ALockedEventsTableWaitsForTheNextPurge) {
     storagetest::ProgramDirFixture fx;
+    // The lock is held here on purpose: the work gives up after a short wait, not the full one.
+    platform::SetLockWaitForTesting(100);
     ASSERT_NO_FATAL_FAILURE(MakeCutShortPurge(fx));
     const auto tables = [&] {  // the events table | the archive | whether the note is there
         return Rows(fx.file("KNOTAN")) + " | " + Rows(fx.file("KNOTARCH")) +

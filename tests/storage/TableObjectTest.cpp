@@ -2,6 +2,7 @@
 #include "storage/EventsTable.h"
 
 #include "StorageTestSupport.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,8 @@ TEST_F(TableObject, ALockScopeHoldsTheLockUntilItEndsAndOutlivesItsTable) {
 }
 
 TEST_F(TableObject, WhileAnotherProgramHoldsTheLockChangesFailAndReadsGoOn) {
+    // The lock is held here on purpose: the work gives up after a short wait, not the full one.
+    platform::SetLockWaitForTesting(100);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();

@@ -5,6 +5,7 @@
 #include "core/ComingList.h"
 #include "core/Dates.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/windowing/DialogWindow.h"
 #include "platform/windowing/HelpViewer.h"
@@ -59,6 +60,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
         knot::SetHelpTopic(18);
         knot::SetSelectedLine({7, 3, 12, false, 2026});
         platform::SetTickCountForTesting(5000);
+        platform::SetLockWaitForTesting(100);
         knot::Table::SetWriteStepHookForTesting([](knot::WriteStep) {});
         platform::ShowHelp(world.programDir() + "KNOT.HLP", platform::HelpRequestKind::Contents);
         platform::ShowMessage(nullptr, "text", "caption");
@@ -84,7 +86,7 @@ TEST(ProcessState, TheGuardPutsEveryRegisteredModuleBack) {
     for (const auto& [module, text] : platform::DescribeProcessState()) EXPECT_TRUE(names.insert(module).second) << module;
     for (const char* module : {"viewed day", "list build", "program directory", "application switches",
                                "selected line", "event editor", "clock", "modal dialogs", "help", "message boxes",
-                               "printing", "sounds", "settings file", "table write steps"})
+                               "printing", "sounds", "settings file", "table write steps", "lock wait"})
         EXPECT_TRUE(names.count(module)) << module;
 }
 
