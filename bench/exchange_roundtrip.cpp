@@ -1,4 +1,5 @@
 // knot --export-ics of a 100,000-event list and knot --import-ics of that export into an empty list, each run as its own process with its peak memory measured. Goal: the export under 128 MiB, the import under 192 MiB (the calendar is read one event at a time; what remains is the table's rows, read and appended all or none), and every event imported back.
+#include "BenchEvents.h"
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "storage/EventsFiles.h"
@@ -21,31 +22,6 @@ namespace {
 constexpr int Events = 100000;
 constexpr long ExportGoalMiB = 128;
 constexpr long ImportGoalMiB = 192;
-
-// Fills the current events list with events of every kind, each with its own name; one in
-// four has notes. Appointments lie in the coming months so that the import keeps them.
-void FillEventsList() {
-    std::vector<knot::NewRow> rows;
-    const knot::EventType kinds[] = {knot::Annual, knot::Monthly, knot::Weekly, knot::Appointment, knot::NthDayOfMonth,
-                                     knot::Annual, knot::BiMonthly, knot::EveryOtherWeek};
-    for (int i = 0; i < Events; ++i) {
-        knot::EventRecord r;
-        knot::ClearEvent(r);
-        const knot::EventType kind = kinds[i % 8];
-        knot::SetField(r.NAME, knot::NameWidth, "Person " + std::to_string(i));
-        knot::SetField(r.EVENT, knot::EventWidth, kind == knot::Annual ? "Birthday" : "Club Meeting");
-        knot::SetField(r.ADDRESS1, knot::AddressWidth, std::to_string(i) + " Main Street");
-        r.TYPE = kind;
-        r.MONTH = kind == knot::Monthly || kind == knot::Weekly || kind == knot::BiMonthly ? 0 : 1 + i % 12;
-        r.DAY = kind == knot::Weekly || kind == knot::NthDayOfMonth ? i % 7 : 1 + i % 28;
-        r.STARTYR = kind == knot::Appointment ? 2027 : kind == knot::EveryOtherWeek ? 2026 : kind == knot::Annual ? 1950 + i % 60 : 0;
-        r.MINUTES = kind == knot::Appointment ? i % 24 : kind == knot::NthDayOfMonth ? 1 + i % 5 : 0;
-        r.HOURS = kind == knot::Appointment ? i % 60 : 0;
-        rows.push_back(knot::NewRow{r, i % 4 == 0 ? "Notes of event " + std::to_string(i) + ".\r\nA second line." : ""});
-    }
-    knot::EventsTable table = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
-    if (!table.Append(rows)) std::abort();
-}
 
 struct Run {
     int status = -1;
@@ -89,7 +65,7 @@ int main() {
     setenv("XDG_CONFIG_HOME", (program.dir + "config").c_str(), 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("making an events list of %d events...\n", Events);
-    FillEventsList();
+    bench::FillEventsList(Events);
     // The program itself beside the tables, so that knot finds them as its own.
     if (std::system(("cp '" + std::string(KNOT_EXECUTABLE) + "' '" + program.dir + "knot'").c_str()) != 0) return 1;
     for (const char* module : {"knot-window.so", "knot-exchange.so"})

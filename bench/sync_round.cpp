@@ -1,4 +1,5 @@
 // knot --sync-vdir's round at 10,000 events with nothing changed on either side. Goal: under 200 ms, and no file written (the folder's files, the table and the side file as they were).
+#include "BenchEvents.h"
 #include "BenchProgramDir.h"
 #include "core/EventRecord.h"
 #include "platform/Clock.h"
@@ -22,29 +23,6 @@ namespace {
 constexpr int Events = 10000;
 constexpr double GoalMilliseconds = 200;
 
-void FillEventsList() {
-    std::vector<knot::NewRow> rows;
-    const knot::EventType kinds[] = {knot::Annual, knot::Monthly, knot::Weekly, knot::Appointment, knot::NthDayOfMonth,
-                                     knot::Annual, knot::BiMonthly, knot::EveryOtherWeek};
-    for (int i = 0; i < Events; ++i) {
-        knot::EventRecord r;
-        knot::ClearEvent(r);
-        const knot::EventType kind = kinds[i % 8];
-        knot::SetField(r.NAME, knot::NameWidth, "Person " + std::to_string(i));
-        knot::SetField(r.EVENT, knot::EventWidth, kind == knot::Annual ? "Birthday" : "Club Meeting");
-        knot::SetField(r.ADDRESS1, knot::AddressWidth, std::to_string(i) + " Main Street");
-        r.TYPE = kind;
-        r.MONTH = kind == knot::Monthly || kind == knot::Weekly || kind == knot::BiMonthly ? 0 : 1 + i % 12;
-        r.DAY = kind == knot::Weekly || kind == knot::NthDayOfMonth ? i % 7 : 1 + i % 28;
-        r.STARTYR = kind == knot::Appointment ? 2027 : kind == knot::EveryOtherWeek ? 2026 : kind == knot::Annual ? 1950 + i % 60 : 0;
-        r.MINUTES = kind == knot::Appointment ? i % 24 : kind == knot::NthDayOfMonth ? 1 + i % 5 : 0;
-        r.HOURS = kind == knot::Appointment ? i % 60 : 0;
-        rows.push_back(knot::NewRow{r, i % 4 == 0 ? "Notes of event " + std::to_string(i) + ".\r\nA second line." : ""});
-    }
-    knot::EventsTable table = knot::EventsTable::Open(knot::EventsListPath(knot::EventsList::Current));
-    if (!table.Append(rows)) std::abort();
-}
-
 // Every file's modification time and size, by path.
 std::map<std::string, std::pair<long long, long long>> Stamps(const std::string& dir) {
     std::map<std::string, std::pair<long long, long long>> stamps;
@@ -62,7 +40,7 @@ void BM_QuietRound(benchmark::State& state) {
     bench::ProgramDir program;
     const std::string vdir = program.dir + "vdir/";
     std::filesystem::create_directory(vdir);
-    FillEventsList();
+    bench::FillEventsList(Events);
     const knot::sync::SyncResult first = knot::sync::SyncRound(vdir, "UTC");
     if (!first.ok || first.counts.written != Events) {
         state.SkipWithError(("the first round did not write every event: " + first.error).c_str());

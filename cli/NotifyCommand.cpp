@@ -7,6 +7,7 @@
 #include "cli/CommandLineBuild.h"
 #include "cli/PrintCommand.h"
 #include "core/EventRecord.h"
+#include "core/Occurrences.h"
 #include "core/Settings.h"
 #include "core/Wording.h"
 #include "platform/Clock.h"
@@ -113,6 +114,12 @@ std::string NotifierInstanceName() { return platform::RunningInstance::NameForDi
 class Notifier {
 public:
     explicit Notifier(std::ostream& err) : err_(err) {}
+    ~Notifier() {
+        clockNotifier_.reset();
+        if (clockFd_ >= 0) ::close(clockFd_);
+    }
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
 
     int Run(platform::RunningInstance& instance) {
         std::string error;
@@ -419,7 +426,10 @@ TodaysNotifications NotificationsOfToday(EventRows& rows, const BuildResult& res
         const std::string text = read ? ListLineText(record, line) : ListedLineText(rows, line, result.daysAhead);
         out.body += (out.body.empty() ? "" : "\n") + text;
         if (!read || !IsAppointment(record)) continue;
-        const int due = static_cast<int>(AppointmentHour(record)) * 3600 + static_cast<int>(AppointmentMinute(record)) * 60;
+        // A row with no whole hour and minute of the day gets no reminder.
+        const int hour = FieldNumber(AppointmentClockHour(record)), minute = FieldNumber(AppointmentMinute(record));
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59) continue;
+        const int due = hour * 3600 + minute * 60;
         if (due > nowSecond) out.coming.push_back({due, text});
     }
     if (out.body.empty()) out.body = NothingTodayText;

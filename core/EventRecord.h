@@ -50,6 +50,12 @@ struct EventRecord {
 // An appointment's hour is in MINUTES and its minute in HOURS.
 inline double AppointmentHour(const EventRecord& record) { return record.MINUTES; }
 inline double AppointmentMinute(const EventRecord& record) { return record.HOURS; }
+// The appointment's hour of the day, 0..23: a stored 24, as older saves of "12:30 pm" left it,
+// is noon's hour.
+inline double AppointmentClockHour(const EventRecord& record) {
+    const double hour = AppointmentHour(record);
+    return hour == 24 ? 12 : hour;
+}
 inline void SetAppointmentTime(EventRecord& record, double hour, double minute) {
     record.MINUTES = hour;
     record.HOURS = minute;

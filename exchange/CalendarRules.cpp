@@ -121,10 +121,7 @@ std::optional<CalendarRule> NthWeekdayRule(const EventRecord& record, std::strin
 }
 
 // An appointment's hour of the day (0..23): a stored 24 is 12 pm, noon.
-int ClockHour(const EventRecord& record) {
-    const int hour = FieldNumber(AppointmentHour(record));
-    return hour == 24 ? 12 : hour;
-}
+int ClockHour(const EventRecord& record) { return FieldNumber(AppointmentClockHour(record)); }
 
 std::optional<CalendarRule> AppointmentRule(const EventRecord& record, std::string& why) {
     const int year = FieldNumber(record.STARTYR);

@@ -30,7 +30,7 @@ bool MustPrecede(const EventRecord& a, const EventRecord& b) {
     if (a.MONTH != b.MONTH) return a.MONTH > b.MONTH;
     if (a.DAY != b.DAY) return a.DAY > b.DAY;
     if (annualA) return false;
-    if (AppointmentHour(a) != AppointmentHour(b)) return AppointmentHour(a) > AppointmentHour(b);
+    if (AppointmentClockHour(a) != AppointmentClockHour(b)) return AppointmentClockHour(a) > AppointmentClockHour(b);
     return AppointmentMinute(a) > AppointmentMinute(b);
 }
 

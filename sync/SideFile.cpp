@@ -83,10 +83,18 @@ bool ParseNumbers(std::string_view text, EventRecord& r) {
     return *at == '\0';
 }
 
+// A name of a file in the folder itself: never a path, a hidden file, "." or "..".
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 bool ParseEntry(const std::vector<std::string_view>& parts, SyncEntry& entry) {
     if (parts.size() != 14) return false;
     std::string text;
-    if (!Unescape(parts[1], entry.uid) || entry.uid.empty() || !Unescape(parts[2], entry.file)) return false;
+    if (!Unescape(parts[1], entry.uid) || entry.uid.empty() || !Unescape(parts[2], entry.file) ||
+        !PlainFileName(entry.file))
+        return false;
     if (parts[3].size() != 16) return false;
     char* end = nullptr;
     const std::string hash(parts[3]);

@@ -29,7 +29,10 @@
 
 namespace knot::sync {
 
+namespace {
 void (*beforeWritesHook)() = nullptr;
+}  // namespace
+
 void SetBeforeWritesHookForTesting(void (*hook)()) { beforeWritesHook = hook; }
 
 namespace {
@@ -327,7 +330,12 @@ std::string Round::NewFileName(const std::string& uid) {
     LearnNamesInUse();
     std::string name = FileNameOfUid(uid);
     const std::string stem = name.substr(0, name.size() - 4);
-    for (int n = 2; namesInUse_.count(name); ++n) name = stem + "-" + std::to_string(n) + ".ics";
+    // Nor a name the folder holds as something that is no item (a folder, a link).
+    const auto taken = [&](const std::string& candidate) {
+        struct stat info {};
+        return namesInUse_.count(candidate) || ::lstat((dir_ + candidate).c_str(), &info) == 0;
+    };
+    for (int n = 2; taken(name); ++n) name = stem + "-" + std::to_string(n) + ".ics";
     namesInUse_.insert(name);
     return name;
 }

@@ -154,6 +154,10 @@ TEST_F(SyncMergeTest, TheSideFileKeepsEveryTextAndRefusesDamage) {
         {"a bad escape", "KNOT-SYNC 1\nE\tu\\q\tf\t0000000000000000\t-\t0 1 1 0 0 0\t\t\t\t\t\tx\t\t\n"},
         {"a bad number", "KNOT-SYNC 1\nE\tu\tf\t0000000000000000\t-\t0 1 x 0 0 0\t\t\t\t\t\tx\t\t\n"},
         {"too few fields", "KNOT-SYNC 1\nE\tu\tf\n"},
+        // A file name is one of the folder's own, never a way out of it.
+        {"a path", "KNOT-SYNC 1\nE\tu\t../x.ics\t0000000000000000\t-\t0 1 1 0 0 0\t\t\t\t\t\tx\t\t\n"},
+        {"a hidden name", "KNOT-SYNC 1\nE\tu\t.x.ics\t0000000000000000\t-\t0 1 1 0 0 0\t\t\t\t\t\tx\t\t\n"},
+        {"no name", "KNOT-SYNC 1\nE\tu\t\t0000000000000000\t-\t0 1 1 0 0 0\t\t\t\t\t\tx\t\t\n"},
     };
     for (const auto& [name, bad] : damaged) {
         SCOPED_TRACE(name);

@@ -186,6 +186,26 @@ TEST_F(SyncRoundTest, AFileChangedWhileTheRoundRunsIsLeftForTheNextRound) {
     ExpectQuietRound();
 }
 
+// A new event's file takes a name nothing in the folder has: not that of a folder or a link.
+TEST_F(SyncRoundTest, ANewFileTakesNoNameOfSomethingElseInTheFolder) {
+    Add(Row("Anna", "Birthday", Annual, 12, 3, 0, 0, 1980));
+    ASSERT_TRUE(Round().ok);
+    const std::string name = FileHolding("SUMMARY:Anna's Birthday");
+    ASSERT_FALSE(name.empty());
+    // The same row again in a fresh folder, where that name is now a folder of another program.
+    std::filesystem::remove(vdir() + name);
+    std::filesystem::remove(knot::sync::SideFilePath(tablePath()));
+    std::filesystem::create_directory(vdir() + name);
+    const SyncResult again = Round();
+    ASSERT_TRUE(again.ok) << Said(again);
+    EXPECT_EQ(SyncSummary(again.counts), "1 event written, 0 removed, 0 rows changed from the folder, 0 added");
+    EXPECT_EQ(Said(again), "");
+    const std::string written = FileHolding("SUMMARY:Anna's Birthday");
+    EXPECT_EQ(written, name.substr(0, name.size() - 4) + "-2.ics");
+    EXPECT_TRUE(std::filesystem::is_directory(vdir() + name));
+    ExpectQuietRound();
+}
+
 TEST_F(SyncRoundTest, APurgedAppointmentIsArchivedAndItsFileStays) {
     Add(Row("", "Plumber", Appointment, 5, 1, 9, 0, 2027));
     Add(Row("", "Yoga", Weekly, 2, 0));
