@@ -9,7 +9,8 @@ set -uo pipefail
 BUILD=$1
 VERSION=$2
 WORK=$(mktemp -d /tmp/knot-package-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+LINTIAN=
+trap '[ -z "$LINTIAN" ] || { kill "$LINTIAN" 2>/dev/null; wait "$LINTIAN"; }; rm -rf "$WORK"' EXIT
 fail() { echo "knot_package: FAILED: $*" >&2; exit 1; }
 for tool in cpack lintian dpkg-deb appstreamcli desktop-file-validate man; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
@@ -27,7 +28,10 @@ DEB="$WORK/out/knot_${VERSION}_$(dpkg --print-architecture).deb"
 DDEB="$WORK/out/knot-dbgsym_${VERSION}_$(dpkg --print-architecture).ddeb"
 [ -f "$DEB" ] || fail "no $DEB: $(ls "$WORK/out")"
 [ -f "$DDEB" ] || fail "no debug symbols' package $DDEB: $(ls "$WORK/out")"
-lintian --fail-on error,warning "$DEB" "$DDEB" > "$WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$WORK/lintian.log")"
+# lintian (the slowest judge) looks at both packages while the steps below look at their files;
+# its verdict is awaited at the end.
+lintian --fail-on error,warning "$DEB" "$DDEB" > "$WORK/lintian.log" 2>&1 &
+LINTIAN=$!
 depends=$(dpkg-deb -f "$DEB" Depends)
 for lib in libqt6widgets6 libqt6dbus6 libical3 libasound2 libc6; do
     [[ $depends == *"$lib "* || $depends == *"$lib," ]] || fail "Depends has no $lib (dpkg-shlibdeps): $depends"
@@ -68,15 +72,21 @@ warnings=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --warnings -l "$ROOT/usr/share/
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 
 # The binaries stripped, each with a debug link and its debugging information in the debug
-# symbols' package under its build id.
+# symbols' package under its build id, which the package names; it goes with this very version.
 DEBUG_ROOT="$WORK/debug"
 dpkg -x "$DDEB" "$DEBUG_ROOT" || fail "dpkg -x $DDEB failed"
+[ "$(dpkg-deb -f "$DDEB" Package Depends Section Auto-Built-Package)" = "Package: knot-dbgsym
+Depends: knot (= $VERSION)
+Section: debug
+Auto-Built-Package: debug-symbols" ] || fail "the debug symbols' package says: $(dpkg-deb -f "$DDEB")"
+build_ids=" $(dpkg-deb -f "$DDEB" Build-Ids) "
 for file in usr/bin/knot $MODULES/knot-window.so $MODULES/knot-exchange.so; do
     sections=$(readelf -S "$ROOT/$file")
     grep -q '\.debug_info' <<<"$sections" && fail "$file keeps its debugging information"
     grep -q '\.gnu_debuglink' <<<"$sections" || fail "$file has no debug link"
     id=$(readelf -n "$ROOT/$file" | sed -n 's/.*Build ID: //p')
     [ -n "$id" ] || fail "$file has no build id"
+    [[ $build_ids == *" $id "* ]] || fail "the debug symbols' package names no build id $id of $file:$build_ids"
     debug="$DEBUG_ROOT/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     [ -s "$debug" ] && readelf -S "$debug" | grep -q '\.debug_info' || fail "no debugging information for $file ($debug)"
 done
@@ -133,4 +143,6 @@ if command -v gdb >/dev/null; then
         grep -q '^#[0-9].* main .* at .*cli/main\.cpp:[0-9]' "$WORK/gdb.log" ||
         fail "gdb with the debug symbols named no source lines: $(grep '^#' "$WORK/gdb.log")"
 fi
+wait "$LINTIAN" || { LINTIAN=; fail "lintian: $(cat "$WORK/lintian.log")"; }
+LINTIAN=
 echo "knot_package: passed ($(basename "$DEB"), $(basename "$DDEB"))"
