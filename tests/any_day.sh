@@ -25,10 +25,11 @@ for day in "${days[@]}"; do
     # An offset from the real clock, so every process of the run sees one clock running on from
     # that day, as on the real day ('@DAY' would start each process's clock at DAY anew).
     offset=$(( $(date -u -d "$day" +%s) - $(date +%s) ))
-    # Bounded: libfaketime shares a semaphore among all the processes of the run, and one that a
-    # kill test ends while it holds it stops all the others now and then (run again then).
+    # libfaketime shares a semaphore among all the processes of the run, and a process killed while
+    # it holds it stops all the others: the tests that kill processes by the hundred (their names
+    # say Kill) fix their own day in the process and are left out. Bounded all the same.
     (cd "$build" && timeout --kill-after=10 600 env LD_PRELOAD="$library" FAKETIME="$(printf '%+d' "$offset")" \
-        ctest --output-on-failure "$@")
+        ctest --output-on-failure -E Kill "$@")
     status=$?
     if [ "$status" -ne 0 ]; then
         failed_days=$((failed_days + 1))
