@@ -21,15 +21,6 @@ sleep 0.2
 xdotool mousemove $((X + 99)) $((Y + 34))
 find_window "Print Today's List" 30 >/dev/null || fail "no tip window came up over the print button"
 
-# CPU time of all of knot's threads, in nanoseconds, from the scheduler.
-cpu_ns() {
-    local sum=0 run
-    for f in /proc/"$KNOT_PID"/task/*/schedstat; do
-        read -r run _ < "$f"
-        sum=$((sum + run))
-    done
-    echo "$sum"
-}
 measure() {
     local before after used_us percent
     before=$(cpu_ns)

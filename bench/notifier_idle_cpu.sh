@@ -45,14 +45,6 @@ wait_until 100 test -f "$WORK/received" ||
     fail "no notification came from knot --notify: $(cat "$WORK/dunst.log" "$WORK/knot.err")"
 sleep 1
 
-cpu_ns() {
-    local sum=0 run
-    for f in /proc/"$KNOT_PID"/task/*/schedstat; do
-        read -r run _ < "$f"
-        sum=$((sum + run))
-    done
-    echo "$sum"
-}
 before=$(cpu_ns)
 sleep "$SECONDS_MEASURED"
 after=$(cpu_ns)

@@ -8,6 +8,8 @@ set -uo pipefail
 DIST_DIR=$1
 . "$(dirname "$0")/smoke_lib.sh" desktop-smoke "$@"
 require_tools desktop-file-validate xprop
+# Tuesday 19 May 2026, 09:41: a day whose demonstration events bring no message box at start-up.
+set_day '@2026-05-19 09:41:00'
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
 mkdir -p "$HOME"
 "$DIST_DIR/setup" --install "$HOME/KNOT4W" --autostart once > "$WORK/setup.out" 2>&1 ||
@@ -37,7 +39,7 @@ has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
 run_entry() {
     local entry=$1 name=$2 shot=$3 main=${4:-} window
     eval "set -- $(key "$entry" Exec)"
-    (cd "$HOME" && exec "$@") >"$WORK/knot.out" 2>"$WORK/knot.err" &
+    (cd "$HOME" && exec "${ON_DAY[@]}" "$@") >"$WORK/knot.out" 2>"$WORK/knot.err" &
     KNOT_PID=$!
     window=$(find_window "$name" 150) || fail "$entry: no window named '$name'"
     if [ "$main" = main ]; then

@@ -11,6 +11,8 @@ DIST_DIR=$1
 # shellcheck source=smoke_lib.sh
 . "$(dirname "$0")/smoke_lib.sh" setup-smoke "$@"
 require_tools desktop-file-validate xwininfo
+# The installed program runs on a day of its own (setup itself reads no clock).
+set_day '@2026-05-19 09:41:00'
 
 # A copy of the distribution whose README.DOC is a pipe: the copy waits there until the test
 # feeds it, so the copy dialog can be seen in the middle of its work.
@@ -95,10 +97,10 @@ for entry in "$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/application
     desktop-file-validate "$entry" >"$WORK/validate.out" 2>&1 || fail "$entry: $(cat "$WORK/validate.out")"
 done
 # The installed program answers from its new place, and "Using KNOT!" opens its help window.
-"$INSTALLED/KNOT.EXE" --version >/dev/null 2>&1 || fail "the installed KNOT.EXE does not run"
+"${ON_DAY[@]}" "$INSTALLED/KNOT.EXE" --version >/dev/null 2>&1 || fail "the installed KNOT.EXE does not run"
 help_exec=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/fernware-knot/using-knot.desktop")
 [ "$help_exec" = "$INSTALLED/KNOT.EXE --help-window" ] || fail "Using KNOT! runs '$help_exec'"
-"$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
+"${ON_DAY[@]}" "$INSTALLED/KNOT.EXE" --help-window >"$WORK/help.out" 2>"$WORK/knot.err" &
 KNOT_PID=$!
 find_window "Knot! Keepmind! Help" 100 >/dev/null || fail "knot --help-window opened no help window"
 wait_drawn "$(find_window "Knot! Keepmind! Help" 10)"

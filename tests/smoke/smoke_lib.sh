@@ -352,3 +352,13 @@ offers_fixed_size_only() {
     [ -n "$decorations" ] || return 1
     (( (flags & 3) == 3 && (functions & 0x13) == 0 && (decorations & 0x45) == 0 ))
 }
+
+# The CPU time of all of knot's threads (KNOT_PID), in nanoseconds, from the scheduler.
+cpu_ns() {
+    local sum=0 run
+    for f in /proc/"$KNOT_PID"/task/*/schedstat; do
+        read -r run _ < "$f"
+        sum=$((sum + run))
+    done
+    echo "$sum"
+}
